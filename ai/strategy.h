@@ -1,0 +1,55 @@
+// The computer's decisions. Every function here only chooses: it reads the
+// board, draws from the random source in the order of the rules, and updates
+// the strategy's own state variables named in its signature. Carrying a
+// move out (pauses, mill checks, sounds) is the game controller's job.
+#pragma once
+
+#include <string>
+
+#include "ai/pattern.h"
+#include "game/random.h"
+#include "game/settings.h"
+#include "rules/game_state.h"
+
+namespace quarn::ai {
+
+// ---- Placing phase ----------------------------------------------------------
+
+enum class PlacementKind { WithPrompt, WithoutPrompt };
+struct Placement {
+  int point = kNoPoint;  // kNoPoint: no placement (cannot happen while placing)
+  PlacementKind kind = PlacementKind::WithoutPrompt;
+};
+
+// The placing rule chain, from the draw of r11 to the fallback scan.
+// Reads Board, RandomStartPoint; may update OpeningPlan and TrapWatch.
+// trapMemorySet: the trap memory ("IntMove4" + GuestAdd) reads 1.
+Placement ChoosePlacement(GameState& s, int level, bool trapMemorySet, RandomSource& rnd);
+
+// ---- Trap memory --------------------------------------------------------------
+
+// The recording at the start of every mill check, after TrapWatch has been
+// counted down: writes "IntMove4" + GuestAdd = "1" for every match and then
+// sets TrapWatch to 0.
+void TrapRecording(GameState& s, SettingsStore& settings);
+
+// ---- Removal after a computer mill ----------------------------------------------
+
+// WeissWin's choice: the player's point to remove (steps up to the final
+// choice through the shared removal rule). Draws r10 at level 2.
+int ChooseRemoval(const BoardArray& board, int level, RandomSource& rnd);
+
+// ---- Jumping ---------------------------------------------------------------------
+
+Move IntelligentJump_Level1(const BoardArray& board);
+Move IntelligentJump(const BoardArray& board, int level, int ForcedJump, RandomSource& rnd);
+
+// ---- Sliding -----------------------------------------------------------------------
+
+// The sliding strategy: IntelligentMove with all its stages. Returns the
+// slide to play (executed by ExecuteComputerMove; an emergency jump counts as
+// such a slide), or no move. Updates HoldFlags and p1_nein..p3_nein exactly
+// as the fallback search expects to find them.
+Move IntelligentMove(GameState& s, int level, RandomSource& rnd);
+
+}  // namespace quarn::ai

@@ -1,0 +1,29 @@
+// The settings store on QSettings: an INI file in the user's configuration
+// folder, application "Quarn gen5", sections "Settings", "Temporary", "Boot".
+#pragma once
+
+#include <QSettings>
+#include <memory>
+
+#include "game/settings.h"
+
+namespace quarn {
+
+class QtSettingsStore : public SettingsStore {
+ public:
+  // The user's own store.
+  QtSettingsStore();
+  // A store in the given INI file (the headless driver's --settings, tests).
+  explicit QtSettingsStore(const QString& iniFile);
+
+  std::optional<std::string> read(std::string_view section, std::string_view key) override;
+  void write(std::string_view section, std::string_view key, std::string_view value) override;
+  void remove(std::string_view section, std::string_view key) override;
+
+  QString fileName() const { return settings_->fileName(); }
+
+ private:
+  std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace quarn

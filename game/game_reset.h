@@ -1,0 +1,19 @@
+// The game reset run at every game start, and the small resets that the
+// start dialog and the game start call.
+#pragma once
+
+#include "game/random.h"
+#include "rules/game_state.h"
+
+namespace quarn {
+
+// Resets the game state for a new game. secondsDigit is the last digit of
+// the current time of day's seconds; the generator is reseeded with it.
+void Form_Load(GameState& s, RandomSource& rnd, int secondsDigit);
+
+void ResetVars(GameState& s);       // placement counters and TrapWatch (design change)
+void ResetGiveUpCnt(GameState& s);  // every game start
+void SetGuestAdd(GameState& s, int flag);
+void SetQuitEarly(GameState& s);
+
+}  // namespace quarn

@@ -1,0 +1,61 @@
+// The rules procedures of the game: move legality, removal protection, mill
+// detection and the end-of-game checks. Each leaves its verdict in the
+// state variable of the same name and also returns it.
+#pragma once
+
+#include "rules/board.h"
+#include "rules/game_state.h"
+
+namespace quarn {
+
+// Sets MoveLegal to 1 when (from, to) is one of the 64 neighbour pairs.
+int CheckIfMoveLegal(GameState& s, int from, int to);
+
+// Sets RemoveBlocked to 1 when point lies in a complete mill of side.
+int CheckIfRemoveLegal(GameState& s, int point, PointValue side);
+
+// Protection without touching the state: is point in a complete mill of side?
+bool inCompleteMill(const BoardArray& board, int point, PointValue side);
+
+// The removal rule both sides follow: while side still has a piece outside
+// every complete mill, only such a free piece may be taken; when every piece
+// of side stands in a mill, any of them may be taken.
+bool hasFreePiece(const BoardArray& board, PointValue side);
+bool mayRemove(const BoardArray& board, int point, PointValue side);
+
+// Complete mills of side, counted in mill scan order.
+int countMills(const BoardArray& board, PointValue side);
+
+// What the mill check and the end checks hand to the rest of the game.
+class RulesPort {
+ public:
+  virtual ~RulesPort() = default;
+  // The trap-memory step at the start of every mill check; TrapWatch has
+  // already been counted down.
+  virtual void trapRecording() = 0;
+  // The player closed a mill: hide the floating piece, show the removal prompt.
+  virtual void humanMustRemove() = 0;
+  // The computer closed a mill: it chooses and removes a piece (WeissWin).
+  virtual void computerRemoves() = 0;
+  virtual bool moveLimitOn() = 0;
+  virtual void stopClock() = 0;        // Timer3
+  virtual void stopPromptTimer() = 0;  // Timer4
+  virtual void showFinished() = 0;     // "The game is finished."
+  // The outcome sequences; each returns when the end overlay has closed.
+  virtual void playerWins() = 0;
+  virtual void computerWins() = 0;
+  virtual void draw() = 0;
+};
+
+// The mill check (called after placements and, twice, after slides and jumps).
+void CheckWin(GameState& s, RulesPort& port);
+// The 50-move limit check.
+void CheckWin2(GameState& s, RulesPort& port);
+// The fewer-than-three check of the moving phase.
+void CheckIfSomebodyWon(GameState& s, RulesPort& port);
+
+// Outcome sequences that set GameOver at their end do so only when no new
+// game was started from inside their overlay.
+void setGameOverUnlessRestarted(GameState& s, unsigned epochBefore);
+
+}  // namespace quarn

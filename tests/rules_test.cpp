@@ -1,0 +1,238 @@
+// Move legality, removal protection, mill detection and the end checks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rules/rules.h"
+
+namespace quarn {
+namespace {
+
+BoardArray boardOf(std::initializer_list<int> human, std::initializer_list<int> computer) {
+  BoardArray b{};
+  for (int p : human) b[p] = kHuman;
+  for (int p : computer) b[p] = kComputer;
+  return b;
+}
+
+TEST(CheckIfMoveLegal, NeighbourPairsOnly) {
+  struct Case {
+    int from, to, legal;
+  };
+  const Case cases[] = {{0, 5, 1},  {5, 0, 1},  {8, 19, 1}, {19, 8, 1},  {9, 22, 1},  {14, 16, 1},
+                        {0, 3, 0},  {6, 19, 0}, {4, 16, 0}, {12, 21, 0}, {7, 7, 0},   {99, 5, 0},
+                        {5, 99, 0}, {-1, 0, 0}, {23, 24, 0}};
+  GameState s;
+  for (const Case& c : cases) {
+    s.MoveLegal = 1;  // a stale verdict must not survive
+    EXPECT_EQ(CheckIfMoveLegal(s, c.from, c.to), c.legal) << c.from << "->" << c.to;
+    EXPECT_EQ(s.MoveLegal, c.legal);
+  }
+}
+
+TEST(CheckIfRemoveLegal, ProtectionByCompleteMillsOfTheOwner) {
+  GameState s;
+  s.Board = boardOf({}, {1, 4, 2, 7});
+  EXPECT_EQ(CheckIfRemoveLegal(s, 4, kComputer), 1);
+  EXPECT_EQ(CheckIfRemoveLegal(s, 7, kComputer), 0);
+  EXPECT_EQ(CheckIfRemoveLegal(s, 4, kHuman), 0);
+  // 4, 14, 12 do not form a mill.
+  s.Board = boardOf({4, 14, 12}, {});
+  EXPECT_EQ(CheckIfRemoveLegal(s, 14, kHuman), 0);
+  // A piece in two mills is protected like any other.
+  s.Board = boardOf({1, 4, 2, 6, 0}, {});
+  EXPECT_EQ(CheckIfRemoveLegal(s, 1, kHuman), 1);
+}
+
+TEST(RemovalRule, FreePieceFirstAnyWhenAllStandInMills) {
+  const BoardArray someFree = boardOf({1, 4, 2, 10}, {});
+  EXPECT_FALSE(mayRemove(someFree, 4, kHuman));
+  EXPECT_TRUE(mayRemove(someFree, 10, kHuman));
+  EXPECT_FALSE(mayRemove(someFree, 5, kHuman));  // not a piece of that side
+  const BoardArray allInMills = boardOf({1, 4, 2}, {});
+  EXPECT_TRUE(mayRemove(allInMills, 4, kHuman));
+  EXPECT_FALSE(hasFreePiece(allInMills, kHuman));
+}
+
+// Records what the mill check hands on.
+struct RecordingRules : RulesPort {
+  std::vector<std::string> calls;
+  bool limit = false;
+  GameState* state = nullptr;
+  bool restartInOverlay = false;
+  void trapRecording() override { calls.push_back("trap"); }
+  void humanMustRemove() override { calls.push_back("human-removes"); }
+  void computerRemoves() override { calls.push_back("computer-removes"); }
+  bool moveLimitOn() override { return limit; }
+  void stopClock() override { calls.push_back("stop3"); }
+  void stopPromptTimer() override { calls.push_back("stop4"); }
+  void showFinished() override { calls.push_back("finished"); }
+  void playerWins() override {
+    calls.push_back("player-wins");
+    if (restartInOverlay) ++state->Epoch;
+  }
+  void computerWins() override { calls.push_back("computer-wins"); }
+  void draw() override { calls.push_back("draw"); }
+};
+
+TEST(CheckWin, PlacementClosingAMillGrantsOneRemoval) {
+  GameState s;
+  RecordingRules port;
+  s.Board = boardOf({1, 4}, {});
+  CheckWin(s, port);
+  s.Board[2] = kHuman;
+  CheckWin(s, port);
+  EXPECT_EQ(s.RemovalPending, 1);
+  EXPECT_EQ(port.calls, std::vector<std::string>{"human-removes"});
+  // Standing in the old mill grants nothing more.
+  port.calls.clear();
+  s.RemovalPending = 0;
+  CheckWin(s, port);
+  EXPECT_TRUE(port.calls.empty());
+}
+
+TEST(CheckWin, TwoMillsAtOnceGrantOneRemovalAndTheBaselineTakesBoth) {
+  GameState s;
+  RecordingRules port;
+  s.Board = boardOf({}, {4, 2, 6, 0});
+  CheckWin(s, port);
+  s.Board[1] = kComputer;
+  CheckWin(s, port);
+  EXPECT_EQ(port.calls, std::vector<std::string>{"computer-removes"});
+  EXPECT_EQ(s.ComputerMillsSeen, 2);
+}
+
+// Carries out a slide the way every executor does: lifted check, then landing.
+void slide(GameState& s, RulesPort& port, int from, int to, PointValue side) {
+  s.Board[from] = kEmpty;
+  s.Board[to] = kEmpty;
+  CheckWin(s, port);
+  s.Board[to] = side;
+  CheckWin(s, port);
+}
+
+TEST(CheckWin, SlideOutOfOneMillIntoAnotherCountsThanksToTheLiftedCheck) {
+  GameState s;
+  RecordingRules port;
+  // Sliding 4 -> 14 leaves the mill 1-4-2 and closes 10-14-12.
+  s.Board = boardOf({1, 4, 2, 10, 12}, {});
+  CheckWin(s, port);
+  ASSERT_EQ(s.HumanMillsSeen, 1);
+  port.calls.clear();
+  slide(s, port, 4, 14, kHuman);
+  EXPECT_EQ(port.calls, std::vector<std::string>{"human-removes"});
+}
+
+TEST(CheckWin, OutOfAMillAndBackGrantsARemovalEachTime) {
+  GameState s;
+  RecordingRules port;
+  s.Board = boardOf({}, {1, 4, 2});
+  CheckWin(s, port);
+  for (int round = 0; round < 2; ++round) {
+    port.calls.clear();
+    slide(s, port, 4, 14, kComputer);
+    EXPECT_TRUE(port.calls.empty());
+    slide(s, port, 14, 4, kComputer);
+    EXPECT_EQ(port.calls, std::vector<std::string>{"computer-removes"}) << round;
+  }
+}
+
+TEST(CheckWin, PlacingAfterLosingAMillPieceGrantsNoRemovalAtTheOldCount) {
+  GameState s;
+  RecordingRules port;
+  s.Board = boardOf({1, 4, 2, 10, 14}, {});
+  CheckWin(s, port);
+  ASSERT_EQ(s.HumanMillsSeen, 1);
+  s.RemovalPending = 0;
+  s.Board[1] = kEmpty;       // the computer removed a piece of the mill; no check follows
+  s.Board[12] = kHuman;      // the player's very next placement closes 10-14-12
+  port.calls.clear();
+  CheckWin(s, port);
+  EXPECT_TRUE(port.calls.empty());
+  EXPECT_EQ(s.RemovalPending, 0);
+}
+
+TEST(CheckWin, AnyCompleteMillResetsGiveUpCntAndTheTrapStepRunsFirst) {
+  GameState s;
+  RecordingRules port;
+  s.Board = boardOf({}, {1, 4, 2});
+  CheckWin(s, port);
+  port.calls.clear();
+  s.GiveUpCnt = 12;
+  s.TrapWatch = 2;
+  CheckWin(s, port);
+  EXPECT_EQ(s.GiveUpCnt, 0);
+  EXPECT_EQ(s.TrapWatch, 1);
+  EXPECT_EQ(port.calls, std::vector<std::string>{"trap"});
+  s.Board[4] = kEmpty;
+  s.GiveUpCnt = 12;
+  CheckWin(s, port);
+  EXPECT_EQ(s.GiveUpCnt, 12);
+}
+
+TEST(CheckIfSomebodyWon, PlacingPhaseNeverEndsAndTheComputerIsCountedFirst) {
+  struct Case {
+    int humanPlaced, computerPlaced;
+    BoardArray board;
+    std::vector<std::string> calls;
+    int gameOver;
+  };
+  const std::vector<Case> cases = {
+      {8, 9, boardOf({1}, {}), {}, 0},
+      {9, 9, boardOf({1, 2}, {3, 4}), {"stop3", "finished", "player-wins"}, 1},
+      {9, 9, boardOf({1, 2}, {3, 4, 5}), {"stop3", "finished", "computer-wins"}, 0},
+      {9, 9, boardOf({1, 2, 6}, {3, 4, 5}), {}, 0},
+  };
+  for (const Case& c : cases) {
+    GameState s;
+    RecordingRules port;
+    s.HumanPlaced = c.humanPlaced;
+    s.ComputerPlaced = c.computerPlaced;
+    s.Board = c.board;
+    CheckIfSomebodyWon(s, port);
+    EXPECT_EQ(port.calls, c.calls);
+    EXPECT_EQ(s.GameOver, c.gameOver);
+  }
+}
+
+TEST(CheckIfSomebodyWon, AGameStartedInsideTheOverlayIsNotMarkedOver) {
+  GameState s;
+  RecordingRules port;
+  port.state = &s;
+  port.restartInOverlay = true;
+  s.HumanPlaced = s.ComputerPlaced = 9;
+  s.Board = boardOf({1, 2, 3}, {4, 5});
+  CheckIfSomebodyWon(s, port);
+  EXPECT_EQ(s.GameOver, 0);
+}
+
+TEST(CheckWin2, MoveLimitDecidesByPieceCount) {
+  struct Case {
+    bool limit;
+    int moveCount, human, computer;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {true, 50, 8, 7, "player-wins"}, {true, 50, 5, 5, "draw"},  {true, 57, 4, 6, "computer-wins"},
+      {true, 49, 8, 7, ""},            {false, 60, 8, 7, ""},
+  };
+  for (const Case& c : cases) {
+    GameState s;
+    RecordingRules port;
+    port.limit = c.limit;
+    s.MoveCount = c.moveCount;
+    for (int i = 0; i < c.human; ++i) s.Board[i] = kHuman;
+    for (int i = 0; i < c.computer; ++i) s.Board[12 + i] = kComputer;
+    CheckWin2(s, port);
+    if (c.outcome.empty()) {
+      EXPECT_TRUE(port.calls.empty());
+    } else {
+      EXPECT_EQ(port.calls, (std::vector<std::string>{"stop3", "stop4", "finished", c.outcome}));
+    }
+    EXPECT_EQ(s.GameOver, 0);  // set by the outcome sequences, not here
+  }
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game, its tests and benchmarks need, when
+# any of them is missing. Uses sudo when not run as root.
+set -euo pipefail
+packages=(g++ cmake make pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev libgtest-dev libgmock-dev
+          libbenchmark-dev xvfb xauth x11-apps imagemagick fonts-liberation fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" </dev/null
+fi
