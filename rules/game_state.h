@@ -50,6 +50,8 @@ struct GameState {
   int p1_nein = kNoPoint;
   int p2_nein = kNoPoint;
   int p3_nein = kNoPoint;
+  int BlockerPoint1 = kNoPoint;  // computer pieces that keep a player's mill shut
+  int BlockerPoint2 = kNoPoint;
   double SoundStamp = kNone;  // seconds since midnight, or -99
 
   // Counts game starts. A finished game's sequence compares it before and
