@@ -1,12 +1,58 @@
-// Placeholder until the removal rules land: the final choice only.
+// The computer's choice of the player's piece to remove after it closed a
+// mill. With four pieces left the player is about to jump, so the computer
+// breaks his lines; otherwise it takes the piece that could slide into the
+// open point of a two-piece line. Below the difficult level these rules
+// decide rarely or never, and the lowest removable piece goes.
+#include <algorithm>
+
+#include "ai/removal_tables.h"
 #include "ai/strategy.h"
 #include "rules/rules.h"
 
 namespace quarn::ai {
+namespace {
 
-int ChooseRemoval(const BoardArray& board, int /*level*/, RandomSource& /*rnd*/) {
+using namespace removal;
+
+int firstMatch(std::span<const PlaceRule> rules, const Position& pos) {
+  for (const PlaceRule& r : rules)
+    if (r.when.matches(pos)) return r.at;
+  return kNoPoint;
+}
+
+// Every rule is tested; each one that holds overwrites the choice.
+int lastMatch(std::span<const PlaceRule> rules, const Position& pos) {
+  int choice = kNoPoint;
+  for (const PlaceRule& r : rules)
+    if (r.when.matches(pos)) choice = r.at;
+  return choice;
+}
+
+}  // namespace
+
+int ChooseRemoval(const BoardArray& board, int level, RandomSource& rnd) {
+  level = std::clamp(level, 1, 3);
+  const Position pos = Position::of(board);
+
+  int choice = kNoPoint;
+  if (pointCount(pos.human) == 4) {
+    choice = firstMatch(kThreeCornerRows, pos);
+    if (choice == kNoPoint) choice = firstMatch(kPairLineRows, pos);
+  }
+  if (choice == kNoPoint) choice = lastMatch(kLineRows, pos);
+
+  // The level filter: never at level 1, in one removal of ten at level 2.
+  if (level == 1) choice = kNoPoint;
+  if (level == 2 && drawOf(rnd, 10) <= 8) choice = kNoPoint;
+
+  // The choice stands only for a free piece of the player; otherwise the
+  // lowest free piece goes, and when every piece stands in a mill, the
+  // lowest piece of all.
+  if (isPoint(choice) && board[choice] == kHuman && !inCompleteMill(board, choice, kHuman)) return choice;
   for (int p = 0; p < kPoints; ++p)
-    if (mayRemove(board, p, kHuman)) return p;
+    if (board[p] == kHuman && !inCompleteMill(board, p, kHuman)) return p;
+  for (int p = 0; p < kPoints; ++p)
+    if (board[p] == kHuman) return p;
   return kNoPoint;
 }
 

@@ -1,0 +1,29 @@
+// The watch and the recording of the trap memory; the pre-emption is a
+// stage of the placing turn.
+#include "ai/trap_memory.h"
+
+#include "ai/strategy.h"
+
+namespace quarn::ai {
+
+std::string trapMemoryKey(const GameState& s) { return "IntMove4" + s.GuestAdd; }
+
+void WatchForTrap(GameState& s, const Position& pos) {
+  if (s.TrapWatch > 0) return;
+  // Every corner is looked at; the watch itself never places a piece.
+  for (const Pattern& laid : kForkLaid)
+    if (laid.matches(pos)) s.TrapWatch = 2;
+}
+
+void TrapRecording(GameState& s, SettingsStore& settings) {
+  const Position pos = Position::of(s.Board);
+  // Every test runs, even after a match; each match writes the lesson again.
+  for (const Pattern& closed : kForkClosed) {
+    if (closed.matches(pos)) {
+      settings.write(kTrapMemorySection, trapMemoryKey(s), "1");
+      s.TrapWatch = 0;
+    }
+  }
+}
+
+}  // namespace quarn::ai
