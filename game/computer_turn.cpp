@@ -1,0 +1,363 @@
+// The computer's turn: the dispatch by phase, piece count and level, the
+// give-up offer, the fallback search, and the executors that carry out the
+// computer's placements, slides, jumps and removals with their pauses.
+#include "game/game_controller.h"
+
+namespace quarn {
+
+// ---- Dispatch ------------------------------------------------------------------------
+
+void GameController::ComputerZug() {
+  if (s_.ComputerBusy == 1) return;
+  const unsigned epoch = s_.Epoch;
+  if (!s_.placingPhase()) {
+    ComputerZug2();
+    if (restarted(epoch)) return;
+    ports_.timers.start(TimerId::Timer4);
+  } else {
+    s_.ComputerBusy = 1;
+    placingTurn();
+    if (restarted(epoch)) return;
+  }
+  if (ports_.observer) ports_.observer->computerTurnEnded();
+}
+
+void GameController::ComputerZug2() {
+  if (s_.ComputerBusy == 1) return;
+  s_.ComputerBusy = 1;
+  const unsigned epoch = s_.Epoch;
+  ViewPort& view = ports_.view;
+
+  CheckIfSomebodyWon(s_, *this);
+  if (restarted(epoch)) return;
+  if (s_.GameOver == 1) {
+    s_.GameOver = 0;
+    return;
+  }
+
+  // The start point of the fallback search; 0 is twice as likely as any other.
+  int r = drawOf(ports_.random, kPoints);
+  if (r >= 23) r = 0;
+
+  // After fifteen turns without any mill on the board the computer offers
+  // to end the game as a draw.
+  if (++s_.GiveUpCnt >= 15) {
+    view.setPointer(Pointer::Normal);
+    view.inactiveSyms();
+    globals.DialogAnswer = 0;
+    globals.DialogAnswer = ports_.dialogs.askYesNo(text(texts::kGiveUpQuestion));
+    if (restarted(epoch)) return;
+    if (globals.DialogAnswer == 1) {
+      ports_.score.ScoreDraw(globals.GuestRound == 1);
+      ports_.dialogs.setResultHeading(text(texts::kDrawHeading));
+      globals.OverlayNext = kOverlayResultDialog;
+      runEndOverlay();
+      if (restarted(epoch)) return;
+      s_.GameOver = 1;
+      return;
+    }
+    if (globals.DialogAnswer == 2) {
+      view.setPointer(Pointer::Busy);
+      s_.GiveUpCnt = 8;  // the offer comes again after seven more turns
+    }
+  }
+
+  view.hideFloatingPiece();
+  setStatus(text(texts::kComputerTurn));
+  view.showComputerLabel(true);
+  view.refresh();
+
+  const int human = countPieces(s_.Board, kHuman);
+  const int computer = countPieces(s_.Board, kComputer);
+  const int lvl = level();
+
+  if (computer == 3 && human >= 3) {
+    if (lvl == 1) {
+      s_.JumpDoneLevel1 = 0;
+      const ai::Move m = ports_.strategy.IntelligentJump_Level1(s_.Board);
+      if (m.valid()) executeJump(m.from, m.to, true);
+      if (restarted(epoch)) return;
+      if (s_.JumpDoneLevel1 == 1) {
+        s_.JumpDoneLevel1 = 0;
+        return;
+      }
+    } else {
+      const ai::Move m = ports_.strategy.IntelligentJump(s_.Board, lvl, s_.ForcedJump, ports_.random);
+      if (m.valid()) executeJump(m.from, m.to, false);
+      if (restarted(epoch)) return;
+      if (s_.JumpDone == 1) {
+        s_.JumpDone = 0;
+        return;
+      }
+    }
+  }
+
+  if (s_.MoveSearchBusy == 0) {
+    s_.MoveSearchBusy = 1;
+    const ai::Move m = ports_.strategy.IntelligentMove(s_, lvl, ports_.random);
+    if (m.valid()) ExecuteComputerMove(m.from, m.to);
+    if (restarted(epoch)) return;
+    s_.MoveSearchBusy = 0;
+    if (s_.MoveDone == 1) {
+      s_.MoveDone = 0;
+      return;
+    }
+  }
+
+  fallbackSearch(r, computer, lvl);
+}
+
+// No strategy moved: any legal slide, found in up to three circles from r.
+// The first circle respects the excluded points and the hold flags, the
+// second only the excluded points, the third nothing.
+void GameController::fallbackSearch(int r, int computerPieces, int lvl) {
+  const bool exclusions = s_.p1_nein != kNoPoint;
+  const auto excluded = [&](int q) { return q == s_.p1_nein || q == s_.p2_nein || q == s_.p3_nein; };
+  const auto tryFrom = [&](int q) {
+    if (s_.Board[q] != kComputer) return false;
+    for (int t = 0; t < kPoints; ++t) {
+      if (t == q || s_.Board[t] != kEmpty) continue;
+      if (CheckIfMoveLegal(s_, q, t) == 1) {
+        playFallbackMove(q, t);
+        return true;
+      }
+    }
+    return false;
+  };
+
+  for (int i = 0; i < kPoints; ++i) {
+    const int q = (r + i) % kPoints;
+    if ((exclusions && excluded(q)) || s_.holdFlag(q) == 1) continue;
+    if (tryFrom(q)) return;
+  }
+  s_.HoldFlags.fill(0);
+  for (int i = 0; i < kPoints; ++i) {
+    const int q = (r + i) % kPoints;
+    if (exclusions && excluded(q)) continue;
+    if (tryFrom(q)) return;
+  }
+  if (exclusions) {
+    for (int i = 1; i < kPoints; ++i)
+      if (tryFrom((r + i) % kPoints)) return;
+  }
+
+  if (computerPieces == 3) {
+    s_.ForcedJump = 1;
+    const ai::Move m = ports_.strategy.IntelligentJump(s_.Board, lvl, s_.ForcedJump, ports_.random);
+    if (m.valid()) executeJump(m.from, m.to, false);
+    return;
+  }
+  // The computer cannot move: the player wins.
+  ports_.timers.stop(TimerId::Timer3);
+  ports_.timers.stop(TimerId::Timer4);
+  setStatus(text(texts::kFinished));
+  WonAnimation();
+}
+
+// ---- Pauses --------------------------------------------------------------------------------
+
+// The computer's thinking pause: three steps of 0.62 s (the last one
+// lastWaitMs) with the window frozen. The clock's timer cannot tick meanwhile,
+// so the clock is ticked by hand twice and its timer restarted afterwards.
+void GameController::thinkingPause(std::int64_t since, int lastWaitMs) {
+  waitSince(since, 620);
+  Timer3Tick();
+  waitSince(ports_.time.monotonicMs(), 620);
+  Timer3Tick();
+  waitSince(ports_.time.monotonicMs(), lastWaitMs);
+  restartTimer(TimerId::Timer3);
+}
+
+// ---- Placing -----------------------------------------------------------------------------------
+
+void GameController::placingTurn() {
+  s_.ComputerBusy = 1;
+  ports_.view.hideFloatingPiece();
+  setStatus(text(texts::kComputerTurn));
+  ports_.view.showComputerLabel(true);
+  ports_.view.refresh();
+  const int lvl = level();
+  const bool trapMemorySet = readNumber(ports_.settings, "Settings", "IntMove4" + s_.GuestAdd) == 1;
+  const ai::Placement choice = ports_.strategy.ChoosePlacement(s_, lvl, trapMemorySet, ports_.random);
+  if (!isPoint(choice.point) || s_.Board[choice.point] != kEmpty) return;
+  placeComputerPiece(choice.point, choice.kind == ai::PlacementKind::WithPrompt);
+}
+
+void GameController::placeComputerPiece(int point, bool withPrompt) {
+  if (!s_.placingPhase()) return;
+  const unsigned epoch = s_.Epoch;
+  ViewPort& view = ports_.view;
+  thinkingPause(ports_.time.monotonicMs(), 620);
+  const int n = s_.ComputerPlaced;
+  view.showPieceControl(kComputer, n, point, 0);
+  setControl(kComputer, n, point);
+  if (withPrompt) PlaySound(0);
+  s_.PieceImage[point] = n;
+  s_.ComputerPlaced = n + 1;
+  ++s_.MoveCount;
+  view.drawComputerStock(kPiecesPerSide - s_.ComputerPlaced);
+  s_.Board[point] = kComputer;
+  record(MoveKind::Place, point);
+  CheckHide();
+  if (restarted(epoch)) return;
+  checkWin();
+  if (restarted(epoch)) return;
+  checkWin2();
+  if (restarted(epoch)) return;
+  if (withPrompt)
+    setStatus(text(texts::kPlacePrompt));
+  else
+    PlaySound(0);
+}
+
+// Once both sides have placed all nine pieces the stock columns shrink and
+// disappear; queued events run between the steps.
+void GameController::CheckHide() {
+  if (s_.placingPhase()) return;
+  const unsigned epoch = s_.Epoch;
+  for (int w = 56; w >= 1; w -= 5) {
+    ports_.time.waitProcessingEvents(30);
+    if (restarted(epoch)) return;
+    ports_.view.setStockWidth(w);
+  }
+  ports_.view.hideStocks();
+}
+
+// ---- Removal after a computer mill ----------------------------------------------------------------
+
+void GameController::WeissWin() {
+  const unsigned epoch = s_.Epoch;
+  ViewPort& view = ports_.view;
+  int p = ports_.strategy.ChooseRemoval(s_.Board, level(), ports_.random);
+  if (!mayRemove(s_.Board, p, kHuman)) {
+    // Never take a piece the removal rule protects or a point without one.
+    p = kNoPoint;
+    for (int q = 0; q < kPoints && p == kNoPoint; ++q)
+      if (mayRemove(s_.Board, q, kHuman)) p = q;
+    if (p == kNoPoint) return;
+  }
+  PlaySound(s_.placingPhase() ? 0 : 1);
+  view.hideFloatingPiece();
+  setStatus(text(texts::kComputerMill));
+  UpdateBoard();
+  view.refresh();
+  thinkingPause(ports_.time.monotonicMs(), 500);
+  s_.Board[p] = kEmpty;
+  view.hidePieceControl(kHuman, s_.PieceImage[p]);
+  setControl(kHuman, s_.PieceImage[p], -1);
+  view.refresh();
+  record(MoveKind::Remove, p);
+  ports_.time.wait(500);
+  s_.SoundStamp = kNone;
+  PlaySound(2);
+  // The move sound that the turn plays right after this is dropped.
+  s_.SoundStamp = ports_.time.secondsSinceMidnight();
+  checkWin2();
+  if (restarted(epoch)) return;
+  view.bringToFront();
+}
+
+// ---- Slides and jumps ----------------------------------------------------------------------------------
+
+bool GameController::ExecuteComputerMove(int from, int to) {
+  if (!isPoint(from) || !isPoint(to)) return false;
+  if (s_.Board[to] != kEmpty || s_.Board[from] != kComputer) return false;
+  CheckIfMoveLegal(s_, from, to);
+  // The sliding strategy hands over a jump only as its emergency jump, which
+  // is legal while the computer has three pieces and the player at least three.
+  if (s_.MoveLegal != 1 && countPieces(s_.Board, kComputer) == 3 && countPieces(s_.Board, kHuman) >= 3)
+    s_.MoveLegal = 1;
+  if (s_.MoveLegal != 1) return false;
+  const bool jump = !areNeighbours(from, to);
+  const unsigned epoch = s_.Epoch;
+  ViewPort& view = ports_.view;
+
+  const std::int64_t t0 = ports_.time.monotonicMs();
+  view.paintBackgroundOver(from, kCellWidth, kCellHeight);
+  view.DrawMovingLine(from, to);
+  waitSince(t0, 1000);
+  view.refreshBoard();
+  restartTimer(TimerId::Timer5);
+  const int control = s_.PieceImage[from];
+  view.movePieceControl(kComputer, control, to);
+  setControl(kComputer, control, to);
+  s_.Board[from] = kEmpty;
+  s_.Board[to] = kComputer;
+  s_.PieceImage[to] = control;
+  record(jump ? MoveKind::Jump : MoveKind::Slide, from, to);
+  // First with the piece lifted, so that leaving one mill and closing
+  // another counts as closing a mill.
+  s_.Board[to] = kEmpty;
+  checkWin();
+  if (restarted(epoch)) return true;
+  s_.Board[to] = kComputer;
+  checkWin();
+  if (restarted(epoch)) return true;
+  checkWin2();
+  if (restarted(epoch)) return true;
+  PlaySound(1);
+  s_.MoveDone = 1;
+  return true;
+}
+
+bool GameController::executeJump(int from, int to, bool level1) {
+  if (!isPoint(from) || !isPoint(to)) return false;
+  if (s_.Board[to] != kEmpty || s_.Board[from] != kComputer) return false;
+  const unsigned epoch = s_.Epoch;
+  ViewPort& view = ports_.view;
+
+  const std::int64_t t0 = ports_.time.monotonicMs();
+  view.paintBackgroundOver(from, kCellWidth, kCellHeight);
+  view.DrawMovingLine(from, to);
+  thinkingPause(t0, 620);
+  view.refreshBoard();
+  restartTimer(TimerId::Timer5);
+  const int control = s_.PieceImage[from];
+  view.movePieceControl(kComputer, control, to);
+  setControl(kComputer, control, to);
+  s_.Board[from] = kEmpty;
+  s_.Board[to] = kComputer;
+  s_.PieceImage[to] = control;
+  record(MoveKind::Jump, from, to);
+  s_.Board[to] = kEmpty;
+  checkWin();
+  if (restarted(epoch)) return true;
+  s_.Board[to] = kComputer;
+  checkWin();
+  if (restarted(epoch)) return true;
+  checkWin2();
+  if (restarted(epoch)) return true;
+  PlaySound(1);
+  (level1 ? s_.JumpDoneLevel1 : s_.JumpDone) = 1;
+  return true;
+}
+
+void GameController::playFallbackMove(int from, int to) {
+  const unsigned epoch = s_.Epoch;
+  ViewPort& view = ports_.view;
+  const std::int64_t t0 = ports_.time.monotonicMs();
+  view.paintBackgroundOver(from, kCellWidth, kCellHeight);
+  view.DrawMovingLine(from, to);
+  s_.AnimFromPoint = from;
+  UpdateBoard();
+  thinkingPause(t0, 620);
+  view.refreshBoard();
+  restartTimer(TimerId::Timer5);
+  const int control = s_.PieceImage[from];
+  view.movePieceControl(kComputer, control, to);
+  setControl(kComputer, control, to);
+  s_.Board[from] = kEmpty;
+  s_.PieceImage[to] = control;
+  s_.Board[to] = kEmpty;
+  checkWin();
+  if (restarted(epoch)) return;
+  s_.Board[to] = kComputer;
+  record(MoveKind::Slide, from, to);
+  checkWin();
+  if (restarted(epoch)) return;
+  checkWin2();
+  if (restarted(epoch)) return;
+  PlaySound(1);
+}
+
+}  // namespace quarn

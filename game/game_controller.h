@@ -1,0 +1,173 @@
+// The game controller: owns the game state and runs the game flow. It starts
+// games, takes the player's mouse and keyboard input, runs the computer's
+// turn and carries out its moves, writes the prompts, keeps the clock, asks
+// the player's questions and runs the ends of a game. Everything outside the
+// game is reached through the ports.
+//
+// There is no game loop. A completed player turn runs the computer's whole
+// turn synchronously before the handler returns; 300 ms later Timer4 writes
+// the next prompt. An end of game runs its overlay modally, and a new game
+// may start from inside it: every sequence notes the game's Epoch before a
+// call that can end the game and stops as soon as the epoch has changed, so a
+// finished game never acts on the one that followed it.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "game/computer_strategy.h"
+#include "game/ports.h"
+#include "game/texts.h"
+#include "rules/rules.h"
+
+namespace quarn {
+
+// Where the board box and the player's stock column lie in the window.
+struct WindowLayout {
+  int boardLeft = 151;  // Picture1: 647 wide, centred in the 950 pixel window
+  int boardTop = 101;   // 41 title bar + 60
+  int stockLeft = 1;    // Picture4
+  int stockTop = 41;
+};
+
+// Values that belong to the whole program rather than to one game.
+struct ProgramValues {
+  int LanguageEnglish = 1;  // 1: English texts, else German
+  int DialogAnswer = 0;     // 1 yes, 2 no, 0 none
+  int OverlayNext = kOverlayStartDialog;
+  int GuestRound = 0;
+  int InputLock = 0;
+  int FirstStart = 1;
+  std::string AppFolder;  // ends with a separator, or empty
+};
+
+// The square size of a player's click target by screen row 1..7.
+inline constexpr std::array<int, 8> kClickTargetSize{0, 41, 42, 43, 44, 45, 46, 47};
+
+class GameController : public TimerSink, private RulesPort {
+ public:
+  explicit GameController(const Ports& ports);
+  GameController(const GameController&) = delete;
+  GameController& operator=(const GameController&) = delete;
+
+  GameState& state() { return s_; }
+  const GameState& state() const { return s_; }
+  ProgramValues globals;
+  WindowLayout layout;
+
+  const std::string& status() const { return Label3_; }  // the status label
+  const std::string& clock() const { return Label2_; }   // the game clock
+
+  // ---- Start ---------------------------------------------------------------
+  // The game reset when the window is loaded.
+  void LoadWindow();
+  // The start dialog's "Spiel starten": left button only. guestTicked is the
+  // dialog's guest box; the dialog unticks it and closes itself afterwards.
+  void Start(MouseButton button, bool guestTicked);
+  // Lays out the player's nine drag handles (Timer1's routine).
+  void Timer1Routine();
+
+  // ---- Player input ----------------------------------------------------------
+  // The board-point handler: a press on point p (Image1), and every drop.
+  void ImageMouseDown(int p, MouseButton button);
+  // The drag of a board piece: moves and the release of the point where the
+  // button went down; x, y relative to that point's cell.
+  void ImageMouseMove(int p, int x, int y, bool leftHeld);
+  void ImageMouseUp(int p, MouseButton button);
+  // The stock drag: handle k of Schwarz2, x, y relative to the handle.
+  void StockMouseDown(int k, MouseButton button);
+  void StockMouseMove(int k, int x, int y, bool leftHeld);
+  void StockMouseUp(int k, MouseButton button);
+  // The click targets over the pieces.
+  void SchwarzMouseDown(int k, MouseButton button);
+  void WeissClick(int k);
+  void KeyDown(Key key);
+  void KeyUp(Key key);
+  // Any request to close the game window. It is always refused; the program
+  // ends only through ExitProgram.
+  void QueryUnload();
+
+  // ---- Timers ----------------------------------------------------------------
+  void onTimer(TimerId id) override;
+
+  // ---- Computer ----------------------------------------------------------------
+  // The computer's turn, placing or moving, with its move and any removal.
+  void ComputerZug();
+
+  // ---- Presentation ------------------------------------------------------------
+  // Draws the pieces and requests a sound of the given kind (0..7).
+  void PlaySound(int kind);
+  void UpdateBoard();
+
+  // The point a piece control stands on, or -1 (hidden or never placed).
+  int controlPoint(PointValue side, int index) const;
+  bool stockHandleVisible(int k) const { return k >= 0 && k < 9 && handleVisible_[k]; }
+  int floatingX() const { return floatX_; }
+  int floatingY() const { return floatY_; }
+
+ private:
+  // RulesPort: what the mill check and the end checks hand back.
+  void trapRecording() override;
+  void humanMustRemove() override;
+  void computerRemoves() override;
+  bool moveLimitOn() override;
+  void stopClock() override;
+  void stopPromptTimer() override;
+  void showFinished() override;
+  void playerWins() override;
+  void computerWins() override;
+  void draw() override;
+
+  // Flow
+  void Timer3Tick();
+  void Timer4Tick();
+  void Timer13Tick();
+  void WonAnimation();
+  void runEndOverlay();
+  void Abandon();
+  void QuickExit();
+  void OpenManual();
+
+  // Player
+  void placingBranch(int p);
+  void removalBranch(int p);
+  void moveBranch(int p);
+  void carryOutPlayerMove(int from, int to);
+
+  // Computer
+  void ComputerZug2();
+  void placingTurn();
+  void placeComputerPiece(int point, bool withPrompt);
+  void CheckHide();
+  void WeissWin();
+  bool ExecuteComputerMove(int from, int to);
+  bool executeJump(int from, int to, bool level1);
+  void fallbackSearch(int r, int computerPieces, int level);
+  void playFallbackMove(int from, int to);
+  void thinkingPause(std::int64_t since, int lastWaitMs);
+
+  // Helpers
+  void setStatus(std::string_view text);
+  std::string text(const TextPair& t) const { return std::string(t.in(globals.LanguageEnglish == 1)); }
+  bool showsComputerTurn() const;     // in the current language
+  bool showsAnyComputerTurn() const;  // in either language
+  bool restarted(unsigned epoch) const { return s_.Epoch != epoch; }
+  void restartTimer(TimerId id);
+  void waitSince(std::int64_t t0, int ms);
+  int level();
+  void checkWin() { CheckWin(s_, *this); }
+  void checkWin2() { CheckWin2(s_, *this); }
+  void record(MoveKind kind, int from, int to = kNoPoint);
+  void setControl(PointValue side, int index, int point);
+
+  Ports ports_;
+  GameState s_;
+  std::string Label3_;
+  std::string Label2_ = "0:00";
+  std::array<std::array<int, 9>, 3> controlPoint_{};  // [side][index]
+  std::array<bool, 9> handleVisible_{};
+  int floatX_ = 0;
+  int floatY_ = 0;
+};
+
+}  // namespace quarn

@@ -1,0 +1,301 @@
+// The player's mouse input: the board-point handler with its placing,
+// removal and move branches, the stock drag, the drag of a board piece and
+// the click targets laid over the pieces.
+#include "game/game_controller.h"
+
+namespace quarn {
+
+// ---- The board-point handler ------------------------------------------------------
+
+void GameController::ImageMouseDown(int p, MouseButton button) {
+  if (!isPoint(p)) return;
+  if (globals.InputLock == 1) return;
+  if (button == MouseButton::Left && s_.Board[p] == kHuman) s_.DragSource = 1;
+  // The computer has just moved and the prompt is not written yet: a press
+  // on an own piece only selects it.
+  if (ports_.timers.isActive(TimerId::Timer4) && s_.Board[p] == kHuman) {
+    s_.SelectedPoint = p;
+    return;
+  }
+  if (showsComputerTurn()) return;
+  s_.ComputerBusy = 0;
+  if (s_.RemovalPending == 1) {
+    removalBranch(p);
+    return;
+  }
+  if (s_.SelectedPoint == kNoPoint) {
+    if (s_.Board[p] == kHuman) {
+      s_.SelectedPoint = p;  // in the placing phase too
+      return;
+    }
+    if (!s_.placingPhase()) return;
+    if (s_.Board[p] != kEmpty) return;
+    placingBranch(p);
+    return;
+  }
+  moveBranch(p);
+}
+
+void GameController::placingBranch(int p) {
+  const unsigned epoch = s_.Epoch;
+  ViewPort& view = ports_.view;
+  const int n = s_.HumanPlaced;
+  view.showPieceControl(kHuman, n, p, 41);
+  setControl(kHuman, n, p);
+  const std::int64_t t0 = ports_.time.monotonicMs();
+  UpdateBoard();
+  view.showPieceControl(kHuman, n, p, kClickTargetSize[kPointCells[p].row]);
+  s_.PieceImage[p] = n;
+  ++s_.HumanPlaced;
+  view.drawHumanStock(kPiecesPerSide - s_.HumanPlaced, -1);
+  const int emptied = kPiecesPerSide - s_.HumanPlaced;
+  view.hideStockHandle(emptied);
+  if (emptied >= 0 && emptied < 9) handleVisible_[emptied] = false;
+  CheckHide();
+  if (restarted(epoch)) return;
+  waitSince(t0, 100);
+  view.setPointer(Pointer::Busy);
+  view.refresh();
+  s_.Board[p] = kHuman;
+  record(MoveKind::HumanPlace, p);
+  s_.SoundStamp = kNone;
+  PlaySound(0);
+  s_.ComputerBusy = 0;
+  checkWin();
+  if (restarted(epoch)) return;
+  checkWin2();
+  if (restarted(epoch)) return;
+  if (s_.RemovalPending == 1) {  // the removal completes the turn
+    view.setPointer(Pointer::Normal);
+    view.refresh();
+    return;
+  }
+  ++s_.MoveCount;
+  ComputerZug();
+  if (restarted(epoch)) return;
+  ports_.timers.start(TimerId::Timer4);
+  view.setPointer(Pointer::Normal);
+}
+
+void GameController::removalBranch(int p) {
+  const unsigned epoch = s_.Epoch;
+  if (s_.Board[p] != kComputer) {
+    ports_.dialogs.showMessage(std::string(texts::kClickOpponentPiece));
+    return;
+  }
+  // A piece in a complete mill is protected while a free piece exists.
+  bool freeFound = false;
+  for (int q = 0; q < kPoints; ++q) {
+    if (s_.Board[q] != kComputer) continue;
+    if (CheckIfRemoveLegal(s_, q, kComputer) == 0) {
+      freeFound = true;
+      break;
+    }
+  }
+  if (freeFound && CheckIfRemoveLegal(s_, p, kComputer) == 1) {
+    ports_.dialogs.showMessage(std::string(texts::kCannotRemove));
+    return;
+  }
+  s_.Board[p] = kEmpty;
+  s_.PieceImage[p] = 0;
+  s_.RemovalPending = 0;
+  record(MoveKind::HumanRemove, p);
+  ports_.view.clearDrawings();
+  ports_.time.wait(100);
+  ++s_.MoveCount;
+  ports_.view.setPointer(Pointer::Busy);
+  ports_.view.refresh();
+  s_.SoundStamp = kNone;
+  PlaySound(2);
+  ComputerZug();
+  if (restarted(epoch)) return;
+  ports_.timers.start(TimerId::Timer4);
+  ports_.view.setPointer(Pointer::Normal);
+}
+
+void GameController::moveBranch(int p) {
+  const unsigned epoch = s_.Epoch;
+  if (s_.placingPhase()) {  // a selection made while placing is only cleared
+    s_.SelectedPoint = kNoPoint;
+    return;
+  }
+  const int from = s_.SelectedPoint;
+  const auto refuse = [&] {
+    ports_.view.clearDrawings();
+    UpdateBoard();
+    ports_.dialogs.showMessage(std::string(texts::kMoveNotAllowed));
+    if (!restarted(epoch)) s_.SelectedPoint = kNoPoint;
+  };
+  if (s_.Board[p] == kHuman) {
+    s_.SelectedPoint = p;
+    return;
+  }
+  if (countPieces(s_.Board, kHuman) == 3) {  // jumping
+    if (s_.Board[p] == kComputer) {
+      refuse();
+      return;
+    }
+  } else {
+    CheckIfMoveLegal(s_, from, p);
+    if (s_.Board[p] != kEmpty) s_.MoveLegal = 0;
+    if (s_.MoveLegal == 0) {
+      refuse();
+      return;
+    }
+  }
+  carryOutPlayerMove(from, p);
+}
+
+void GameController::carryOutPlayerMove(int from, int to) {
+  // A selection whose piece is gone would bring a piece from nowhere.
+  if (!isPoint(from) || s_.Board[from] != kHuman) {
+    s_.SelectedPoint = kNoPoint;
+    return;
+  }
+  const unsigned epoch = s_.Epoch;
+  ++s_.MoveCount;
+  const int control = s_.PieceImage[from];
+  ports_.view.movePieceControl(kHuman, control, to);
+  setControl(kHuman, control, to);
+  UpdateBoard();
+  s_.Board[from] = kEmpty;
+  s_.Board[to] = kEmpty;
+  s_.PieceImage[to] = control;
+  s_.SelectedPoint = kNoPoint;
+  checkWin();  // with the piece lifted
+  if (restarted(epoch)) return;
+  s_.Board[to] = kHuman;
+  s_.ComputerBusy = 0;
+  record(MoveKind::HumanMove, from, to);
+  checkWin();
+  if (restarted(epoch)) return;
+  checkWin2();
+  if (restarted(epoch)) return;
+  ports_.view.clearDrawings();
+  s_.SoundStamp = kNone;
+  PlaySound(1);
+  if (s_.RemovalPending == 1) return;  // the removal adds the turn's second move
+  if (s_.ComputerBusy == 1) return;
+  ++s_.MoveCount;
+  ports_.time.wait(100);
+  ports_.view.setPointer(Pointer::Busy);
+  ComputerZug();
+  if (restarted(epoch)) return;
+  ports_.timers.start(TimerId::Timer4);
+  ports_.view.setPointer(Pointer::Normal);
+}
+
+// ---- The drag of a board piece --------------------------------------------------------
+
+void GameController::ImageMouseMove(int p, int x, int y, bool leftHeld) {
+  if (!isPoint(p)) return;
+  if (globals.InputLock == 1 || showsAnyComputerTurn() || s_.placingPhase() || s_.DragSource == kNone ||
+      s_.ComputerBusy == 1 || !leftHeld)
+    return;
+  s_.DragFromPoint = p;
+  ports_.view.paintBackgroundOver(p, 50, 50);  // the piece seems lifted
+  ports_.timers.start(TimerId::Timer13);
+  const PointCell& c = kPointCells[p];
+  floatX_ = layout.boardLeft + c.x + x - 20;
+  floatY_ = layout.boardTop + c.y + y - 20;
+  ports_.view.moveFloatingPiece(floatX_, floatY_);
+  ports_.view.showFloatingPiece();
+}
+
+void GameController::ImageMouseUp(int p, MouseButton button) {
+  if (!isPoint(p)) return;
+  ports_.timers.stop(TimerId::Timer13);
+  if (globals.InputLock == 1 || showsAnyComputerTurn() || s_.ComputerBusy == 1 || s_.DragSource == kNone ||
+      button != MouseButton::Left)
+    return;
+  const unsigned epoch = s_.Epoch;
+  ports_.view.hideFloatingPiece();
+  s_.DragSource = kNone;
+  if (isPoint(s_.DropTarget)) {
+    ImageMouseDown(s_.DropTarget, MouseButton::Left);
+    if (restarted(epoch)) return;
+  }
+  // Released outside the board: the piece stays where it was, still selected.
+  if (s_.DropTarget == kNone) ports_.view.clearDrawings();
+  UpdateBoard();
+}
+
+// ---- The stock drag -----------------------------------------------------------------------
+
+void GameController::StockMouseDown(int k, MouseButton button) {
+  if (!stockHandleVisible(k) || button != MouseButton::Left) return;
+  s_.DragSource = 0;
+  ports_.view.hideFloatingPiece();
+}
+
+void GameController::StockMouseMove(int k, int x, int y, bool leftHeld) {
+  if (!stockHandleVisible(k) || !leftHeld) return;
+  ViewPort& view = ports_.view;
+  if (x > 60 && s_.StockRedrawn != 1) {
+    view.drawHumanStock(kPiecesPerSide - s_.HumanPlaced, k);
+    s_.StockRedrawn = 1;
+  }
+  // The pointer in window coordinates.
+  const int wx = layout.stockLeft + 7 + x;
+  const int wy = layout.stockTop + 12 + 50 * k + y;
+  floatX_ = wx - 20;
+  floatY_ = wy - 20;
+  view.moveFloatingPiece(floatX_, floatY_);
+  if (floatX_ > 57) view.showFloatingPiece();
+
+  int found = kNone;
+  for (int p = 0; p < kPoints; ++p) {
+    const int left = layout.boardLeft + kPointCells[p].x;
+    const int top = layout.boardTop + kPointCells[p].y;
+    if (wx > left && wx < left + kCellWidth && wy > top && wy < top + kCellHeight) {
+      found = p;
+      break;
+    }
+  }
+  if (found == kNone) {
+    s_.DropTarget = kNone;
+    return;
+  }
+  if (found == s_.DropTarget) return;
+  s_.DropTarget = found;
+  view.clearDrawings();
+  UpdateBoard();
+  if (s_.Board[found] == kEmpty) view.drawDropRing(found);
+  view.refreshBoard();
+}
+
+void GameController::StockMouseUp(int k, MouseButton button) {
+  if (!stockHandleVisible(k) || button != MouseButton::Left) return;
+  ViewPort& view = ports_.view;
+  s_.StockRedrawn = 0;
+  view.drawHumanStock(kPiecesPerSide - s_.HumanPlaced, -1);
+  if (s_.DropTarget == kNone) {
+    view.hideFloatingPiece();
+    view.clearDrawings();
+    UpdateBoard();
+    return;
+  }
+  if (!isPoint(s_.DropTarget)) return;
+  if (s_.Board[s_.DropTarget] != kEmpty) {  // the piece goes back to the stock
+    PlaySound(7);
+    view.hideFloatingPiece();
+    view.clearDrawings();
+    UpdateBoard();
+    return;
+  }
+  ImageMouseDown(s_.DropTarget, MouseButton::Left);
+}
+
+// ---- Click targets ----------------------------------------------------------------------------
+
+void GameController::SchwarzMouseDown(int k, MouseButton) {
+  const int p = controlPoint(kHuman, k);
+  if (isPoint(p)) ImageMouseDown(p, MouseButton::Left);
+}
+
+void GameController::WeissClick(int k) {
+  const int p = controlPoint(kComputer, k);
+  if (isPoint(p)) ImageMouseDown(p, MouseButton::Left);
+}
+
+}  // namespace quarn

@@ -1,0 +1,247 @@
+// The `script` mode: the program starts as start-up does, with the start
+// dialog open, and one command a line drives it. A modal window reads and
+// runs further lines until a command closes it, so questions, messages and
+// the chain overlay - result dialog - start dialog are answered in place.
+#include "sim/script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <istream>
+#include <sstream>
+
+namespace quarn::sim {
+
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+const char* modalName(ScriptRunner::Modal m) {
+  switch (m) {
+    case ScriptRunner::Modal::YesNo: return "yes/no";
+    case ScriptRunner::Modal::Message: return "message";
+    case ScriptRunner::Modal::Result: return "result";
+    case ScriptRunner::Modal::Start: return "start";
+    case ScriptRunner::Modal::None: break;
+  }
+  return "no";
+}
+
+}  // namespace
+
+ScriptError::ScriptError(int line, const std::string& message)
+    : UsageError("line " + std::to_string(line) + ": " + message) {}
+
+ScriptRunner::ScriptRunner(Harness& h, std::istream& in) : h_(h), in_(in) { h_.dialogs().setDriver(this); }
+
+ScriptRunner::~ScriptRunner() { h_.dialogs().setDriver(nullptr); }
+
+void ScriptRunner::run() {
+  try {
+    h_.startUp();
+    Command c;
+    while (next(c)) {
+      topLevel(c);
+      h_.printBoard();
+    }
+  } catch (const ProgramEnded&) {
+  } catch (const RunEnded&) {
+  }
+}
+
+bool ScriptRunner::next(Command& c) {
+  std::string text;
+  while (std::getline(in_, text)) {
+    ++line_;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    std::istringstream words(text);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty() || w[0][0] == '#') continue;
+    c = parse(w);
+    return true;
+  }
+  return false;
+}
+
+int ScriptRunner::number(const std::string& word, int lo, int hi, const char* what) const {
+  int v = 0;
+  std::size_t used = 0;
+  try {
+    v = std::stoi(word, &used);
+  } catch (...) {
+    used = 0;
+  }
+  if (used != word.size() || word.empty() || v < lo || v > hi)
+    throw ScriptError(line_, std::string(what) + " must be a number from " + std::to_string(lo) + " to " +
+                                 std::to_string(hi) + ", not '" + word + "'");
+  return v;
+}
+
+int ScriptRunner::pointOrNone(const std::string& word) const {
+  return word == "-" ? kNone : number(word, 0, 23, "a point");
+}
+
+ScriptRunner::Command ScriptRunner::parse(const std::vector<std::string>& w) const {
+  Command c;
+  c.name = w[0];
+  const auto args = [&](std::size_t lo, std::size_t hi) {
+    if (w.size() - 1 < lo || w.size() - 1 > hi)
+      throw ScriptError(line_, "'" + c.name + "' takes " +
+                                   (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) +
+                                   " argument" + (hi == 1 ? "" : "s"));
+  };
+  if (c.name == "start") {
+    args(0, 1);
+    if (w.size() == 2 && w[1] != "guest") throw ScriptError(line_, "'start' takes only the word 'guest'");
+    c.a = w.size() == 2 ? 1 : 0;
+  } else if (c.name == "click") {
+    args(1, 1);
+    c.a = number(w[1], 0, 23, "a point");
+  } else if (c.name == "drag-stock") {
+    args(2, 2);
+    c.a = number(w[1], 0, 8, "a stock handle");
+    c.b = pointOrNone(w[2]);
+  } else if (c.name == "drag") {
+    args(2, 2);
+    c.a = number(w[1], 0, 23, "a point");
+    c.b = pointOrNone(w[2]);
+  } else if (c.name == "key") {
+    args(1, 1);
+    static const std::pair<const char*, Key> keys[] = {
+        {"escape", Key::Escape}, {"enter", Key::Enter}, {"f1", Key::F1}, {"end", Key::End}, {"alt", Key::Alt},
+        {"f4", Key::F4},         {"y", Key::Y},         {"n", Key::N},   {"j", Key::J}};
+    const std::string k = lower(w[1]);
+    bool found = false;
+    for (const auto& [name, key] : keys)
+      if (k == name) {
+        c.key = key;
+        found = true;
+      }
+    if (!found) throw ScriptError(line_, "unknown key '" + w[1] + "'");
+  } else if (c.name == "answer") {
+    args(1, 1);
+    c.word = lower(w[1]);
+    if (c.word != "yes" && c.word != "no" && c.word != "ok" && c.word != "continue" && c.word != "close")
+      throw ScriptError(line_, "unknown answer '" + w[1] + "'");
+  } else if (c.name == "wait") {
+    args(1, 1);
+    c.a = number(w[1], 0, 24 * 3600 * 1000, "a wait");
+  } else {
+    throw ScriptError(line_, "unknown command '" + c.name + "'");
+  }
+  return c;
+}
+
+// ---- Commands on the game window ------------------------------------------------------
+
+void ScriptRunner::topLevel(const Command& c) {
+  GameController& game = h_.game();
+  if (c.name == "wait") {
+    h_.time().advance(c.a);
+  } else if (c.name == "click") {
+    game.ImageMouseDown(c.a, MouseButton::Left);
+  } else if (c.name == "drag-stock") {
+    dragStock(c.a, c.b);
+  } else if (c.name == "drag") {
+    dragPiece(c.a, c.b);
+  } else if (c.name == "key") {
+    game.KeyDown(c.key);
+    if (c.key != Key::Alt) game.KeyUp(c.key);
+  } else {
+    throw ScriptError(line_, "'" + c.name + "' needs an open dialog");
+  }
+}
+
+// A press on stock handle k, a move to the middle of the target cell (or off
+// the board) and the release there.
+void ScriptRunner::dragStock(int k, int to) {
+  GameController& game = h_.game();
+  const WindowLayout& l = game.layout;
+  const int handleX = l.stockLeft + 7;
+  const int handleY = l.stockTop + 12 + 50 * k;
+  const int wx = to == kNone ? handleX + 80 : l.boardLeft + kPointCells[to].x + 20;
+  const int wy = to == kNone ? handleY : l.boardTop + kPointCells[to].y + 20;
+  game.StockMouseDown(k, MouseButton::Left);
+  game.StockMouseMove(k, wx - handleX, wy - handleY, true);
+  game.StockMouseUp(k, MouseButton::Left);
+}
+
+// A press on the piece, a move that brings the floating piece over the
+// target cell (or off the board), one tick of the drop-target tracking, and
+// the release.
+void ScriptRunner::dragPiece(int from, int to) {
+  GameController& game = h_.game();
+  const PointCell& a = kPointCells[from];
+  const int x = to == kNone ? -1000 : kPointCells[to].x - a.x + 20;
+  const int y = to == kNone ? 0 : kPointCells[to].y - a.y + 20;
+  game.ImageMouseDown(from, MouseButton::Left);
+  game.ImageMouseMove(from, x, y, true);
+  h_.time().advance(timerSpec(TimerId::Timer13).intervalMs);
+  game.ImageMouseUp(from, MouseButton::Left);
+}
+
+// ---- Modal windows ------------------------------------------------------------------------
+
+int ScriptRunner::modal(Modal kind) {
+  Command c;
+  while (next(c)) {
+    const int answer = inModal(c, kind);
+    h_.printBoard();
+    if (answer != 0) return answer;
+  }
+  throw RunEnded{};
+}
+
+int ScriptRunner::inModal(const Command& c, Modal kind) {
+  if (c.name == "wait") {
+    h_.time().advance(c.a);
+    return 0;
+  }
+  const bool english = h_.english();
+  if (c.name == "key") {
+    switch (kind) {
+      case Modal::YesNo:
+        if (c.key == Key::Enter || (english && c.key == Key::Y) || (!english && c.key == Key::J)) return 1;
+        if (c.key == Key::N || c.key == Key::Escape) return 2;
+        return 0;
+      case Modal::Message:
+      case Modal::Result:
+        return c.key == Key::Enter || c.key == Key::Escape ? 1 : 0;
+      case Modal::Start:
+        if (c.key == Key::Enter) {
+          h_.startGame(false);
+          return 1;
+        }
+        if (c.key == Key::Escape) throw ProgramEnded{};
+        return 0;
+      case Modal::None:
+        break;
+    }
+    return 0;
+  }
+  if (c.name == "answer") {
+    if (kind == Modal::YesNo && c.word == "yes") return 1;
+    if (kind == Modal::YesNo && c.word == "no") return 2;
+    if (kind == Modal::Message && c.word == "ok") return 1;
+    if (kind == Modal::Result && c.word == "continue") return 1;
+    if (kind == Modal::Start && c.word == "close") throw ProgramEnded{};
+    throw ScriptError(line_, "'answer " + c.word + "' does not fit the open " + modalName(kind) + " dialog");
+  }
+  if (c.name == "start") {
+    if (kind != Modal::Start) throw ScriptError(line_, "'start' needs the start dialog, but the " +
+                                                           std::string(modalName(kind)) + " dialog is open");
+    h_.startGame(c.a == 1);
+    return 1;
+  }
+  throw ScriptError(line_, "'" + c.name + "' while the " + std::string(modalName(kind)) + " dialog is open");
+}
+
+int ScriptRunner::yesNo(const std::string&) { return modal(Modal::YesNo); }
+void ScriptRunner::message(const std::string&) { modal(Modal::Message); }
+void ScriptRunner::resultDialog() { modal(Modal::Result); }
+void ScriptRunner::startDialog() { modal(Modal::Start); }
+
+}  // namespace quarn::sim

@@ -1,0 +1,142 @@
+// The `selfplay` mode: a built-in player plays N games against the computer.
+// It picks uniformly among its legal actions (placements, removals, slides or
+// jumps) with a generator of its own, answers the computer's give-up offer
+// with a uniform yes or no, continues from the result dialog and starts the
+// next game from the start dialog. A player without a legal move, or a game
+// that reaches kTurnCap actions of the player, abandons the game (Escape,
+// yes), so every game ends.
+#include <cstdio>
+#include <ostream>
+
+#include "sim/harness.h"
+
+namespace quarn::sim {
+namespace {
+
+constexpr int kTurnCap = 2000;
+// Long enough for the prompt (300 ms) and the input unlock (100 ms).
+constexpr int kThinkMs = 350;
+
+class BuiltInPlayer : public ModalDriver {
+ public:
+  BuiltInPlayer(Harness& h, const SelfplayOptions& o) : h_(h), o_(o), rng_(o.common.seed) {
+    h_.dialogs().setDriver(this);
+  }
+  ~BuiltInPlayer() override { h_.dialogs().setDriver(nullptr); }
+
+  void play() {
+    try {
+      h_.startUp();
+      while (true) {
+        note("wait " + std::to_string(kThinkMs));
+        h_.time().advance(kThinkMs);
+        act();
+      }
+    } catch (const ProgramEnded&) {
+    }
+  }
+
+  int yesNo(const std::string&) override {
+    const bool yes = abandoning_ || drawOf(rng_, 2) == 0;
+    note(yes ? "answer yes" : "answer no");
+    return yes ? 1 : 2;
+  }
+  void message(const std::string&) override { note("answer ok"); }
+  void resultDialog() override { note("answer continue"); }
+  void startDialog() override {
+    if (started_ >= o_.games) throw ProgramEnded{};
+    ++started_;
+    note("start");
+    h_.startGame(false);
+  }
+
+ private:
+  void note(const std::string& line) {
+    if (o_.transcript) *o_.transcript << line << '\n';
+  }
+  void click(int p) {
+    note("click " + std::to_string(p));
+    h_.game().ImageMouseDown(p, MouseButton::Left);
+  }
+  void abandon() {
+    note("key Escape");
+    abandoning_ = true;
+    h_.game().KeyDown(Key::Escape);
+    abandoning_ = false;
+  }
+  int pick(const std::vector<int>& options) { return options[drawOf(rng_, static_cast<int>(options.size()))]; }
+
+  void act() {
+    const GameState& s = h_.state();
+    if (s.Epoch != epoch_) {
+      epoch_ = s.Epoch;
+      actions_ = 0;
+    }
+    if (++actions_ > kTurnCap) {
+      abandon();
+      return;
+    }
+    std::vector<int> options;
+    if (s.RemovalPending == 1) {
+      for (int p = 0; p < kPoints; ++p)
+        if (mayRemove(s.Board, p, kComputer)) options.push_back(p);
+      if (!options.empty()) click(pick(options));
+      return;
+    }
+    if (s.placingPhase()) {
+      for (int p = 0; p < kPoints; ++p)
+        if (s.Board[p] == kEmpty) options.push_back(p);
+      if (!options.empty()) click(pick(options));
+      return;
+    }
+    // Moves as from * 24 + to.
+    const bool jumping = countPieces(s.Board, kHuman) == 3;
+    for (int from = 0; from < kPoints; ++from) {
+      if (s.Board[from] != kHuman) continue;
+      for (int to = 0; to < kPoints; ++to)
+        if (s.Board[to] == kEmpty && (jumping || areNeighbours(from, to))) options.push_back(from * kPoints + to);
+    }
+    if (options.empty()) {
+      abandon();
+      return;
+    }
+    const int move = pick(options);
+    click(move / kPoints);
+    click(move % kPoints);
+  }
+
+  Harness& h_;
+  const SelfplayOptions& o_;
+  DefaultRandom rng_;
+  int started_ = 0;
+  bool abandoning_ = false;
+  unsigned epoch_ = 0;
+  int actions_ = 0;
+};
+
+}  // namespace
+
+SelfplayResult runSelfplay(const SelfplayOptions& options) {
+  CommonOptions common = options.common;
+  if (options.level) common.sets.emplace_back("Settings", "Level", std::to_string(*options.level));
+  if (options.limit) common.sets.emplace_back("Settings", "Limit", "1");
+  Harness h(common, nullptr);
+  BuiltInPlayer player(h, options);
+  player.play();
+  SelfplayResult r;
+  r.player = h.score().player;
+  r.computer = h.score().computer;
+  r.draw = h.score().draws;
+  r.games = r.player + r.computer + r.draw;
+  r.avgMoves = r.games > 0 ? static_cast<double>(h.recorder().moves) / r.games : 0.0;
+  return r;
+}
+
+std::string summaryLine(const SelfplayResult& r) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "games=%d player=%d computer=%d draw=%d avg_moves=%.1f", r.games, r.player,
+                r.computer, r.draw, r.avgMoves);
+  return buf;
+}
+
+}  // namespace quarn::sim
