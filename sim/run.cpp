@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: quarn-sim [common options] turn --board B [state options]\n"
     "       quarn-sim [common options] script FILE   (FILE - reads standard input)\n"
-    "       quarn-sim [common options] selfplay --games N [--level L] [--limit] [--transcript FILE]\n"
+    "       quarn-sim [common options] selfplay --games N [--level L] [--limit] [--greedy] [--transcript FILE]\n"
     "common options: --set Section/Key=Value  --settings FILE  --rnd v1,v2,...  --seed S\n"
     "                --time HH:MM:SS  --german\n"
     "state options:  --human-placed N  --computer-placed N  --move-count N  --give-up N\n"
@@ -78,13 +78,13 @@ const std::set<std::string> kValueOptions{"--set",           "--settings",      
                                           "--move-count",    "--give-up",            "--trap-watch",  "--opening-plan",
                                           "--random-start-point", "--answer",        "--games",       "--level",
                                           "--transcript"};
-const std::set<std::string> kFlagOptions{"--german", "--forced-jump", "--limit"};
+const std::set<std::string> kFlagOptions{"--german", "--forced-jump", "--limit", "--greedy"};
 const std::map<std::string, std::set<std::string>> kModeOptions{
     {"turn",
      {"--board", "--human-placed", "--computer-placed", "--move-count", "--give-up", "--trap-watch", "--opening-plan",
       "--random-start-point", "--answer", "--forced-jump"}},
     {"script", {}},
-    {"selfplay", {"--games", "--level", "--limit", "--transcript"}},
+    {"selfplay", {"--games", "--level", "--limit", "--greedy", "--transcript"}},
 };
 
 Parsed parse(const std::vector<std::string>& args) {
@@ -242,6 +242,7 @@ int runSelfplayMode(const Parsed& p, std::ostream& out) {
   if (const auto l = p.values.find("--level"); l != p.values.end())
     o.level = static_cast<int>(integer("--level", l->second, 1, 3));
   o.limit = p.flags.count("--limit") > 0;
+  o.greedy = p.flags.count("--greedy") > 0;
   std::ofstream transcript;
   if (const auto t = p.values.find("--transcript"); t != p.values.end()) {
     transcript.open(t->second);

@@ -6,6 +6,8 @@
 // that reaches kTurnCap actions of the player, abandons the game (Escape,
 // yes), so every game ends.
 #include <cstdio>
+#include <utility>
+#include <vector>
 #include <ostream>
 
 #include "sim/harness.h"
@@ -64,6 +66,21 @@ class BuiltInPlayer : public ModalDriver {
     h_.game().KeyDown(Key::Escape);
     abandoning_ = false;
   }
+  // With a greedy player: only the actions that close a mill, when there are
+  // any. fromTo maps an action to the point it leaves and the point it fills.
+  template <typename FromTo>
+  std::vector<int> preferMills(const std::vector<int>& options, FromTo fromTo) const {
+    if (!o_.greedy) return options;
+    std::vector<int> mills;
+    for (int option : options) {
+      BoardArray after = h_.state().Board;
+      const auto [from, to] = fromTo(option);
+      after[from] = kEmpty;
+      after[to] = kHuman;
+      if (inCompleteMill(after, to, kHuman)) mills.push_back(option);
+    }
+    return mills.empty() ? options : mills;
+  }
   int pick(const std::vector<int>& options) { return options[drawOf(rng_, static_cast<int>(options.size()))]; }
 
   void act() {
@@ -86,7 +103,7 @@ class BuiltInPlayer : public ModalDriver {
     if (s.placingPhase()) {
       for (int p = 0; p < kPoints; ++p)
         if (s.Board[p] == kEmpty) options.push_back(p);
-      if (!options.empty()) click(pick(options));
+      if (!options.empty()) click(pick(preferMills(options, [](int p) { return std::pair{p, p}; })));
       return;
     }
     // Moves as from * 24 + to.
@@ -100,7 +117,7 @@ class BuiltInPlayer : public ModalDriver {
       abandon();
       return;
     }
-    const int move = pick(options);
+    const int move = pick(preferMills(options, [](int m) { return std::pair{m / kPoints, m % kPoints}; }));
     click(move / kPoints);
     click(move % kPoints);
   }
@@ -120,7 +137,7 @@ SelfplayResult runSelfplay(const SelfplayOptions& options) {
   CommonOptions common = options.common;
   if (options.level) common.sets.emplace_back("Settings", "Level", std::to_string(*options.level));
   if (options.limit) common.sets.emplace_back("Settings", "Limit", "1");
-  Harness h(common, nullptr);
+  Harness h(common, options.events);
   BuiltInPlayer player(h, options);
   player.play();
   SelfplayResult r;

@@ -37,6 +37,12 @@ struct SelfplayOptions {
   // The run as a script for `script` (the built-in player's commands and
   // answers); nullptr for none.
   std::ostream* transcript = nullptr;
+  // Where the event lines go (as `script` prints them); nullptr for none.
+  std::ostream* events = nullptr;
+  // The built-in player picks uniformly among its legal actions. A greedy
+  // player takes a mill whenever one of its actions closes one, which brings
+  // the computer down to three pieces and into its jumping play more often.
+  bool greedy = false;
 };
 
 struct SelfplayResult {

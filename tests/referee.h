@@ -5,7 +5,8 @@
 //   - a slide only between neighbours onto an empty point, from an own piece;
 //   - a jump (or a slide between non-neighbours) only with exactly three pieces;
 //   - a removal only right after a move that closed a mill, one per move, of a
-//     player's piece that is free unless all the player's pieces stand in mills.
+//     player's piece that is free unless all the player's pieces stand in mills;
+//   - and after a slide or jump that closed a mill, the removal itself.
 // It knows nothing of the strategies; it uses only the board's lines.
 #pragma once
 
@@ -26,6 +27,12 @@ class Referee {
     std::istringstream in{std::string(line)};
     std::string word;
     in >> word;
+    const bool action = word == "place" || word == "slide" || word == "jump" || word == "remove" ||
+                        word.starts_with("human-") || word == "end";
+    if (action && word != "remove" && removalOwed_) {
+      fault("the computer closed a mill by a move and removed nothing");
+      removalOwed_ = false;
+    }
     int a = -1, b = -1;
     if (word == "place") {
       in >> a;
@@ -135,9 +142,11 @@ class Referee {
     ++computerActions_;
     removalDue_[kHumanSide] = false;
     move(kComputerSide, a, b, jump, "the computer");
+    removalOwed_ = removalDue_[kComputerSide];
   }
   void computerRemove(int p) {
     ++computerActions_;
+    removalOwed_ = false;
     removePiece(kComputerSide, p, "the computer");
   }
   void humanPlace(int p) {
@@ -160,6 +169,7 @@ class Referee {
   std::array<int, kPoints> board_{};
   std::array<int, 3> placed_{};
   std::array<bool, 3> removalDue_{};
+  bool removalOwed_ = false;
   std::vector<std::string> faults_;
   long lineNo_ = 0;
   long computerActions_ = 0;

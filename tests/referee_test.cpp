@@ -58,6 +58,9 @@ TEST(Referee, CatchesIllegalSlidesAndJumps) {
   EXPECT_FALSE(run({"slide 16 4"}).empty());    // occupied
   EXPECT_FALSE(run({"jump 16 19"}).empty());    // nine pieces cannot jump
   EXPECT_FALSE(run({"slide 6 19"}).empty());    // not its piece
+  // The slide 16 -> 14 closes 10-14-12: a removal must follow.
+  EXPECT_FALSE(run({"slide 16 14", "human-move 8 19"}).empty());
+  EXPECT_TRUE(run({"slide 16 14", "remove 8", "human-move 6 8"}).empty());
 }
 
 }  // namespace
