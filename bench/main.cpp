@@ -16,12 +16,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration && r.aggregate_name != "median") continue;
-      const std::string name = r.run_name.function_name;
-      const double ns = r.GetAdjustedRealTime();
-      if (name.size() > 10 && name.compare(name.size() - 10, 10, "_Reference") == 0)
-        references_[name.substr(0, name.size() - 10)] = ns;
+      const std::string function = r.run_name.function_name;
+      // Both in nanoseconds, whatever unit each benchmark reports in.
+      const double ns = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      if (function.size() > 10 && function.compare(function.size() - 10, 10, "_Reference") == 0)
+        references_[function.substr(0, function.size() - 10)] = ns;
       else
-        measured_.push_back({name + (r.aggregate_name.empty() ? "" : " (" + r.aggregate_name + ")"), ns});
+        measured_.push_back({r.benchmark_name(), ns});
     }
   }
   void Finalize() override {
@@ -30,7 +31,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [name, ns] : measured_) {
       for (const auto& [prefix, ref] : references_) {
         if (name.rfind(prefix, 0) == 0 && ref > 0) {
-          std::printf("  %-60s %10.1f ns  = %8.2f x %s_Reference\n", name.c_str(), ns, ns / ref, prefix.c_str());
+          std::printf("  %-50s %14.1f ns  = %8.2f x %s_Reference\n", name.c_str(), ns, ns / ref, prefix.c_str());
           break;
         }
       }

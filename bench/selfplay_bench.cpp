@@ -20,7 +20,8 @@ void BM_Selfplay(benchmark::State& state) {
   for (auto _ : state) {
     quarn::sim::SelfplayOptions o;
     o.games = kGamesPerRun;
-    o.limit = state.range(0) != 0;
+    o.level = static_cast<int>(state.range(0));
+    o.limit = true;
     o.common.seed = seed++;
     const quarn::sim::SelfplayResult r = quarn::sim::runSelfplay(o);
     moves += static_cast<long long>(r.avgMoves * r.games);
@@ -31,7 +32,8 @@ void BM_Selfplay(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations() * kGamesPerRun), benchmark::Counter::kIsRate);
   state.counters["moves/game"] = static_cast<double>(moves) / static_cast<double>(state.iterations() * kGamesPerRun);
 }
-BENCHMARK(BM_Selfplay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// One run per level, with the 50-move limit on.
+BENCHMARK(BM_Selfplay)->ArgName("level")->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 
 // The rules procedures without the controller: both sides pick uniformly
 // among their legal placements, slides, jumps and removals.
