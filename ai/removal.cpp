@@ -45,14 +45,12 @@ int ChooseRemoval(const BoardArray& board, int level, RandomSource& rnd) {
   if (level == 1) choice = kNoPoint;
   if (level == 2 && drawOf(rnd, 10) <= 8) choice = kNoPoint;
 
-  // The choice stands only for a free piece of the player; otherwise the
-  // lowest free piece goes, and when every piece stands in a mill, the
-  // lowest piece of all.
+  // The choice stands only for a free piece of the player. Otherwise the
+  // removal rule decides in point order: the lowest free piece, and when
+  // every piece stands in a mill, the lowest piece of all.
   if (isPoint(choice) && board[choice] == kHuman && !inCompleteMill(board, choice, kHuman)) return choice;
   for (int p = 0; p < kPoints; ++p)
-    if (board[p] == kHuman && !inCompleteMill(board, p, kHuman)) return p;
-  for (int p = 0; p < kPoints; ++p)
-    if (board[p] == kHuman) return p;
+    if (mayRemove(board, p, kHuman)) return p;
   return kNoPoint;
 }
 

@@ -349,10 +349,10 @@ void GameController::playFallbackMove(int from, int to) {
   s_.Board[from] = kEmpty;
   s_.PieceImage[to] = control;
   s_.Board[to] = kEmpty;
+  record(MoveKind::Slide, from, to);
   checkWin();
   if (restarted(epoch)) return;
   s_.Board[to] = kComputer;
-  record(MoveKind::Slide, from, to);
   checkWin();
   if (restarted(epoch)) return;
   checkWin2();

@@ -84,15 +84,7 @@ void GameController::removalBranch(int p) {
     return;
   }
   // A piece in a complete mill is protected while a free piece exists.
-  bool freeFound = false;
-  for (int q = 0; q < kPoints; ++q) {
-    if (s_.Board[q] != kComputer) continue;
-    if (CheckIfRemoveLegal(s_, q, kComputer) == 0) {
-      freeFound = true;
-      break;
-    }
-  }
-  if (freeFound && CheckIfRemoveLegal(s_, p, kComputer) == 1) {
+  if (!mayRemove(s_.Board, p, kComputer)) {
     ports_.dialogs.showMessage(std::string(texts::kCannotRemove));
     return;
   }
