@@ -268,96 +268,63 @@ bool GameController::ExecuteComputerMove(int from, int to) {
   if (s_.MoveLegal != 1 && countPieces(s_.Board, kComputer) == 3 && countPieces(s_.Board, kHuman) >= 3)
     s_.MoveLegal = 1;
   if (s_.MoveLegal != 1) return false;
-  const bool jump = !areNeighbours(from, to);
-  const unsigned epoch = s_.Epoch;
-  ViewPort& view = ports_.view;
-
-  const std::int64_t t0 = ports_.time.monotonicMs();
-  view.paintBackgroundOver(from, kCellWidth, kCellHeight);
-  view.DrawMovingLine(from, to);
+  const std::int64_t t0 = liftComputerPiece(from, to);
   waitSince(t0, 1000);
-  view.refreshBoard();
-  restartTimer(TimerId::Timer5);
-  const int control = s_.PieceImage[from];
-  view.movePieceControl(kComputer, control, to);
-  setControl(kComputer, control, to);
-  s_.Board[from] = kEmpty;
-  s_.Board[to] = kComputer;
-  s_.PieceImage[to] = control;
-  record(jump ? MoveKind::Jump : MoveKind::Slide, from, to);
-  // First with the piece lifted, so that leaving one mill and closing
-  // another counts as closing a mill.
-  s_.Board[to] = kEmpty;
-  checkWin();
-  if (restarted(epoch)) return true;
-  s_.Board[to] = kComputer;
-  checkWin();
-  if (restarted(epoch)) return true;
-  checkWin2();
-  if (restarted(epoch)) return true;
-  PlaySound(1);
-  s_.MoveDone = 1;
+  if (landComputerPiece(from, to, areNeighbours(from, to) ? MoveKind::Slide : MoveKind::Jump)) s_.MoveDone = 1;
   return true;
 }
 
 bool GameController::executeJump(int from, int to, bool level1) {
   if (!isPoint(from) || !isPoint(to)) return false;
   if (s_.Board[to] != kEmpty || s_.Board[from] != kComputer) return false;
-  const unsigned epoch = s_.Epoch;
-  ViewPort& view = ports_.view;
-
-  const std::int64_t t0 = ports_.time.monotonicMs();
-  view.paintBackgroundOver(from, kCellWidth, kCellHeight);
-  view.DrawMovingLine(from, to);
+  const std::int64_t t0 = liftComputerPiece(from, to);
   thinkingPause(t0, 620);
-  view.refreshBoard();
-  restartTimer(TimerId::Timer5);
-  const int control = s_.PieceImage[from];
-  view.movePieceControl(kComputer, control, to);
-  setControl(kComputer, control, to);
-  s_.Board[from] = kEmpty;
-  s_.Board[to] = kComputer;
-  s_.PieceImage[to] = control;
-  record(MoveKind::Jump, from, to);
-  s_.Board[to] = kEmpty;
-  checkWin();
-  if (restarted(epoch)) return true;
-  s_.Board[to] = kComputer;
-  checkWin();
-  if (restarted(epoch)) return true;
-  checkWin2();
-  if (restarted(epoch)) return true;
-  PlaySound(1);
-  (level1 ? s_.JumpDoneLevel1 : s_.JumpDone) = 1;
+  if (landComputerPiece(from, to, MoveKind::Jump)) (level1 ? s_.JumpDoneLevel1 : s_.JumpDone) = 1;
   return true;
 }
 
 void GameController::playFallbackMove(int from, int to) {
-  const unsigned epoch = s_.Epoch;
-  ViewPort& view = ports_.view;
-  const std::int64_t t0 = ports_.time.monotonicMs();
-  view.paintBackgroundOver(from, kCellWidth, kCellHeight);
-  view.DrawMovingLine(from, to);
+  const std::int64_t t0 = liftComputerPiece(from, to);
   s_.AnimFromPoint = from;
   UpdateBoard();
   thinkingPause(t0, 620);
-  view.refreshBoard();
-  restartTimer(TimerId::Timer5);
+  landComputerPiece(from, to, MoveKind::Slide);
+}
+
+// The first half of every computer slide or jump: the piece is painted out
+// and the move trail drawn. Returns the time the move began.
+std::int64_t GameController::liftComputerPiece(int from, int to) {
+  const std::int64_t t0 = ports_.time.monotonicMs();
+  ports_.view.paintBackgroundOver(from, kCellWidth, kCellHeight);
+  ports_.view.DrawMovingLine(from, to);
+  return t0;
+}
+
+// The second half, after the pause: the piece lands, the two mill checks and
+// the limit check run, and the move sound follows. Returns false when the
+// game ended and a new one was started meanwhile.
+bool GameController::landComputerPiece(int from, int to, MoveKind kind) {
+  const unsigned epoch = s_.Epoch;
+  ports_.view.refreshBoard();
+  restartTimer(TimerId::Timer5);  // the trail goes 1.25 s from now
   const int control = s_.PieceImage[from];
-  view.movePieceControl(kComputer, control, to);
+  ports_.view.movePieceControl(kComputer, control, to);
   setControl(kComputer, control, to);
   s_.Board[from] = kEmpty;
   s_.PieceImage[to] = control;
+  record(kind, from, to);
+  // First with the piece lifted, so that leaving one mill and closing
+  // another counts as closing a mill.
   s_.Board[to] = kEmpty;
-  record(MoveKind::Slide, from, to);
   checkWin();
-  if (restarted(epoch)) return;
+  if (restarted(epoch)) return false;
   s_.Board[to] = kComputer;
   checkWin();
-  if (restarted(epoch)) return;
+  if (restarted(epoch)) return false;
   checkWin2();
-  if (restarted(epoch)) return;
+  if (restarted(epoch)) return false;
   PlaySound(1);
+  return true;
 }
 
 }  // namespace quarn

@@ -224,6 +224,11 @@ void GameController::Timer13Tick() {
       break;
     }
   }
+  setDropTarget(found);
+}
+
+// A new point under a dragged piece gets the green ring when it is empty.
+void GameController::setDropTarget(int found) {
   if (found == kNone) {
     s_.DropTarget = kNone;
     return;
@@ -298,11 +303,7 @@ void GameController::Abandon() {
     return;
   }
   setStatus(text(texts::kFinished));
-  ports_.score.ScoreComputerWin(globals.GuestRound == 1);
-  ports_.dialogs.setResultHeading(text(texts::kComputerWonHeading));
-  globals.OverlayNext = kOverlayResultDialog;
-  PlaySound(6);
-  runEndOverlay();
+  computerWinOutcome(6);
 }
 
 void GameController::QueryUnload() {
@@ -329,10 +330,16 @@ void GameController::QueryUnload() {
     runEndOverlay();
     return;
   }
+  computerWinOutcome(4);
+}
+
+// The computer wins: recorded, its heading, the overlay with the result
+// dialog. Also the end of a game the player abandons (with its own sound).
+void GameController::computerWinOutcome(int soundKind) {
   ports_.score.ScoreComputerWin(globals.GuestRound == 1);
   ports_.dialogs.setResultHeading(text(texts::kComputerWonHeading));
   globals.OverlayNext = kOverlayResultDialog;
-  PlaySound(4);
+  PlaySound(soundKind);
   runEndOverlay();
 }
 
@@ -412,11 +419,7 @@ void GameController::playerWins() { WonAnimation(); }
 
 void GameController::computerWins() {
   const unsigned epoch = s_.Epoch;
-  ports_.score.ScoreComputerWin(globals.GuestRound == 1);
-  ports_.dialogs.setResultHeading(text(texts::kComputerWonHeading));
-  globals.OverlayNext = kOverlayResultDialog;
-  PlaySound(4);
-  runEndOverlay();
+  computerWinOutcome(4);
   setGameOverUnlessRestarted(s_, epoch);
 }
 

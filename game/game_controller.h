@@ -125,6 +125,8 @@ class GameController : public TimerSink, private RulesPort {
   void WonAnimation();
   void runEndOverlay();
   void Abandon();
+  void computerWinOutcome(int soundKind);
+  void setDropTarget(int point);
   void QuickExit();
   void OpenManual();
 
@@ -144,6 +146,8 @@ class GameController : public TimerSink, private RulesPort {
   bool executeJump(int from, int to, bool level1);
   void fallbackSearch(int r, int computerPieces, int level);
   void playFallbackMove(int from, int to);
+  std::int64_t liftComputerPiece(int from, int to);
+  bool landComputerPiece(int from, int to, MoveKind kind);
   void thinkingPause(std::int64_t since, int lastWaitMs);
 
   // Helpers

@@ -244,16 +244,7 @@ void GameController::StockMouseMove(int k, int x, int y, bool leftHeld) {
       break;
     }
   }
-  if (found == kNone) {
-    s_.DropTarget = kNone;
-    return;
-  }
-  if (found == s_.DropTarget) return;
-  s_.DropTarget = found;
-  view.clearDrawings();
-  UpdateBoard();
-  if (s_.Board[found] == kEmpty) view.drawDropRing(found);
-  view.refreshBoard();
+  setDropTarget(found);
 }
 
 void GameController::StockMouseUp(int k, MouseButton button) {
