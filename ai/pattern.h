@@ -8,6 +8,8 @@
 // A malformed text stops the compilation of a constexpr table.
 #pragma once
 
+#include <bit>
+#include <initializer_list>
 #include <string_view>
 
 #include "rules/board.h"
@@ -32,6 +34,27 @@ struct Pattern {
     return v == kEmpty ? empty : v == kHuman ? human : computer;
   }
 };
+
+// A pattern from point sets: computer pieces, player pieces, empty points,
+// and points that may hold anything but a player's piece.
+constexpr Pattern patternOf(PointMask computer, PointMask human, PointMask empty, PointMask notHuman = 0) {
+  Pattern p;
+  p.forbidEmpty = computer | human;
+  p.forbidHuman = computer | empty | notHuman;
+  p.forbidComputer = human | empty;
+  return p;
+}
+
+constexpr PointMask maskOf(std::initializer_list<int> points) {
+  PointMask m = 0;
+  for (int p : points) m |= bit(p);
+  return m;
+}
+
+constexpr int pointCount(PointMask m) { return std::popcount(m); }
+
+// The lowest point of a mask, or kNoPoint for none.
+constexpr int lowestPoint(PointMask m) { return m == 0 ? kNoPoint : std::countr_zero(m); }
 
 namespace detail {
 [[noreturn]] inline void badPattern() { throw "bad pattern"; }

@@ -1,24 +1,17 @@
 // Small helpers shared by the placing, removal and jumping rule tables:
-// building a pattern from masks, seeing a rule from the other side, and
-// running a list of "take this point" rules in order.
+// seeing a rule from the other side, and running a list of "take this
+// point" rules in order.
 #pragma once
 
-#include <bit>
 #include <span>
 
 #include "ai/pattern.h"
 
 namespace quarn::ai::rows {
 
-// A pattern from point sets: computer pieces, player pieces, empty points and
-// points that may hold anything but a player's piece.
-constexpr Pattern patternOf(PointMask computer, PointMask human, PointMask empty, PointMask notHuman = 0) {
-  Pattern p;
-  p.forbidEmpty = computer | human;
-  p.forbidHuman = computer | empty | notHuman;
-  p.forbidComputer = human | empty;
-  return p;
-}
+using ai::patternOf;
+using ai::pointCount;
+using ai::lowestPoint;
 
 // The same rule with the roles of the computer and the player exchanged.
 constexpr Pattern swapSides(Pattern p) {
@@ -35,11 +28,6 @@ constexpr Pattern withRestEmpty(Pattern p) {
   p.forbidComputer |= rest;
   return p;
 }
-
-constexpr int pointCount(PointMask m) { return std::popcount(m); }
-
-// The lowest point of a mask, or kNoPoint for none.
-constexpr int lowestPoint(PointMask m) { return m == 0 ? kNoPoint : std::countr_zero(m); }
 
 // Runs "take this point" rules in order: the first rule whose pattern holds
 // and whose point is still empty names the point. A rule whose point is

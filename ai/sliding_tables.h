@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstddef>
-#include <initializer_list>
 #include <string_view>
 
 #include "ai/pattern.h"
@@ -48,22 +47,6 @@ constexpr MoveRule record(std::string_view when, Mill mill, unsigned guards = 0)
   return MoveRule{{pattern(when), kNoPoint, kNoPoint}, guards, mill};
 }
 
-// A pattern from point masks, read as in the rule notation: C points hold
-// computer pieces, H points player pieces, E points are empty.
-constexpr Pattern cells(PointMask c, PointMask h, PointMask e) {
-  Pattern p;
-  p.forbidEmpty = c | h;
-  p.forbidHuman = c | e;
-  p.forbidComputer = h | e;
-  return p;
-}
-
-constexpr PointMask maskOf(std::initializer_list<int> points) {
-  PointMask m = 0;
-  for (int p : points) m |= bit(p);
-  return m;
-}
-
 // A slide that the list names together with the mill it is about: the mill
 // it closes (Stage 1) or the player's mill it blocks, with the point where the
 // player's piece stands ready to step into the gap (Stage 5).
@@ -84,7 +67,7 @@ struct HolderCombo {
 };
 
 constexpr HolderCombo holder(int point, Mill mill, int ready) {
-  return {point, mill, ready, cells(bit(point), (millMask(mill) & ~bit(point)) | bit(ready), 0)};
+  return {point, mill, ready, patternOf(bit(point), (millMask(mill) & ~bit(point)) | bit(ready), 0)};
 }
 
 // A threat: the player holds two points of mill, the third (gap) is empty and
@@ -113,7 +96,7 @@ inline constexpr auto kThreatCombos = [] {
   for (const Mill& m : kMillTable)
     for (int gap : m)
       forEachNeighbourOff(m, gap, [&](int ready) {
-        all[n++] = {m, gap, ready, cells(0, (millMask(m) & ~bit(gap)) | bit(ready), bit(gap))};
+        all[n++] = {m, gap, ready, patternOf(0, (millMask(m) & ~bit(gap)) | bit(ready), bit(gap))};
       });
   if (n != all.size()) throw "threat count";
   return all;
@@ -402,13 +385,13 @@ inline constexpr RuleList kMillCycleRules = [] {
   for (const MillCycle& row : kMillCycles) {
     const PointMask mill = millMask(row.mill);
     if (row.opening != kNoSlide)
-      list.rules[list.size++] = MoveRule{{cells(mill, 0, bit(row.aside)), row.out, row.aside},
+      list.rules[list.size++] = MoveRule{{patternOf(mill, 0, bit(row.aside)), row.out, row.aside},
                                           pinIf(row.opening) | kNoThreat, kNoMill};
     if (row.record)
-      list.rules[list.size++] = MoveRule{{cells(mill, 0, bit(row.aside)), kNoPoint, kNoPoint}, kThreat, row.mill};
+      list.rules[list.size++] = MoveRule{{patternOf(mill, 0, bit(row.aside)), kNoPoint, kNoPoint}, kThreat, row.mill};
     if (row.back != kNoSlide)
       list.rules[list.size++] =
-          MoveRule{{cells((mill & ~bit(row.out)) | bit(row.aside), 0, bit(row.out)), row.aside, row.out},
+          MoveRule{{patternOf((mill & ~bit(row.out)) | bit(row.aside), 0, bit(row.out)), row.aside, row.out},
                    pinIf(row.back), kNoMill};
     if (row.further.from != kNoPoint) list.rules[list.size++] = row.further;
   }

@@ -6,22 +6,12 @@
 #include <initializer_list>
 #include <vector>
 
-#include "rules/board.h"
+#include "ai/pattern.h"
+#include "tests/board_of.h"
 
 namespace quarn::testing {
 
-inline BoardArray boardOf(std::initializer_list<int> human, std::initializer_list<int> computer) {
-  BoardArray b{};
-  for (int p : human) b[p] = kHuman;
-  for (int p : computer) b[p] = kComputer;
-  return b;
-}
-
-inline PointMask maskOf(std::initializer_list<int> points) {
-  PointMask m = 0;
-  for (int p : points) m |= bit(p);
-  return m;
-}
+using ai::maskOf;
 
 // The random value that makes a draw of n come out as k.
 inline double drawing(int k, int n) { return (k + 0.5) / n; }

@@ -92,7 +92,7 @@ TEST(SlidingTables, EverySlideJoinsNeighboursAndEveryRecordNamesAMill) {
 }
 
 TEST(SlidingTables, CellsReadLikeThePatternText) {
-  const Pattern a = cells(maskOf({7, 12}), maskOf({3}), maskOf({9}));
+  const Pattern a = patternOf(maskOf({7, 12}), maskOf({3}), maskOf({9}));
   const Pattern b = pattern("C 7 12; H 3; E 9");
   EXPECT_EQ(a.forbidEmpty, b.forbidEmpty);
   EXPECT_EQ(a.forbidHuman, b.forbidHuman);

@@ -5,16 +5,12 @@
 #include <vector>
 
 #include "rules/rules.h"
+#include "tests/board_of.h"
 
 namespace quarn {
 namespace {
 
-BoardArray boardOf(std::initializer_list<int> human, std::initializer_list<int> computer) {
-  BoardArray b{};
-  for (int p : human) b[p] = kHuman;
-  for (int p : computer) b[p] = kComputer;
-  return b;
-}
+using testing::boardOf;
 
 TEST(CheckIfMoveLegal, NeighbourPairsOnly) {
   struct Case {
