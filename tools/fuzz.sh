@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the fuzzers with clang (libFuzzer, address and undefined-behaviour
+# sanitizers) and runs each one. RUNS sets the runs per fuzzer (default
+# 2000, a smoke run for CI; use RUNS=1000000 for a real campaign). Corpora
+# are kept in build-fuzz/corpus_<name>.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${RUNS:-2000}"
+CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j"$(nproc)"
+for fuzzer in build-fuzz/*_fuzz; do
+  name="$(basename "$fuzzer" _fuzz)"
+  mkdir -p "build-fuzz/corpus_$name"
+  echo "== $name: $runs runs"
+  "$fuzzer" -runs="$runs" -max_len=1024 -print_final_stats=1 "build-fuzz/corpus_$name" 2>&1 |
+    grep -E "^(Done|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)" || true
+  test "${PIPESTATUS[0]}" -eq 0
+done
