@@ -1,0 +1,82 @@
+// What the overlay, the start dialog and the yes/no and message dialogs need
+// from the rest of the program. The program's wiring implements it on the
+// main window, the game controller, the settings store, the clock, the sound
+// port and the desktop; tests implement it with a fake.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <string>
+
+#include "game/game_controller.h"
+#include "game/ports.h"
+#include "game/settings.h"
+
+class QWidget;
+
+namespace quarn {
+
+class DialogHost {
+ public:
+  virtual ~DialogHost() = default;
+
+  // ---- The program ------------------------------------------------------------------
+  // The main window: parent of the overlay layer, the window every dialog is
+  // centred on, and the window that takes no input while the overlay is up.
+  virtual QWidget* mainWindow() = 0;
+  // The game: Start(button, guest), state() (ResetVars, SetQuitEarly on a
+  // design step) and the program-wide values in globals (LanguageEnglish,
+  // DialogAnswer, OverlayNext, GuestRound, AppFolder).
+  virtual GameController& game() = 0;
+  // The settings store every choice is written to.
+  virtual SettingsStore& settings() = 0;
+  // The clock; wait(ms) is a pause that takes no input (the overlay's 0.15 s
+  // and 0.7 s).
+  virtual TimeSource& time() = 0;
+  // Hands an absolute file path or an http(s) address to the desktop; nothing
+  // is waited for, and nothing happens when no program takes it.
+  virtual void open(const std::string& target) = 0;
+  // The exit routine (writes the profile, clears the stamp, ends the program).
+  // When it returns, the dialog that called it closes itself and its callers
+  // unwind.
+  virtual void exitProgram() = 0;
+
+  // ---- Sound --------------------------------------------------------------------------
+  // SoundPlayerAvailable: the sound player can run.
+  virtual bool soundPlayerAvailable() = 0;
+  // Starts the sound player once with nothing to play. The start dialog has
+  // already deleted "Temporary" "Sound" and checked "Sound" and the player.
+  virtual void warmUpSoundPlayer() = 0;
+
+  // ---- The main window's drawing ------------------------------------------------------
+  // The overlay colour: the title bar pixel (450, 15) after renderGUI.
+  virtual QColor overlayColour() = 0;
+  // Dims the title and status texts (before a dialog of the program's flow).
+  virtual void inactiveSyms() = 0;
+  // The pointer over the main window (the overlay restores the normal one).
+  virtual void setPointer(Pointer pointer) = 0;
+  // A design step, in this order: clearSkipNextRender, showStockColumns
+  // (both stock columns visible, 55 wide), designPreview (new background on
+  // the canvas, renderGUI, inactiveSyms, canvas strips into the columns),
+  // setDesignChanged (the next UpdateBoard empties the board), runRenderPass
+  // (with QuitEarly set by the dialog it stops after the board),
+  // setComputerLabelColour.
+  virtual void clearSkipNextRender() = 0;
+  virtual void showStockColumns() = 0;
+  virtual void designPreview() = 0;
+  virtual void setDesignChanged() = 0;
+  // One rendering pass of the main window over the game's state (also the
+  // full pass 1.75 s after the last design step, and before a game start
+  // while that pass is still pending).
+  virtual void runRenderPass() = 0;
+  // The colour of the "Der Computer ist am Zug." label.
+  virtual void setComputerLabelColour(const QColor& colour) = 0;
+
+  // ---- The result dialog --------------------------------------------------------------
+  // Shows the result dialog modally with this heading (one or two lines) put
+  // at y headingY; returns when it has closed (its "Continue" leads on to the
+  // start dialog through showStartDialog of app/start_dialog.h).
+  virtual void showResultDialog(const QString& heading, int headingY) = 0;
+};
+
+}  // namespace quarn
