@@ -12,7 +12,12 @@ for fuzzer in build-fuzz/*_fuzz; do
   name="$(basename "$fuzzer" _fuzz)"
   mkdir -p "build-fuzz/corpus_$name"
   echo "== $name: $runs runs"
-  "$fuzzer" -runs="$runs" -max_len=1024 -print_final_stats=1 "build-fuzz/corpus_$name" 2>&1 |
-    grep -E "^(Done|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY)" || true
-  test "${PIPESTATUS[0]}" -eq 0
+  log="build-fuzz/$name.log"
+  status=0
+  "$fuzzer" -runs="$runs" -max_len=1024 -print_final_stats=1 "build-fuzz/corpus_$name" >"$log" 2>&1 || status=$?
+  grep -E "^(Done|stat::number_of_executed_units)|ERROR|SUMMARY" "$log" || true
+  if ((status != 0)); then
+    tail -40 "$log"
+    exit "$status"
+  fi
 done
