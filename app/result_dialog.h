@@ -1,0 +1,151 @@
+// The result dialog shown after every finished game: heading, bar chart of
+// won games, activity index, the links to the online rank with their
+// confirmation panel, and "Weiter"/"Continue". A thin view over
+// quarn::ResultLogic; everything it needs from the program comes through
+// ResultDialogHost.
+#pragma once
+
+#include <QDateTime>
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+#include "game/result_logic.h"
+
+class QLabel;
+class QTimer;
+class QFrame;
+
+namespace quarn {
+
+// What the result dialog needs from the program (implemented by the program
+// wiring).
+class ResultDialogHost {
+ public:
+  virtual ~ResultDialogHost() = default;
+  // The main window: the dialog is centred on it, 12 pixels above its centre.
+  virtual QWidget* mainWindow() = 0;
+  virtual SettingsStore& settings() = 0;
+  virtual RandomSource& random() = 0;
+  // LanguageEnglish.
+  virtual bool english() = 0;
+  // A pause of ms milliseconds during which no input is taken.
+  virtual void wait(int ms) = 0;
+  // Hand a web address to the desktop (the browser); nothing is waited for.
+  virtual void openUrl(const QUrl& url) = 0;
+  // F1: the manual of the edition's language.
+  virtual void openManual() = 0;
+  // "Weiter"/"Continue", after the dialog has hidden itself:
+  virtual void refreshMainWindow() = 0;
+  // ScreenChanged of the main window.
+  virtual bool screenChanged() = 0;
+  // After a change of screen size: stock columns 55 wide, rendering pass,
+  // clear ScreenChanged, set RestartRequested and run the start dialog's
+  // close action (saves the settings and restarts the program).
+  virtual void restartAfterScreenChange() = 0;
+  virtual void inactiveSyms() = 0;
+  // The start dialog, modal; returns when it has closed.
+  virtual void showStartDialog() = 0;
+  // The clock for "Boot" "pp".
+  virtual QDateTime now() { return QDateTime::currentDateTime(); }
+  // The folder that holds assets/ (the dialog's background picture
+  // assets/dialogs/result.png).
+  virtual QString programFolder() = 0;
+};
+
+class ResultDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit ResultDialog(ResultDialogHost& host, QWidget* parent = nullptr);
+  ~ResultDialog() override;
+
+  // The heading, one line or two (the guest round's second line), at y 21
+  // (one line) or 18 (two lines).
+  void setHeading(const QString& text, int y);
+
+  // Loading: the texts, the index, the chart, the links, the centring.
+  void load();
+
+  // The composed background: picture, chart and lightened frame.
+  const QImage& canvas() const { return canvas_; }
+  const ResultLogic& logic() const { return logic_; }
+
+  // Controls, for tests and focus wiring.
+  QLabel* headingLabel() const { return heading_; }
+  QLabel* continueLink() const { return continue_; }
+  QLabel* compareLink() const { return compare_; }
+  QLabel* withdrawLink() const { return withdraw_; }
+  QLabel* noticeLabel() const { return notice_; }
+  QLabel* indexValue() const { return indexValue_; }
+  QLabel* indexCaption() const { return indexCaption_; }
+  QFrame* panel() const { return panel_; }
+  QLabel* question() const { return question_; }
+  QLabel* yesLink() const { return yes_; }
+  QLabel* privacyLink() const { return privacy_; }
+  QLabel* closeSign() const { return close_; }
+  QWidget* cornerArea() const { return corner_; }
+  QWidget* focusTarget() const { return focus_; }
+  QTimer* requestTimer() const { return timer1_; }
+  QTimer* switchTimer() const { return timer2_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void reject() override;  // the window system's close: nothing happens
+
+ private:
+  void build();
+  void applyTexts();
+  void drawCanvas();
+  void placeIndex();
+  void centre();
+  void act(ResultLogic::Action action);
+  void showPanel();
+  void onRequestTimer();
+  void onSwitchTimer();
+  void doContinue();
+  void showRecord();
+
+  ResultDialogHost& host_;
+  bool english_;
+  ResultLogic logic_;
+  QImage background_;
+  QImage canvas_;
+  QLabel* heading_ = nullptr;
+  QLabel* continue_ = nullptr;
+  QLabel* chartTitle_ = nullptr;
+  QLabel* userCaption_ = nullptr;
+  QLabel* computerCaption_ = nullptr;
+  QLabel* indexCaption_ = nullptr;
+  QLabel* indexValue_ = nullptr;
+  QLabel* compare_ = nullptr;
+  QLabel* notice_ = nullptr;
+  QLabel* withdraw_ = nullptr;
+  QFrame* panel_ = nullptr;
+  QLabel* question_ = nullptr;
+  QLabel* yes_ = nullptr;
+  QLabel* consentBefore_ = nullptr;
+  QLabel* privacy_ = nullptr;
+  QLabel* consentAfter_ = nullptr;
+  QLabel* close_ = nullptr;
+  QWidget* corner_ = nullptr;
+  QWidget* focus_ = nullptr;
+  QTimer* timer1_ = nullptr;
+  QTimer* timer2_ = nullptr;
+};
+
+// Composes the dialog's background: the picture (or the flat colour 58, 42,
+// 30 when it is missing), the separator and base lines, both bars with their
+// rounded corners, and the lightened frame.
+QImage composeResultCanvas(const QImage& background, const ActivityIndex& index);
+
+// Lightens the frame: the top and bottom rows, the left and right columns and
+// the first and last pixel of row 8, each pass multiplying red, green and
+// blue by 1.1, rounded, at most 255.
+void lightenFrame(QImage& image);
+
+}  // namespace quarn
