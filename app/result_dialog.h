@@ -138,14 +138,13 @@ class ResultDialog : public QDialog {
   QTimer* timer2_ = nullptr;
 };
 
-// Composes the dialog's background: the picture (or the flat colour 58, 42,
-// 30 when it is missing), the separator and base lines, both bars with their
-// rounded corners, and the lightened frame.
-QImage composeResultCanvas(const QImage& background, const ActivityIndex& index);
+// Draws both bars of the chart for the index onto the dialog's picture
+// (rows from the base row 240 upwards, one colour a row) and rounds their
+// upper corners with the picture's own pixels.
+void drawChart(QImage& canvas, const ActivityIndex& index);
 
-// Lightens the frame: the top and bottom rows, the left and right columns and
-// the first and last pixel of row 8, each pass multiplying red, green and
-// blue by 1.1, rounded, at most 255.
-void lightenFrame(QImage& image);
+// Composes the dialog's picture: the background (already 641 x 292), the
+// separator and base lines, the chart and the lightened frame.
+QImage composeResultCanvas(const QImage& background, const ActivityIndex& index);
 
 }  // namespace quarn
