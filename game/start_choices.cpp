@@ -1,0 +1,112 @@
+#include "game/start_choices.h"
+
+#include <array>
+
+namespace quarn {
+
+namespace {
+
+constexpr std::array<int, 10> kDesignCycle{0, 1, 3, 7, 8, 9, 4, 6, 5, 10};
+
+const char* flag(bool on) { return on ? "1" : "0"; }
+
+}  // namespace
+
+std::string webHost(SettingsStore& settings) {
+  std::string host = settings.read("Settings", kWebHostKey).value_or(kWebHostDefault);
+  while (!host.empty() && host.back() == '/') host.pop_back();
+  if (host.empty()) host = kWebHostDefault;
+  return host;
+}
+
+int nextDesign(double design) {
+  for (std::size_t i = 0; i < kDesignCycle.size(); ++i)
+    if (design == kDesignCycle[i]) return kDesignCycle[(i + 1) % kDesignCycle.size()];
+  return 0;
+}
+
+Rgb computerLabelColour(int design) { return design == 0 ? Rgb{32, 32, 32} : Rgb{255, 255, 255}; }
+
+StartChoices::StartChoices(SettingsStore& settings, bool english, bool soundPlayerAvailable, int guestRound)
+    : settings_(settings), english_(english) {
+  DialogLoading_ = 1;
+  offersOn_ = readInt(settings_, "Settings", "Sound") == 0;
+  colour_ = readInt(settings_, "Settings", "Color") == 1 ? ColourChoice::White : ColourChoice::Black;
+  if (readInt(settings_, "Settings", "Color_auto") == 1) colour_ = ColourChoice::WinnerBegins;
+  const int level = readInt(settings_, "Settings", "Level");
+  levelIndex_ = level >= 1 && level <= 3 ? level - 1 : 1;
+  limit_ = readInt(settings_, "Settings", "Limit") == 1;
+  DialogLoading_ = 0;
+  guest_ = guestRound == 1;
+  if (!soundPlayerAvailable) {
+    soundEnabled_ = false;
+    offersOn_ = true;
+  }
+}
+
+std::string_view StartChoices::soundLinkText() const {
+  return (offersOn_ ? start_texts::kSoundOn : start_texts::kSoundOff).in(english_);
+}
+
+void StartChoices::chooseColour(ColourChoice c) {
+  colour_ = c;
+  if (DialogLoading_ == 1) return;
+  switch (c) {
+    case ColourChoice::WinnerBegins:
+      settings_.write("Settings", "Color_auto", "1");
+      break;
+    case ColourChoice::Black:
+      settings_.write("Settings", "Color", "0");
+      settings_.write("Settings", "Color_auto", "0");
+      break;
+    case ColourChoice::White:
+      settings_.write("Settings", "Color", "1");
+      settings_.write("Settings", "Color_auto", "0");
+      break;
+  }
+}
+
+void StartChoices::chooseLevel(int index) {
+  if (DialogLoading_ == 1) return;
+  levelIndex_ = index >= 0 && index <= 2 ? index : 1;
+  settings_.write("Settings", "Level", std::to_string(levelIndex_ + 1));
+}
+
+void StartChoices::setLimit(bool ticked) {
+  limit_ = ticked;
+  settings_.write("Settings", "Limit", flag(ticked));
+}
+
+void StartChoices::clickSound() {
+  if (!soundEnabled_) return;
+  settings_.write("Settings", "Sound", flag(offersOn_));
+  offersOn_ = !offersOn_;
+}
+
+int StartChoices::stepDesign() {
+  const int design = nextDesign(readNumber(settings_, "Settings", "Design"));
+  settings_.write("Settings", "Design", std::to_string(design));
+  return design;
+}
+
+void StartChoices::close() {
+  if (colour_ != ColourChoice::WinnerBegins) settings_.write("Settings", "Color", flag(colour_ == ColourChoice::White));
+  settings_.write("Settings", "Color_auto", flag(colour_ == ColourChoice::WinnerBegins));
+  settings_.write("Settings", "Level", std::to_string(levelIndex_ + 1));
+  settings_.write("Settings", "Sound", flag(!offersOn_));
+  settings_.write("Settings", "Limit", flag(limit_));
+}
+
+std::string StartChoices::manualPath(const std::string& appFolder) const {
+  return appFolder + std::string(texts::kManual.in(english_));
+}
+
+std::string StartChoices::updatePage() const {
+  return webHost(settings_) + (english_ ? "/updates/en.php" : "/updates/");
+}
+
+std::string StartChoices::productPage() const {
+  return webHost(settings_) + (english_ ? "/quarn/en.php" : "/quarn/");
+}
+
+}  // namespace quarn

@@ -1,0 +1,212 @@
+// The start dialog's choices: what the controls show after loading and what
+// every choice writes, in both languages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/start_choices.h"
+
+namespace quarn {
+namespace {
+
+// A store that keeps the writes in order.
+class WriteLog : public MemorySettings {
+ public:
+  void write(std::string_view section, std::string_view key, std::string_view value) override {
+    log.push_back(std::string(section) + "/" + std::string(key) + "=" + std::string(value));
+    MemorySettings::write(section, key, value);
+  }
+  std::vector<std::string> log;
+};
+
+using Writes = std::vector<std::string>;
+
+TEST(StartChoicesLoad, EmptyStoreShowsTheDefaults) {
+  WriteLog s;
+  StartChoices c(s, true, true, 0);
+  EXPECT_EQ(c.colour(), ColourChoice::WinnerBegins);
+  EXPECT_EQ(c.levelIndex(), 1);
+  EXPECT_FALSE(c.limitTicked());
+  EXPECT_FALSE(c.guestTicked());
+  EXPECT_TRUE(c.soundLinkEnabled());
+  EXPECT_EQ(c.soundLinkText(), "Sound off");
+  EXPECT_TRUE(s.log.empty());  // loading writes nothing
+}
+
+TEST(StartChoicesLoad, ControlsFollowTheSettings) {
+  struct Case {
+    const char* color;
+    const char* colorAuto;
+    const char* level;
+    const char* limit;
+    const char* sound;
+    int guestRound;
+    bool english;
+    ColourChoice colour;
+    int levelIndex;
+    bool limit_;
+    const char* soundText;
+    bool guest;
+  };
+  const Case cases[] = {
+      {"1", "1", "3", "1", "0", 1, false, ColourChoice::WinnerBegins, 2, true, "Ton einschalten", true},
+      {"1", "0", "1", "0", "1", 0, false, ColourChoice::White, 0, false, "Ton ausschalten", false},
+      {"0", "0", "2", "0", "0", 0, true, ColourChoice::Black, 1, false, "Sound on", false},
+      {"1", "0", "7", "1", "1", 1, true, ColourChoice::White, 1, true, "Sound off", true},
+  };
+  for (const Case& k : cases) {
+    WriteLog s;
+    s.MemorySettings::write("Settings", "Color", k.color);
+    s.MemorySettings::write("Settings", "Color_auto", k.colorAuto);
+    s.MemorySettings::write("Settings", "Level", k.level);
+    s.MemorySettings::write("Settings", "Limit", k.limit);
+    s.MemorySettings::write("Settings", "Sound", k.sound);
+    StartChoices c(s, k.english, true, k.guestRound);
+    SCOPED_TRACE(std::string(k.color) + k.colorAuto + k.level + k.limit + k.sound);
+    EXPECT_EQ(c.colour(), k.colour);
+    EXPECT_EQ(c.levelIndex(), k.levelIndex);
+    EXPECT_EQ(c.limitTicked(), k.limit_);
+    EXPECT_EQ(c.soundLinkText(), k.soundText);
+    EXPECT_EQ(c.guestTicked(), k.guest);
+  }
+}
+
+TEST(StartChoicesLoad, WithoutSoundPlayerTheLinkIsDisabledAndOffersSoundOn) {
+  for (bool english : {true, false}) {
+    WriteLog s;
+    s.MemorySettings::write("Settings", "Sound", "1");
+    StartChoices c(s, english, false, 0);
+    EXPECT_FALSE(c.soundLinkEnabled());
+    EXPECT_EQ(c.soundLinkText(), english ? "Sound on" : "Ton einschalten");
+    c.clickSound();
+    EXPECT_TRUE(s.log.empty());
+    // The next close switches the sound off.
+    c.close();
+    EXPECT_EQ(s.read("Settings", "Sound"), "0");
+  }
+}
+
+TEST(StartChoices, EachChoiceWritesItsSettings) {
+  struct Case {
+    const char* name;
+    void (*act)(StartChoices&);
+    Writes writes;
+  };
+  const Case cases[] = {
+      {"winner", [](StartChoices& c) { c.chooseColour(ColourChoice::WinnerBegins); }, {"Settings/Color_auto=1"}},
+      {"black",
+       [](StartChoices& c) { c.chooseColour(ColourChoice::Black); },
+       {"Settings/Color=0", "Settings/Color_auto=0"}},
+      {"white",
+       [](StartChoices& c) { c.chooseColour(ColourChoice::White); },
+       {"Settings/Color=1", "Settings/Color_auto=0"}},
+      {"easy", [](StartChoices& c) { c.chooseLevel(0); }, {"Settings/Level=1"}},
+      {"normal", [](StartChoices& c) { c.chooseLevel(1); }, {"Settings/Level=2"}},
+      {"difficult", [](StartChoices& c) { c.chooseLevel(2); }, {"Settings/Level=3"}},
+      {"no entry", [](StartChoices& c) { c.chooseLevel(-1); }, {"Settings/Level=2"}},
+      {"limit twice", [](StartChoices& c) { c.toggleLimit(), c.toggleLimit(); }, {"Settings/Limit=1", "Settings/Limit=0"}},
+      {"guest", [](StartChoices& c) { c.toggleGuest(); }, {}},
+      {"sound twice", [](StartChoices& c) { c.clickSound(), c.clickSound(); }, {"Settings/Sound=0", "Settings/Sound=1"}},
+      {"design", [](StartChoices& c) { c.stepDesign(); }, {"Settings/Design=7"}},
+  };
+  for (bool english : {true, false})
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.name);
+      WriteLog s;
+      s.MemorySettings::write("Settings", "Color", "1");  // Color 1 under "Winner begins"
+      StartChoices c(s, english, true, 0);
+      k.act(c);
+      EXPECT_EQ(s.log, k.writes);
+    }
+}
+
+TEST(StartChoices, SoundLinkNamesTheNextAction) {
+  WriteLog s;
+  StartChoices c(s, false, true, 0);
+  c.clickSound();
+  EXPECT_EQ(c.soundLinkText(), "Ton einschalten");
+  c.clickSound();
+  EXPECT_EQ(c.soundLinkText(), "Ton ausschalten");
+}
+
+TEST(StartChoices, DesignCycle) {
+  const std::pair<const char*, int> steps[] = {{"0", 1}, {"1", 3},  {"3", 7},   {"7", 8},   {"8", 9}, {"9", 4},
+                                               {"4", 6}, {"6", 5},  {"5", 10},  {"10", 0},  {"2", 0}, {"11", 0},
+                                               {"-1", 0}, {"3.5", 0}, {"abc", 7}};  // unreadable: the default 3
+  for (const auto& [stored, next] : steps) {
+    SCOPED_TRACE(stored);
+    WriteLog s;
+    s.MemorySettings::write("Settings", "Design", stored);
+    StartChoices c(s, true, true, 0);
+    EXPECT_EQ(c.stepDesign(), next);
+    EXPECT_EQ(s.read("Settings", "Design"), std::to_string(next));
+  }
+  EXPECT_EQ(computerLabelColour(0), (Rgb{32, 32, 32}));
+  EXPECT_EQ(computerLabelColour(5), (Rgb{255, 255, 255}));
+}
+
+TEST(StartChoices, CloseWritesEveryChoice) {
+  struct Case {
+    ColourChoice colour;
+    int level;
+    bool limit;
+    bool soundOff;
+    Writes writes;
+  };
+  const Case cases[] = {
+      {ColourChoice::WinnerBegins,
+       2,
+       true,
+       true,
+       {"Settings/Color_auto=1", "Settings/Level=3", "Settings/Sound=0", "Settings/Limit=1"}},
+      {ColourChoice::Black,
+       0,
+       false,
+       false,
+       {"Settings/Color=0", "Settings/Color_auto=0", "Settings/Level=1", "Settings/Sound=1", "Settings/Limit=0"}},
+      {ColourChoice::White,
+       1,
+       false,
+       true,
+       {"Settings/Color=1", "Settings/Color_auto=0", "Settings/Level=2", "Settings/Sound=0", "Settings/Limit=0"}},
+  };
+  for (bool english : {true, false})
+    for (const Case& k : cases) {
+      WriteLog s;
+      StartChoices c(s, english, true, 0);
+      c.chooseColour(k.colour);
+      c.chooseLevel(k.level);
+      if (k.limit) c.toggleLimit();
+      if (k.soundOff) c.clickSound();
+      s.log.clear();
+      c.close();
+      EXPECT_EQ(s.log, k.writes);
+    }
+}
+
+TEST(StartChoices, SoundSwitchedOffStaysOffThroughTheClose) {
+  for (bool english : {true, false}) {
+    WriteLog s;
+    s.MemorySettings::write("Settings", "Sound", "0");
+    StartChoices c(s, english, true, 0);
+    c.close();
+    EXPECT_EQ(s.read("Settings", "Sound"), "0");
+  }
+}
+
+TEST(StartChoices, Addresses) {
+  WriteLog s;
+  StartChoices en(s, true, true, 0), de(s, false, true, 0);
+  EXPECT_EQ(en.manualPath("/opt/quarn/"), "/opt/quarn/Docs/Operation_Manual.pdf");
+  EXPECT_EQ(de.manualPath("/opt/quarn/"), "/opt/quarn/Docs/Bedienungsanleitung.pdf");
+  EXPECT_EQ(en.updatePage(), "https://quarn.example.org/updates/en.php");
+  EXPECT_EQ(de.updatePage(), "https://quarn.example.org/updates/");
+  EXPECT_EQ(en.productPage(), "https://quarn.example.org/quarn/en.php");
+  EXPECT_EQ(de.productPage(), "https://quarn.example.org/quarn/");
+  s.write("Settings", "WebHost", "https://www.example.com/");
+  EXPECT_EQ(de.productPage(), "https://www.example.com/quarn/");
+}
+
+}  // namespace
+}  // namespace quarn
