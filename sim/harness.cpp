@@ -6,109 +6,15 @@
 
 namespace quarn::sim {
 
-// ---- Output -----------------------------------------------------------------------
-
-void Output::line(const std::string& text) {
-  if (!os_) return;
-  *os_ << text << '\n';
-  last_ = text;
-}
-
-void Output::board(const BoardArray& board) {
-  if (!os_ || betweenGames_) return;
-  const std::string text = "board " + boardString(board);
-  if (text != last_) line(text);
-}
-
-std::string boardString(const BoardArray& board) {
-  std::string b;
-  for (PointValue v : board) b += static_cast<char>('0' + v);
-  return b;
-}
-
-std::string oneLine(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (text[i] == '\r' || text[i] == '\n')
-      out += "\\n";
-    else
-      out += text[i];
-  }
-  return out;
-}
-
-// ---- Recording ports -----------------------------------------------------------------
-
-void RecordingSettings::write(std::string_view section, std::string_view key, std::string_view value) {
-  if (out_.enabled()) out_.line("setting " + std::string(section) + "/" + std::string(key) + "=" + std::string(value));
-  inner_.write(section, key, value);
-}
-
-void RecordingSettings::remove(std::string_view section, std::string_view key) {
-  if (out_.enabled()) out_.line("setting " + std::string(section) + "/" + std::string(key) + " deleted");
-  inner_.remove(section, key);
-}
-
-void RecordingView::setStatus(const std::string& text) {
-  if (text == status_) return;
-  status_ = text;
-  if (out_.enabled()) out_.line("status " + text);
-}
-
-void RecordingSound::played(int kind, int number) {
-  if (out_.enabled())
-    out_.line("sound " + std::to_string(kind) + " " + (number > 0 ? std::to_string(number) : std::string("-")));
-}
-
-void RecordingScore::recordPlayerWin(bool guestRound) {
-  ++player;
-  out_.line("end player");
-  out_.gameEnded();
-  inner_.recordPlayerWin(guestRound);
-}
-
-void RecordingScore::ScoreComputerWin(bool guestRound) {
-  ++computer;
-  out_.line("end computer");
-  out_.gameEnded();
-  inner_.ScoreComputerWin(guestRound);
-}
-
-void RecordingScore::ScoreDraw(bool guestRound) {
-  ++draws;
-  out_.line("end draw");
-  out_.gameEnded();
-  inner_.ScoreDraw(guestRound);
-}
-
-void MoveRecorder::moved(const MoveRecord& m) {
-  if (m.kind != MoveKind::Remove && m.kind != MoveKind::HumanRemove) ++moves;
-  if (!out_.enabled()) return;
-  const std::string a = std::to_string(m.from);
-  const std::string b = std::to_string(m.to);
-  switch (m.kind) {
-    case MoveKind::Place: out_.line("place " + a); break;
-    case MoveKind::Slide: out_.line("slide " + a + " " + b); break;
-    case MoveKind::Jump: out_.line("jump " + a + " " + b); break;
-    case MoveKind::Remove: out_.line("remove " + a); break;
-    case MoveKind::HumanPlace: out_.line("human-place " + a); break;
-    case MoveKind::HumanMove: out_.line("human-move " + a + " " + b); break;
-    case MoveKind::HumanRemove: out_.line("human-remove " + a); break;
-  }
-}
-
-void MoveRecorder::computerTurnEnded() { h_.printBoard(); }
-
 // ---- Modal windows -----------------------------------------------------------------------
 
 int SimDialogs::askYesNo(const std::string& question) {
-  out_.line("dialog yesno " + oneLine(question));
+  out_.dialog("yesno", question);
   return driver_ ? driver_->yesNo(question) : 2;
 }
 
 void SimDialogs::showMessage(const std::string& text) {
-  out_.line("dialog message " + oneLine(text));
+  out_.dialog("message", text);
   if (driver_) driver_->message(text);
 }
 
@@ -124,7 +30,7 @@ void SimDialogs::showEndOverlay(int overlayNext) {
     std::string heading = heading_;
     if (h_.game().globals.GuestRound == 1)
       heading += "\n" + std::string(texts::kNotCountedLine.in(h_.english()));
-    out_.line("dialog result " + oneLine(heading));
+    out_.dialog("result", heading);
     if (driver_) driver_->resultDialog();
     h_.time().wait(800);
     startDialog();
@@ -132,7 +38,7 @@ void SimDialogs::showEndOverlay(int overlayNext) {
 }
 
 void SimDialogs::startDialog() {
-  out_.line("dialog start");
+  out_.dialog("start");
   if (driver_) driver_->startDialog();
 }
 
@@ -161,9 +67,10 @@ Harness::Harness(const CommonOptions& options, std::ostream* out)
       view_(out_),
       dialogs_(*this, out_),
       sound_(out_),
-      score_(settings_, out_),
+      scoreKeeping_(settings_),
+      score_(scoreKeeping_, out_),
       desktop_(out_),
-      recorder_(*this, out_),
+      recorder_(out_, [this]() -> const BoardArray& { return game_.state().Board; }),
       game_(Ports{view_, time_, time_, random_, settings_, dialogs_, sound_, score_, desktop_, program_, strategy_,
                   &recorder_}) {
   time_.setSink(&game_);

@@ -11,6 +11,7 @@
 #include "game/computer_strategy.h"
 #include "game/game_controller.h"
 #include "game/score_keeping.h"
+#include "game/trace.h"
 #include "game/virtual_time.h"
 #include "sim/sim.h"
 
@@ -26,27 +27,17 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One event a line. A board line is left out when the line before it is the
-// same board line, and from the end of a game to the start of the next one
-// (the finished game's board stays on the window behind the dialogs).
-class Output {
- public:
-  explicit Output(std::ostream* os) : os_(os) {}
-  bool enabled() const { return os_ != nullptr; }
-  void line(const std::string& text);
-  void board(const BoardArray& board);
-  void gameEnded() { betweenGames_ = true; }
-  void gameStarted() { betweenGames_ = false; }
-
- private:
-  std::ostream* os_;
-  std::string last_;
-  bool betweenGames_ = false;
-};
-
-// Texts of dialogs on one line: a line break becomes the two characters \n.
-std::string oneLine(const std::string& text);
-std::string boardString(const BoardArray& board);
+// The event printer and the recording ports are shared with the real
+// program (game/trace.h).
+using quarn::boardString;
+using quarn::MoveRecorder;
+using quarn::oneLine;
+using quarn::Output;
+using quarn::RecordingDesktop;
+using quarn::RecordingScore;
+using quarn::RecordingSettings;
+using quarn::RecordingSound;
+using quarn::RecordingView;
 
 class ModalDriver {
  public:
@@ -60,77 +51,9 @@ class ModalDriver {
 
 class Harness;
 
-class RecordingSettings : public SettingsStore {
- public:
-  RecordingSettings(SettingsStore& inner, Output& out) : inner_(inner), out_(out) {}
-  std::optional<std::string> read(std::string_view section, std::string_view key) override {
-    return inner_.read(section, key);
-  }
-  void write(std::string_view section, std::string_view key, std::string_view value) override;
-  void remove(std::string_view section, std::string_view key) override;
-
- private:
-  SettingsStore& inner_;
-  Output& out_;
-};
-
-class RecordingView : public NullView {
- public:
-  explicit RecordingView(Output& out) : out_(out) {}
-  void setStatus(const std::string& text) override;
-
- private:
-  Output& out_;
-  std::string status_;
-};
-
-class RecordingSound : public SoundPort {
- public:
-  explicit RecordingSound(Output& out) : out_(out) {}
-  bool playerAvailable() override { return true; }
-  void played(int kind, int number) override;
-
- private:
-  Output& out_;
-};
-
-class RecordingScore : public ScorePort {
- public:
-  RecordingScore(SettingsStore& settings, Output& out) : inner_(settings), out_(out) {}
-  void recordPlayerWin(bool guestRound) override;
-  void ScoreComputerWin(bool guestRound) override;
-  void ScoreDraw(bool guestRound) override;
-  int player = 0, computer = 0, draws = 0;
-
- private:
-  SettingsScoreKeeping inner_;
-  Output& out_;
-};
-
-class RecordingDesktop : public DesktopPort {
- public:
-  explicit RecordingDesktop(Output& out) : out_(out) {}
-  void open(const std::string& target) override { out_.line("open " + target); }
-
- private:
-  Output& out_;
-};
-
 class EndingProgram : public ProgramPort {
  public:
   void ExitProgram() override { throw ProgramEnded{}; }
-};
-
-class MoveRecorder : public GameObserver {
- public:
-  MoveRecorder(Harness& h, Output& out) : h_(h), out_(out) {}
-  void moved(const MoveRecord& move) override;
-  void computerTurnEnded() override;
-  long long moves = 0;  // placements, slides and jumps of both sides
-
- private:
-  Harness& h_;
-  Output& out_;
 };
 
 class SimDialogs : public DialogPort {
@@ -181,6 +104,7 @@ class Harness {
   RecordingView view_;
   SimDialogs dialogs_;
   RecordingSound sound_;
+  SettingsScoreKeeping scoreKeeping_;
   RecordingScore score_;
   RecordingDesktop desktop_;
   EndingProgram program_;
