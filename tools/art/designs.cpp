@@ -1,0 +1,386 @@
+#include "designs.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quarn::art {
+
+const Point2 kAnchors[24] = {
+    {78, 400},  {131, 49},  {525, 49},  {577, 400}, {329, 49},  {329, 400}, {108, 201}, {548, 201},
+    {177, 201}, {479, 201}, {189, 89},  {163, 334}, {468, 89},  {493, 334}, {329, 89},  {329, 334},
+    {329, 137}, {329, 275}, {248, 137}, {244, 201}, {240, 275}, {408, 137}, {411, 201}, {415, 275},
+};
+
+const int kLines[32][2] = {
+    {1, 4},   {4, 2},   {2, 7},   {7, 3},   {3, 5},   {5, 0},   {0, 6},   {6, 1},    // outer square
+    {10, 14}, {14, 12}, {12, 9},  {9, 13},  {13, 15}, {15, 11}, {11, 8},  {8, 10},   // middle square
+    {18, 16}, {16, 21}, {21, 22}, {22, 23}, {23, 17}, {17, 20}, {20, 19}, {19, 18},  // inner square
+    {4, 14},  {14, 16}, {5, 15},  {15, 17}, {6, 8},   {8, 19},  {7, 9},   {9, 22},   // cross lines
+};
+
+namespace {
+
+// Board plane (u, v in 0..1 across the outer square, v growing toward the
+// viewer) to background pixels, fixed by the four corners of the outer square.
+class Perspective {
+ public:
+  Perspective() {
+    const double src[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const int corner[4] = {1, 2, 3, 0};
+    double a[8][9] = {};
+    for (int i = 0; i < 4; ++i) {
+      const double u = src[i][0], v = src[i][1];
+      const double x = kAnchors[corner[i]].x + kBoardBoxX + 0.5;
+      const double y = kAnchors[corner[i]].y + kBoardBoxY + 0.5;
+      double* r0 = a[2 * i];
+      double* r1 = a[2 * i + 1];
+      const double row0[9] = {u, v, 1, 0, 0, 0, -u * x, -v * x, x};
+      const double row1[9] = {0, 0, 0, u, v, 1, -u * y, -v * y, y};
+      std::copy(row0, row0 + 9, r0);
+      std::copy(row1, row1 + 9, r1);
+    }
+    for (int c = 0; c < 8; ++c) {  // Gaussian elimination with partial pivoting
+      int pivot = c;
+      for (int r = c + 1; r < 8; ++r)
+        if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+      std::swap(a[c], a[pivot]);
+      for (int r = 0; r < 8; ++r) {
+        if (r == c) continue;
+        const double f = a[r][c] / a[c][c];
+        for (int k = c; k < 9; ++k) a[r][k] -= f * a[c][k];
+      }
+    }
+    for (int i = 0; i < 8; ++i) h_[i] = a[i][8] / a[i][i];
+    h_[8] = 1;
+    const double* m = h_;
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                       m[2] * (m[3] * m[7] - m[4] * m[6]);
+    inv_[0] = (m[4] * m[8] - m[5] * m[7]) / det;
+    inv_[1] = (m[2] * m[7] - m[1] * m[8]) / det;
+    inv_[2] = (m[1] * m[5] - m[2] * m[4]) / det;
+    inv_[3] = (m[5] * m[6] - m[3] * m[8]) / det;
+    inv_[4] = (m[0] * m[8] - m[2] * m[6]) / det;
+    inv_[5] = (m[2] * m[3] - m[0] * m[5]) / det;
+    inv_[6] = (m[3] * m[7] - m[4] * m[6]) / det;
+    inv_[7] = (m[1] * m[6] - m[0] * m[7]) / det;
+    inv_[8] = (m[0] * m[4] - m[1] * m[3]) / det;
+  }
+  Point2 toImage(double u, double v) const {
+    const double w = h_[6] * u + h_[7] * v + h_[8];
+    return {(h_[0] * u + h_[1] * v + h_[2]) / w, (h_[3] * u + h_[4] * v + h_[5]) / w};
+  }
+  void toPlane(double x, double y, float& u, float& v) const {
+    const double w = inv_[6] * x + inv_[7] * y + inv_[8];
+    u = static_cast<float>((inv_[0] * x + inv_[1] * y + inv_[2]) / w);
+    v = static_cast<float>((inv_[3] * x + inv_[4] * y + inv_[5]) / w);
+  }
+
+ private:
+  double h_[9] = {};
+  double inv_[9] = {};
+};
+
+// The slab's margins around the outer square, in board units, and its
+// front edge in pixels.
+constexpr double kMarginSide = 0.09, kMarginFar = 0.115, kMarginNear = 0.072;
+constexpr double kFrontEdge = 13;
+
+// Distance (pixels) of p from the line a->b, positive to the right of the
+// direction a->b on the screen (y down).
+double crossDistance(Point2 a, Point2 b, double px, double py) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+  return ((px - a.x) * dy - (py - a.y) * dx) / len;
+}
+
+void boxBlur(std::vector<float>& img, int w, int h, int radius) {
+  std::vector<float> line(std::max(w, h));
+  const float norm = 1.0f / (2 * radius + 1);
+  for (int y = 0; y < h; ++y) {
+    float* row = &img[static_cast<size_t>(y) * w];
+    float sum = 0;
+    for (int k = -radius; k <= radius; ++k) sum += row[std::clamp(k, 0, w - 1)];
+    for (int x = 0; x < w; ++x) {
+      line[x] = sum * norm;
+      sum += row[std::min(x + radius + 1, w - 1)] - row[std::max(x - radius, 0)];
+    }
+    std::copy(line.begin(), line.begin() + w, row);
+  }
+  for (int x = 0; x < w; ++x) {
+    float sum = 0;
+    for (int k = -radius; k <= radius; ++k) sum += img[static_cast<size_t>(std::clamp(k, 0, h - 1)) * w + x];
+    for (int y = 0; y < h; ++y) {
+      line[y] = sum * norm;
+      sum += img[static_cast<size_t>(std::min(y + radius + 1, h - 1)) * w + x] -
+             img[static_cast<size_t>(std::max(y - radius, 0)) * w + x];
+    }
+    for (int y = 0; y < h; ++y) img[static_cast<size_t>(y) * w + x] = line[y];
+  }
+}
+
+// Line width at a board-box row: thicker toward the viewer.
+double lineWidth(double boardY) { return 1.55 + 1.05 * std::clamp((boardY - 49) / 351.0, 0.0, 1.0); }
+
+// One coverage mask of the painted shapes (alpha channel only is used).
+QImage emptyMask() {
+  QImage m(kBackgroundWidth, kBackgroundHeight, QImage::Format_ARGB32_Premultiplied);
+  m.fill(Qt::transparent);
+  return m;
+}
+
+void addSegment(QPainterPath& path, Point2 a, Point2 b, double widthScale) {
+  const double ha = lineWidth(a.y) * 0.5 * widthScale, hb = lineWidth(b.y) * 0.5 * widthScale;
+  const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+  const double nx = -dy / len, ny = dx / len;
+  const double ox = kBoardBoxX + 0.5, oy = kBoardBoxY + 0.5;
+  QPolygonF quad;
+  quad << QPointF(a.x + ox + nx * ha, a.y + oy + ny * ha) << QPointF(b.x + ox + nx * hb, b.y + oy + ny * hb)
+       << QPointF(b.x + ox - nx * hb, b.y + oy - ny * hb) << QPointF(a.x + ox - nx * ha, a.y + oy - ny * ha);
+  path.addPolygon(quad);
+  path.closeSubpath();
+}
+
+struct Masks {
+  QImage shadow = emptyMask();  // lower-right edge of the grooves (or shadow of an inlay)
+  QImage main = emptyMask();    // the grooves or the inlay itself
+  QImage rim = emptyMask();     // lit rims of the point dips
+};
+
+Masks drawLineMasks(const Perspective& p) {
+  Masks m;
+  QPainterPath lines;
+  lines.setFillRule(Qt::WindingFill);
+  for (const auto& l : kLines) addSegment(lines, kAnchors[l[0]], kAnchors[l[1]], 1.0);
+  for (const Point2& a : kAnchors) {  // round joins at every point
+    const double r = lineWidth(a.y) * 0.5;
+    lines.addEllipse(QPointF(a.x + kBoardBoxX + 0.5, a.y + kBoardBoxY + 0.5), r, r);
+  }
+  // A fine frame just inside the slab's rim.
+  QPainterPath frame;
+  frame.setFillRule(Qt::WindingFill);
+  const double fu = kMarginSide * 0.5, fv0 = kMarginFar * 0.5, fv1 = kMarginNear * 0.55;
+  const Point2 c[4] = {p.toImage(-fu, -fv0), p.toImage(1 + fu, -fv0), p.toImage(1 + fu, 1 + fv1),
+                       p.toImage(-fu, 1 + fv1)};
+  QPolygonF outline;
+  for (const Point2& q : c) outline << QPointF(q.x, q.y);
+  outline << outline.front();
+
+  QPainter main(&m.main);
+  main.setRenderHint(QPainter::Antialiasing);
+  main.fillPath(lines, Qt::black);
+  main.setPen(QPen(Qt::black, 1.1));
+  main.drawPolyline(outline);
+
+  QPainter shadow(&m.shadow);
+  shadow.setRenderHint(QPainter::Antialiasing);
+  shadow.translate(1, 1);
+  shadow.fillPath(lines, Qt::black);
+  shadow.setPen(QPen(Qt::black, 1.1));
+  shadow.drawPolyline(outline);
+
+  QPainter rim(&m.rim);
+  rim.setRenderHint(QPainter::Antialiasing);
+  for (const Point2& a : kAnchors) {
+    const double depth = std::clamp((a.y - 49) / 351.0, 0.0, 1.0);
+    const double rx = 4.4 + 1.6 * depth, ry = rx * (0.55 + 0.1 * depth);
+    const QPointF centre(a.x + kBoardBoxX + 0.5, a.y + kBoardBoxY + 0.5);
+    main.setPen(Qt::NoPen);  // the dip
+    main.setBrush(Qt::black);
+    main.drawEllipse(centre, rx, ry);
+    shadow.setPen(Qt::NoPen);
+    shadow.setBrush(Qt::black);
+    shadow.drawEllipse(centre, rx, ry);
+    rim.setPen(QPen(Qt::black, 1.2));
+    rim.drawArc(QRectF(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry), -150 * 16, 140 * 16);
+  }
+  return m;
+}
+
+float alphaAt(const QImage& mask, int x, int y) {
+  return static_cast<float>(qAlpha(reinterpret_cast<const QRgb*>(mask.constScanLine(y))[x])) / 255.0f;
+}
+
+}  // namespace
+
+const std::vector<Design>& designs() {
+  static const std::vector<Design> all = [] {
+    std::vector<Design> d;
+    auto wood = [](Rgb a, Rgb b, Rgb c, float scale, float angle, float contrast, uint32_t seed, float plank = 0) {
+      return Material{Surface::Wood, a, b, c, scale, angle, contrast, seed, plank};
+    };
+    auto mat = [](Surface s, Rgb a, Rgb b, Rgb c, float scale, float angle, float contrast, uint32_t seed) {
+      return Material{s, a, b, c, scale, angle, contrast, seed, 0};
+    };
+    // 0: light maple on a walnut plank table.
+    d.push_back({0, wood(rgb(226, 192, 142), rgb(214, 176, 124), rgb(192, 148, 98), 1.0f, 0.03f, 0.9f, 11),
+                 wood(rgb(112, 78, 52), rgb(98, 68, 45), rgb(78, 52, 34), 0.9f, 0.0f, 0.6f, 12, 150), 1.0f,
+                 LineStyle::Engraved, {}, true,
+                 wood(rgb(228, 202, 160), rgb(218, 190, 146), rgb(202, 170, 124), 1.3f, 0.0f, 0.5f, 13), 1.0f});
+    // 1: mahogany on dark leather.
+    d.push_back({1, wood(rgb(152, 74, 45), rgb(134, 62, 37), rgb(104, 44, 26), 1.1f, -0.02f, 1.0f, 21),
+                 mat(Surface::Leather, rgb(60, 40, 31), rgb(50, 33, 26), rgb(32, 21, 17), 1.0f, 0, 0.8f, 22), 1.0f,
+                 LineStyle::Engraved, {}, true,
+                 mat(Surface::Leather, rgb(52, 35, 28), rgb(44, 29, 23), rgb(30, 19, 15), 1.0f, 0, 0.6f, 23), 1.0f});
+    // 3: walnut on green baize.
+    d.push_back({3, wood(rgb(128, 90, 58), rgb(110, 76, 48), rgb(80, 52, 32), 1.0f, 0.02f, 1.0f, 31),
+                 mat(Surface::Felt, rgb(36, 78, 52), rgb(29, 66, 44), rgb(20, 48, 30), 1.0f, 0, 0.8f, 32), 1.0f,
+                 LineStyle::Engraved, {}, true,
+                 mat(Surface::Felt, rgb(31, 64, 43), rgb(26, 55, 37), rgb(18, 40, 26), 1.0f, 0, 0.6f, 33), 1.0f});
+    // 4: white marble on dark granite.
+    d.push_back({4, mat(Surface::Marble, rgb(224, 220, 214), rgb(206, 204, 200), rgb(128, 130, 138), 1.0f, 0.6f, 1.0f, 41),
+                 mat(Surface::Granite, rgb(58, 58, 62), rgb(46, 46, 50), rgb(20, 20, 22), 1.0f, 0, 0.8f, 42), 1.0f,
+                 LineStyle::Engraved, {}, true,
+                 mat(Surface::Granite, rgb(54, 54, 58), rgb(45, 45, 49), rgb(24, 24, 26), 1.0f, 0, 0.6f, 43), 1.0f});
+    // 5: slate with light inlaid lines on graphite steel.
+    d.push_back({5, mat(Surface::Slate, rgb(68, 76, 84), rgb(57, 64, 72), rgb(96, 104, 112), 1.0f, 0.05f, 1.0f, 51),
+                 mat(Surface::Steel, rgb(42, 44, 48), rgb(35, 37, 41), rgb(30, 32, 36), 1.0f, 0, 0.7f, 52), 1.0f,
+                 LineStyle::Inlaid, rgb(170, 178, 186), false,
+                 mat(Surface::Steel, rgb(46, 49, 54), rgb(39, 41, 46), rgb(30, 32, 36), 1.0f, 0, 0.6f, 53), 1.0f});
+    // 6: green marble with gold lines on black stone.
+    d.push_back({6, mat(Surface::Marble, rgb(46, 98, 76), rgb(36, 80, 62), rgb(170, 204, 184), 1.2f, -0.7f, 1.0f, 61),
+                 mat(Surface::Slate, rgb(36, 40, 40), rgb(29, 32, 32), rgb(50, 54, 54), 1.0f, 0.1f, 0.7f, 62), 1.0f,
+                 LineStyle::Inlaid, rgb(208, 176, 104), true,
+                 mat(Surface::Slate, rgb(34, 38, 38), rgb(28, 31, 31), rgb(46, 50, 50), 1.0f, 0, 0.6f, 63), 1.0f});
+    // 7: oak on navy baize.
+    d.push_back({7, wood(rgb(186, 138, 86), rgb(170, 122, 74), rgb(138, 96, 54), 1.0f, 0.0f, 1.0f, 71),
+                 mat(Surface::Felt, rgb(36, 46, 74), rgb(29, 37, 60), rgb(20, 26, 44), 1.0f, 0, 0.8f, 72), 1.0f,
+                 LineStyle::Engraved, {}, true,
+                 mat(Surface::Felt, rgb(33, 42, 66), rgb(28, 35, 56), rgb(20, 26, 44), 1.0f, 0, 0.6f, 73), 1.0f});
+    // 8: dark walnut with brass inlay on burgundy leather.
+    d.push_back({8, wood(rgb(90, 61, 42), rgb(76, 51, 35), rgb(52, 34, 22), 1.0f, 0.01f, 1.0f, 81),
+                 mat(Surface::Leather, rgb(88, 31, 35), rgb(72, 24, 28), rgb(44, 13, 17), 1.0f, 0, 0.8f, 82), 1.0f,
+                 LineStyle::Inlaid, rgb(204, 168, 98), true,
+                 mat(Surface::Leather, rgb(72, 27, 31), rgb(62, 22, 26), rgb(40, 12, 16), 1.0f, 0, 0.6f, 83), 1.0f});
+    // 9: pale birch on linen.
+    d.push_back({9, wood(rgb(238, 222, 192), rgb(229, 211, 179), rgb(206, 184, 148), 1.2f, 0.01f, 0.8f, 91),
+                 mat(Surface::Felt, rgb(150, 138, 118), rgb(138, 126, 107), rgb(110, 100, 84), 1.4f, 0, 1.0f, 92), 1.0f,
+                 LineStyle::Engraved, {}, true,
+                 wood(rgb(236, 222, 196), rgb(228, 212, 182), rgb(208, 188, 154), 1.3f, 0.0f, 0.5f, 93), 1.0f});
+    // 10: rose granite on a dark oak table.
+    d.push_back({10, mat(Surface::Granite, rgb(152, 130, 124), rgb(132, 114, 110), rgb(52, 44, 44), 1.0f, 0, 1.0f, 101),
+                 wood(rgb(68, 50, 37), rgb(58, 42, 31), rgb(40, 28, 20), 0.9f, 0.0f, 0.6f, 102, 130), 1.0f,
+                 LineStyle::Engraved, {}, true,
+                 wood(rgb(62, 46, 34), rgb(54, 40, 29), rgb(38, 27, 20), 1.2f, 0.0f, 0.5f, 103), 1.0f});
+    return d;
+  }();
+  return all;
+}
+
+QImage drawBackground(const Design& d) {
+  const int w = kBackgroundWidth, h = kBackgroundHeight;
+  const Perspective p;
+  const Point2 farLeft = p.toImage(-kMarginSide, -kMarginFar), farRight = p.toImage(1 + kMarginSide, -kMarginFar);
+  const Point2 nearRight = p.toImage(1 + kMarginSide, 1 + kMarginNear);
+  const Point2 nearLeft = p.toImage(-kMarginSide, 1 + kMarginNear);
+  const double frontTop = nearLeft.y - 1, frontBottom = nearLeft.y + kFrontEdge;
+
+  // Coverage of the slab's top and of its front edge.
+  auto topCoverage = [&](double px, double py, double& dl, double& dr, double& df, double& dn) {
+    df = farLeft.y - py;
+    dn = py - nearLeft.y;
+    dl = -crossDistance(farLeft, nearLeft, px, py);
+    dr = crossDistance(farRight, nearRight, px, py);
+    const double sd = std::max({df, dn, dl, dr});
+    return clamp01(static_cast<float>(0.5 - sd));
+  };
+  auto frontCoverage = [&](double px, double py) {
+    const double cx = std::min(px - nearLeft.x, nearRight.x - px) + 0.5;
+    const double cy = std::min(py - frontTop, frontBottom - py) + 0.5;
+    return clamp01(static_cast<float>(cx)) * clamp01(static_cast<float>(cy));
+  };
+
+  // The slab's soft shadow on the table and a tight contact shadow.
+  std::vector<float> soft(static_cast<size_t>(w) * h), contact(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double dl, dr, df, dn;
+      const double px = x + 0.5, py = y + 0.5;
+      soft[static_cast<size_t>(y) * w + x] =
+          std::max(topCoverage(px - 7, py - 11, dl, dr, df, dn), frontCoverage(px - 7, py - 11));
+      contact[static_cast<size_t>(y) * w + x] =
+          std::max(topCoverage(px - 1, py - 2.5, dl, dr, df, dn), frontCoverage(px - 1, py - 2.5));
+    }
+  for (int i = 0; i < 3; ++i) boxBlur(soft, w, h, 7);
+  boxBlur(contact, w, h, 2);
+
+  const Masks masks = drawLineMasks(p);
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      float u, v;
+      p.toPlane(px, py, u, v);
+      double dl, dr, df, dn;
+      const float covTop = topCoverage(px, py, dl, dr, df, dn);
+      const float covFront = frontCoverage(px, py);
+      Rgb c;
+      if (covTop < 1 && covFront < 1) {
+        // The table: darker toward the edges, a pool of lamp light on the board.
+        const float ex = static_cast<float>((px - 470) / 600), ey = static_cast<float>((py - 280) / 430);
+        float light = d.tableLight * (0.58f + 0.44f * std::exp(-(ex * ex + ey * ey) * 1.3f));
+        light *= 1.04f - 0.08f * static_cast<float>((px + py) / (w + h));
+        const size_t i = static_cast<size_t>(y) * w + x;
+        light *= (1 - 0.55f * soft[i]) * (1 - 0.35f * contact[i]);
+        c = shade(d.table, u * 500, v * 500) * light;
+      }
+      if (covFront > 0) {
+        const float depth = static_cast<float>((py - nearLeft.y) / kFrontEdge);
+        Rgb f = shade(d.board, u * 500, static_cast<float>(500 * (1 + kMarginNear) + (py - nearLeft.y) * 1.5));
+        f = f * (0.66f - 0.14f * depth);
+        if (py - nearLeft.y < 1.5) f = lighten(f, 0.18f);        // the lit arris
+        if (frontBottom - py < 1.2) f = f * 0.7f;                // the bottom edge
+        const float side = static_cast<float>((px - nearLeft.x) / (nearRight.x - nearLeft.x));
+        f = f * (1.05f - 0.12f * side);
+        c = mix(c, f, covFront);
+      }
+      if (covTop > 0) {
+        Rgb t = shade(d.board, u * 500, v * 500);
+        t = t * (1.06f - 0.1f * (u + v) * 0.5f);
+        if (d.varnish) {
+          const float gu = u - 0.24f, gv = v - 0.16f;
+          t = lighten(t, 0.11f * std::exp(-(gu * gu / 0.06f + gv * gv / 0.035f)));
+        }
+        const float bevel = 3.0f;
+        auto near = [&](double dist, float width) { return clamp01(1 - static_cast<float>(-dist) / width); };
+        t = t * (1 + 0.16f * near(dl, bevel));
+        t = t * (1 + 0.10f * near(df, bevel));
+        t = t * (1 - 0.20f * near(dr, bevel));
+        t = lighten(t, 0.16f * near(dn, 2.0f));
+        c = mix(c, t, covTop);
+      }
+      if (covTop > 0.5f) {
+        const float aShadow = alphaAt(masks.shadow, x, y), aMain = alphaAt(masks.main, x, y);
+        const float aRim = alphaAt(masks.rim, x, y);
+        if (d.lines == LineStyle::Engraved) {
+          c = mix(c, lighten(c, 0.38f), aShadow * (1 - aMain));
+          c = mix(c, c * 0.42f, aMain * 0.92f);
+          c = mix(c, lighten(c, 0.45f), aRim * 0.8f);
+        } else {
+          c = mix(c, c * 0.45f, aShadow * (1 - aMain));
+          Rgb inlay = d.inlay * (1.03f - 0.06f * static_cast<float>(py / h));
+          c = mix(c, inlay, aMain);
+          c = mix(c, lighten(c, 0.5f), aRim * 0.7f);
+        }
+      }
+      row[x] = pack(c);
+    }
+  }
+  return img;
+}
+
+QImage drawBar(const Design& d) {
+  QImage img(kBarWidth, kBarHeight, QImage::Format_RGB32);
+  for (int y = 0; y < kBarHeight; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    const float fy = (y - 24) / 24.0f;
+    const float profile = 0.92f + 0.1f * std::exp(-fy * fy * 1.5f);
+    for (int x = 0; x < kBarWidth; ++x) {
+      const float fx = (x - 475) / 475.0f;
+      const float light = d.barLight * profile * (1.0f - 0.06f * fx * fx);
+      row[x] = pack(shade(d.bar, static_cast<float>(x), static_cast<float>(y) + 2000) * light);
+    }
+  }
+  return img;
+}
+
+}  // namespace quarn::art

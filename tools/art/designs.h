@@ -1,0 +1,47 @@
+// The ten designs: background with the board in perspective, and the bar strip.
+#pragma once
+
+#include <vector>
+
+#include <QImage>
+
+#include "materials.h"
+
+namespace quarn::art {
+
+constexpr int kBackgroundWidth = 950, kBackgroundHeight = 605;
+constexpr int kBarWidth = 950, kBarHeight = 60;
+constexpr int kBoardBoxX = 151, kBoardBoxY = 60;  // the board box inside the background
+
+struct Point2 {
+  double x = 0, y = 0;
+};
+
+// Where the lines of each point meet, in board-box pixels.
+extern const Point2 kAnchors[24];
+// The board's lines, as pairs of neighbouring points.
+extern const int kLines[32][2];
+
+enum class LineStyle {
+  Engraved,  // dark groove with a light lower-right edge
+  Inlaid,    // a light inlay with a dark lower-right shadow
+};
+
+struct Design {
+  int number = 0;
+  Material board;
+  Material table;
+  float tableLight = 1;  // brightness of the table under the lamp
+  LineStyle lines = LineStyle::Engraved;
+  Rgb inlay;             // inlay colour (Inlaid only)
+  bool varnish = false;  // a soft gloss on the slab
+  Material bar;
+  float barLight = 1;
+};
+
+const std::vector<Design>& designs();
+
+QImage drawBackground(const Design& d);
+QImage drawBar(const Design& d);
+
+}  // namespace quarn::art

@@ -1,0 +1,121 @@
+#include "extras.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include "paint_kit.h"
+
+namespace quarn::art {
+namespace {
+
+const Rgb kDialogBrown = rgb(58, 42, 30);
+
+// The dialog's brown with a quiet leather grain and a bevelled rim; the mean
+// stays the dialog's background colour.
+QImage dialogBackground(int w, int h, uint32_t seed) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const float mottle = fbm(x * 0.02f, y * 0.02f, seed, 4) - 0.5f;
+      const float grain = noise(x * 0.6f, y * 0.6f, seed + 1) - 0.5f;
+      float f = 1 + mottle * 0.07f + grain * 0.05f;
+      const int edge = std::min({x, y, w - 1 - x, h - 1 - y});
+      if (edge == 0) f = 0.62f;                                      // dark outer line
+      else if (edge == 1) f = (x == 1 || y == 1) ? 1.28f : 0.82f;    // bevel lit from the upper left
+      row[x] = pack(kDialogBrown * f);
+    }
+  }
+  return img;
+}
+
+}  // namespace
+
+QImage drawStartDialog() {
+  QImage img = dialogBackground(222, 292, 7001);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QRectF logo(64, 4, 94, 33);
+  QFont font;
+  font.setFamilies({"P052", "C059", "DejaVu Serif", "Liberation Serif"});
+  font.setBold(true);
+  font.setPixelSize(25);
+  p.setFont(font);
+  // Embossed gold lettering: a dark cut below, a light edge above.
+  p.setPen(QColor(28, 19, 12));
+  p.drawText(logo.translated(1, 1.5), Qt::AlignCenter, "Quarn");
+  p.setPen(QColor(250, 226, 168));
+  p.drawText(logo.translated(-0.5, -0.5), Qt::AlignCenter, "Quarn");
+  QPainterPath text;
+  const QFontMetricsF fm(font);
+  const double tw = fm.horizontalAdvance("Quarn");
+  text.addText(logo.center().x() - tw / 2, logo.center().y() + (fm.ascent() - fm.descent()) / 2, font, "Quarn");
+  QLinearGradient gold(0, logo.top() + 6, 0, logo.bottom() - 6);
+  gold.setColorAt(0, QColor(246, 214, 140));
+  gold.setColorAt(0.55, QColor(206, 158, 78));
+  gold.setColorAt(1, QColor(164, 116, 52));
+  p.fillPath(text, gold);
+  return img;
+}
+
+QImage drawResultDialog() { return dialogBackground(641, 292, 7002); }
+
+QImage drawIcon(int size) {
+  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double n = size;
+  const double margin = std::max(0.5, n * 0.03), radius = n * 0.16;
+  const QRectF tile(margin, margin, n - 2 * margin, n - 2 * margin);
+  // The board's corner: warm wood with a darker rim.
+  QLinearGradient wood(0, 0, n, n);
+  wood.setColorAt(0, QColor(232, 190, 128));
+  wood.setColorAt(1, QColor(176, 122, 66));
+  p.setPen(QPen(QColor(104, 66, 34), std::max(1.0, n / 24)));
+  p.setBrush(wood);
+  p.drawRoundedRect(tile, radius, radius);
+  // The corner where two lines of the outer square meet, and the middle square's.
+  const double corner = n * 0.34, lineWidth = std::max(1.6, n * 0.085);
+  p.setPen(QPen(QColor(92, 56, 26), lineWidth, Qt::SolidLine, Qt::FlatCap));
+  p.drawLine(QPointF(corner, corner), QPointF(n - margin, corner));
+  p.drawLine(QPointF(corner, corner), QPointF(corner, n - margin));
+  if (size >= 32) {
+    const double inner = n * 0.72;
+    p.setPen(QPen(QColor(92, 56, 26), lineWidth * 0.8, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(inner, inner), QPointF(n - margin, inner));
+    p.drawLine(QPointF(inner, inner), QPointF(inner, n - margin));
+    p.drawLine(QPointF((corner + n) / 2 + n * 0.03, corner), QPointF((corner + n) / 2 + n * 0.03, inner));
+  }
+  // The piece standing on the corner: dark, lit from the upper left.
+  const double r = n * 0.27;
+  const QPointF c(corner, corner);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 70));
+  p.drawEllipse(c + QPointF(n * 0.03, n * 0.04), r, r);
+  QRadialGradient body(c - QPointF(r * 0.35, r * 0.4), r * 1.3);
+  body.setColorAt(0, QColor(104, 96, 90));
+  body.setColorAt(0.45, QColor(46, 40, 36));
+  body.setColorAt(1, QColor(16, 14, 12));
+  p.setPen(QPen(QColor(10, 8, 6), std::max(1.0, n / 32)));
+  p.setBrush(body);
+  p.drawEllipse(c, r, r);
+  if (size >= 22) {
+    p.setPen(QPen(QColor(255, 255, 255, 60), std::max(1.0, n / 40)));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, r * 0.62, r * 0.62);
+  }
+  QRadialGradient shine(c - QPointF(r * 0.38, r * 0.42), r * 0.45);
+  shine.setColorAt(0, QColor(255, 255, 255, 150));
+  shine.setColorAt(1, QColor(255, 255, 255, 0));
+  p.setPen(Qt::NoPen);
+  p.setBrush(shine);
+  p.drawEllipse(c - QPointF(r * 0.38, r * 0.42), r * 0.45, r * 0.45);
+  return img;
+}
+
+}  // namespace quarn::art
