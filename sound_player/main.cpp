@@ -26,8 +26,8 @@ namespace {
 
 // The player gives up at this moment, and is ended outright a little later if
 // the audio system does not let it go.
-constexpr int kDeadlineMs = 2500;
-constexpr auto kHardStop = std::chrono::milliseconds(2800);
+constexpr int kDeadlineMs = 2400;
+constexpr auto kHardStop = std::chrono::milliseconds(2600);
 
 // The sound number in the store, or nothing when the key is missing or does
 // not hold a whole number from 1 to 16.

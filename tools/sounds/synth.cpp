@@ -254,8 +254,8 @@ Samples playerWin() {
   Samples out;
   const double notes[] = {523.25, 659.26, 783.99, 1046.50};
   for (int i = 0; i < 4; ++i) mixAt(out, bell(notes[i], 0.5), 0.11 * i, 0.8);
-  for (double f : notes) mixAt(out, bell(f, 1.55), 0.55, 0.45);
-  mixAt(out, mallet(261.63, 1.55, 0.7), 0.55, 0.5);
+  for (double f : notes) mixAt(out, bell(f, 1.35), 0.5, 0.45);
+  mixAt(out, mallet(261.63, 1.35, 0.6), 0.5, 0.5);
   fadeOut(out, 0.25);
   return out;
 }
