@@ -1,0 +1,433 @@
+// The game window's frame: its own title bar and status bar, frame lines,
+// stock columns, board box and floating piece; moving, minimising, the close
+// request, re-layout and the screen watch.
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+
+namespace quarn::ui {
+
+namespace {
+
+// Fonts are given in points of a 96-dpi screen.
+QFont fontOf(const QStringList& families, double points, bool bold = false) {
+  QFont f;
+  f.setFamilies(families);
+  f.setPixelSize(int(points * 4 / 3 + 0.5));
+  f.setBold(bold);
+  return f;
+}
+QFont segoe(double pt) { return fontOf({"Segoe UI", "DejaVu Sans"}, pt); }
+QFont tahoma(double pt, bool bold = false) { return fontOf({"Tahoma", "DejaVu Sans"}, pt, bold); }
+QFont msSans(double pt) { return fontOf({"MS Sans Serif", "DejaVu Sans"}, pt); }
+
+void setTextColour(QLabel* label, const QColor& c) {
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, c);
+  label->setPalette(pal);
+}
+
+void setFlat(QWidget* w, const QColor& c) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, c);
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+}
+
+// The colour of the bar texts while nothing dims them.
+QColor activeSymColourOf(int design) {
+  return (design == 0 || design == 9 || design == 99) ? QColor(24, 24, 24) : QColor(248, 248, 242);
+}
+
+QIcon programIcon(const QString& assetsDir) {
+  QIcon icon;
+  const QDir dir(assetsDir + QStringLiteral("/icon"));
+  for (const QString& name : dir.entryList({QStringLiteral("quarn_*.png")}, QDir::Files, QDir::Name))
+    icon.addFile(dir.filePath(name));
+  return icon;
+}
+
+}  // namespace
+
+ImageBox::ImageBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent, false); }
+
+void ImageBox::setImage(const QImage* image) {
+  image_ = image;
+  update();
+}
+
+void ImageBox::setFlatColour(const QColor& c) {
+  flat_ = c;
+  update();
+}
+
+void ImageBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (flat_.isValid()) painter.fillRect(rect(), flat_);
+  if (image_ && !image_->isNull()) painter.drawImage(0, 0, *image_);
+}
+
+MainWindow::MainWindow(SettingsStore& settings, const QString& assetsDir, bool plain, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), settings_(settings), assetsDir_(assetsDir) {
+  flags_.plain = plain;
+  setWindowTitle(QStringLiteral("Quarn"));
+  setWindowIcon(programIcon(assetsDir_));
+  resize(kWindowWidth, kWindowHeight);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  buildWidgets();
+  ensurePictures();
+  ScreenSignature = currentScreenSignature();
+
+  timer6_.setSingleShot(true);
+  timer6_.setInterval(500);
+  connect(&timer6_, &QTimer::timeout, this, [this] {
+    if (state_) {
+      RenderPass(*state_);
+    } else {
+      GameState empty;
+      RenderPass(empty);
+    }
+  });
+  timer11_.setInterval(3000);
+  connect(&timer11_, &QTimer::timeout, this, &MainWindow::screenWatch);
+  timer11_.start();
+}
+
+void MainWindow::buildWidgets() {
+  canvas_ = new ImageBox(this);
+  canvas_->setGeometry(0, 0, kWindowWidth, kWindowHeight);
+  canvas_->setImage(&images_.canvas);
+
+  titleContainer_ = new QWidget(this);
+  titleContainer_->setGeometry(0, 0, kWindowWidth, kTitleContainerHeight);
+  titleBar_ = new ImageBox(titleContainer_);
+  titleBar_->setGeometry(kTitleBarLeft, kTitleBarTop, kTitleBarWidth, kTitleBarHeight);
+  titleBar_->setImage(&images_.titleBar);
+
+  iconArea_ = new QLabel(titleBar_);
+  iconArea_->setGeometry(6, 6, 23, 20);
+  iconArea_->setPixmap(windowIcon().pixmap(20, 20));
+  iconArea_->setAlignment(Qt::AlignCenter);
+
+  titleText_ = new QLabel(QStringLiteral("Quarn"), titleBar_);
+  titleText_->setFont(segoe(11.25));
+  titleText_->move(453, 6);
+  titleText_->adjustSize();
+
+  minimiseSign_ = new QLabel(QStringLiteral(" _ "), titleBar_);
+  closeSign_ = new QLabel(QStringLiteral(" X "), titleBar_);
+  minimiseSign_->move(891, 4);
+  closeSign_->move(921, 5);
+  for (QLabel* sign : {minimiseSign_, closeSign_}) {
+    sign->setFont(msSans(12));
+    sign->setCursor(Qt::PointingHandCursor);
+    sign->adjustSize();
+  }
+  minimiseSign_->setToolTip(QStringLiteral("Minimieren"));
+  closeSign_->setToolTip(QStringLiteral("Schließen"));
+
+  statusBar_ = new ImageBox(this);
+  statusBar_->setGeometry(0, kStatusBarTop, kStatusBarWidth, kStatusBarHeight);
+  statusBar_->setImage(&images_.statusBar);
+  clockLabel_ = new QLabel(QStringLiteral("0:00"), statusBar_);
+  clockLabel_->setGeometry(8, 8, 34, 14);
+  clockLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  clockLabel_->setFont(tahoma(8.25));
+  statusLabel_ = new QLabel(statusBar_);
+  statusLabel_->setGeometry(48, 8, kStatusBarWidth - 48 - 8, 14);
+  statusLabel_->setFont(tahoma(8.25));
+
+  leftColumn_ = new ImageBox(this);
+  leftColumn_->setGeometry(kLeftColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
+  leftColumn_->setImage(&images_.leftColumn);
+  rightColumn_ = new ImageBox(this);
+  rightColumn_->setGeometry(kRightColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
+  rightColumn_->setImage(&images_.rightColumn);
+  for (int k = 0; k < 9; ++k) {
+    auto* handle = new QWidget(leftColumn_);
+    handle->setGeometry(7, 12 + 50 * k, 41, 41);
+    handle->hide();
+    stockHandles_[k] = handle;
+  }
+
+  boardBox_ = new ImageBox(this);
+  boardBox_->setGeometry(kBoardBoxLeft, kBoardBoxTop, kBoardBoxWidth, kBoardBoxHeight);
+  boardBox_->setImage(&images_.boardBox);
+  boardBox_->setFocusPolicy(Qt::StrongFocus);
+  for (int p = 0; p < 24; ++p) {
+    auto* target = new QWidget(boardBox_);
+    target->setGeometry(kPointCells[p].x(), kPointCells[p].y(), kCellWidth, kCellHeight);
+    pointTargets_[p] = target;
+  }
+  for (auto* controls : {&humanPieces_, &computerPieces_})
+    for (QWidget*& c : *controls) {
+      c = new QWidget(boardBox_);
+      c->setGeometry(0, 0, 41, 41);
+      c->hide();
+    }
+
+  // The frame lines: left, right, below the status bar and at its right end.
+  frameLeft_ = new QWidget(this);
+  frameLeft_->setGeometry(0, 0, 1, kWindowHeight);
+  frameRight_ = new QWidget(this);
+  frameRight_->setGeometry(kWindowWidth - 1, 0, 1, kWindowHeight);
+  frameBottom_ = new QWidget(this);
+  frameBottom_->setGeometry(0, kWindowHeight - 1, kWindowWidth, 1);
+  frameStatusEnd_ = new QWidget(this);
+  frameStatusEnd_->setGeometry(kWindowWidth - 1, kStatusBarTop, 1, kStatusBarHeight);
+
+  computerLabel_ = new QLabel(this);
+  computerLabel_->setFont(tahoma(9.75, true));
+  computerLabel_->setAlignment(Qt::AlignCenter);
+  // Between the title bar and the board box, centred over the board.
+  computerLabel_->setGeometry(kBoardBoxLeft, kTitleContainerHeight + 22, kBoardBoxWidth, 20);
+  computerLabel_->hide();
+  setLanguageEnglish(true);
+
+  floating_ = new ImageBox(this);
+  floating_->setGeometry(0, 0, flags_.plain ? 45 : 50, flags_.plain ? 45 : 50);
+  floating_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  floating_->hide();
+
+  for (QWidget* w : {static_cast<QWidget*>(titleBar_), static_cast<QWidget*>(titleText_),
+                     static_cast<QWidget*>(iconArea_), static_cast<QWidget*>(minimiseSign_),
+                     static_cast<QWidget*>(closeSign_), static_cast<QWidget*>(statusBar_),
+                     static_cast<QWidget*>(clockLabel_), static_cast<QWidget*>(leftColumn_),
+                     static_cast<QWidget*>(rightColumn_)})
+    w->installEventFilter(this);
+}
+
+bool MainWindow::picturesMissing(QString* missingFile) const {
+  if (missingFile) *missingFile = missingFile_;
+  return !missingFile_.isEmpty();
+}
+
+int MainWindow::design() { return readInt(settings_, "Settings", "Design"); }
+int MainWindow::color() { return readInt(settings_, "Settings", "Color"); }
+
+void MainWindow::ensurePictures() {
+  const int d = design();
+  const int wanted = isDesign(d) ? d : 3;
+  if (picturesLoaded_ && pictures_.design == wanted) return;
+  QString missing;
+  missingFile_.clear();
+  if (!loadDesignPictures(assetsDir_, wanted, flags_.plain, pictures_, &missing)) missingFile_ = missing;
+  picturesLoaded_ = true;
+}
+
+void MainWindow::showImages() {
+  canvas_->update();
+  boardBox_->update();
+  leftColumn_->setFlatColour(images_.columnFlat);
+  rightColumn_->setFlatColour(images_.columnFlat);
+  leftColumn_->update();
+  rightColumn_->update();
+  titleBar_->update();
+  statusBar_->update();
+  floating_->update();
+}
+
+void MainWindow::RenderPass(GameState& s) {
+  ensurePictures();
+  const bool dragging = dragTimerRunning_ ? dragTimerRunning_() : false;
+  const PassResult r = ui::RenderPass(images_, pictures_, flags_, s, color(), dragging);
+  if (r == PassResult::Full) {
+    const int emptied = kPiecesPerSide - s.HumanPlaced;
+    if (emptied >= 0 && emptied < 9) stockHandles_[emptied]->hide();
+  }
+  if (r != PassResult::Skipped) showImages();
+  emit rendered(r);
+}
+
+void MainWindow::RenderBoardCache() {
+  ensurePictures();
+  ui::RenderBoardCache(images_, pictures_, color());
+  boardBox_->update();
+}
+
+void MainWindow::UpdateBoard(GameState& s, bool dragTimerRunning) {
+  ui::UpdateBoard(images_, flags_, s, dragTimerRunning);
+  boardBox_->update();
+}
+
+void MainWindow::renderGUI() {
+  ensurePictures();
+  ui::renderGUI(images_, pictures_);
+  applyBarColours();
+  titleBar_->update();
+  statusBar_->update();
+}
+
+void MainWindow::applyBarColours() {
+  const DesignColours c = designColours(design(), flags_.plain);
+  setFlat(titleContainer_, c.frameLine);
+  for (QWidget* line : {frameLeft_, frameRight_, frameBottom_, frameStatusEnd_}) setFlat(line, c.frameLine);
+  setTextColour(titleText_, c.titleText);
+  setComputerLabelColour(c.computerLabel);
+  if (!symsInactive_) setSymColour(activeSymColourOf(design()));
+}
+
+void MainWindow::setSymColour(const QColor& c) {
+  for (QLabel* l : {minimiseSign_, closeSign_, clockLabel_, statusLabel_}) setTextColour(l, c);
+}
+
+void MainWindow::inactiveSyms() {
+  setSymColour(inactiveSymColour(images_, design()));
+  symsInactive_ = true;
+}
+
+void MainWindow::restoreActiveSyms() {
+  const QColor current = closeSign_->palette().color(QPalette::WindowText);
+  if (current != QColor(24, 24, 24) && current != QColor(248, 248, 242)) setSymColour(activeSymColourOf(design()));
+  symsInactive_ = false;
+}
+
+void MainWindow::setActiveSyms() {
+  setSymColour(activeSymColourOf(design()));
+  symsInactive_ = false;
+}
+
+void MainWindow::designPreview() {
+  ensurePictures();
+  paintBackground(images_, pictures_);
+  renderGUI();
+  inactiveSyms();
+  images_.columnFlat = QColor();
+  images_.leftColumn = images_.canvas.copy(kLeftColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
+  images_.rightColumn = images_.canvas.copy(kRightColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
+  showImages();
+}
+
+void MainWindow::setLanguageEnglish(bool english) {
+  computerLabel_->setText(english ? QStringLiteral("The computer\u00B4s turn.")
+                                  : QStringLiteral("Der Computer ist am Zug."));
+}
+
+void MainWindow::setComputerLabelColour(const QColor& c) { setTextColour(computerLabel_, c); }
+
+QColor MainWindow::overlayColour() const { return images_.overlayColour; }
+
+int MainWindow::currentScreenSignature() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return 0;
+  const QRect g = screen->geometry();
+  return g.width() * 4 + g.height();
+}
+
+void MainWindow::relayout() {
+  if (flags_.LayoutFrozen || isMinimized()) return;
+  ScreenSignature = currentScreenSignature();
+  if (size() != QSize(kWindowWidth, kWindowHeight)) resize(kWindowWidth, kWindowHeight);
+  timer6_.stop();
+  timer6_.start();
+}
+
+void MainWindow::screenWatch() {
+  if (currentScreenSignature() != ScreenSignature) {
+    ScreenChanged = true;
+    relayout();
+  }
+}
+
+QWidget* MainWindow::pointTarget(int p) { return p >= 0 && p < 24 ? pointTargets_[p] : nullptr; }
+
+QWidget* MainWindow::pieceControl(PointValue side, int index) {
+  if (index < 0 || index >= 9) return nullptr;
+  if (side == kHuman) return humanPieces_[index];
+  if (side == kComputer) return computerPieces_[index];
+  return nullptr;
+}
+
+QWidget* MainWindow::stockHandle(int k) { return k >= 0 && k < 9 ? stockHandles_[k] : nullptr; }
+
+void MainWindow::setFloatingPicture(const QImage& img) {
+  floatingImage_ = img;
+  floating_->setImage(&floatingImage_);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonDblClick)
+    return QWidget::eventFilter(watched, event);
+  auto* me = static_cast<QMouseEvent*>(event);
+  const bool onTitle = watched == titleBar_ || watched == titleText_;
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      if (me->button() != Qt::LeftButton) break;
+      if (onTitle) {
+        titleDrag_ = me->globalPosition().toPoint() - pos();
+        titleDragging_ = true;
+      } else if (watched == minimiseSign_) {
+        showMinimized();
+      } else if (watched == closeSign_) {
+        emit closeRequested();
+      }
+      return onTitle || watched == minimiseSign_ || watched == closeSign_;
+    case QEvent::MouseMove:
+      if (titleDragging_ && onTitle && (me->buttons() & Qt::LeftButton)) {
+        move(me->globalPosition().toPoint() - titleDrag_);
+        return true;
+      }
+      break;
+    case QEvent::MouseButtonRelease:
+      if (me->button() != Qt::LeftButton) break;
+      if (onTitle) titleDragging_ = false;
+      if (onTitle || watched == minimiseSign_ || watched == statusBar_ || watched == clockLabel_ ||
+          watched == leftColumn_ || watched == rightColumn_)
+        boardBox_->setFocus(Qt::MouseFocusReason);
+      break;
+    case QEvent::MouseButtonDblClick:
+      if (watched == iconArea_ && me->button() == Qt::LeftButton) {
+        emit closeRequested();
+        return true;
+      }
+      // A double-click on the title neither closes nor maximises the window.
+      if (onTitle) return true;
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  emit closeRequested();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  relayout();
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  relayout();
+}
+
+void MainWindow::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange) {
+    auto* sc = static_cast<QWindowStateChangeEvent*>(e);
+    if ((sc->oldState() & Qt::WindowMinimized) && !isMinimized()) relayout();
+  }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* e) { emit keyPressed(e->key(), e->isAutoRepeat()); }
+
+void MainWindow::keyReleaseEvent(QKeyEvent* e) {
+  if (!e->isAutoRepeat()) emit keyReleased(e->key());
+}
+
+}  // namespace quarn::ui

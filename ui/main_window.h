@@ -1,0 +1,173 @@
+// The game window: borderless, fixed at 950 x 670, with its own title bar and
+// status bar, the two stock columns, the board box with its point targets and
+// piece controls, and the floating drag piece. The widgets only show the
+// prepared pictures of render.h; the game's input is wired from outside
+// through the accessors and the key signals.
+#pragma once
+
+#include <QImage>
+#include <QLabel>
+#include <QPoint>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "game/settings.h"
+#include "rules/game_state.h"
+#include "ui/render.h"
+
+namespace quarn::ui {
+
+// A picture box: paints its image (or a flat colour) and nothing else.
+class ImageBox : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ImageBox(QWidget* parent = nullptr);
+  void setImage(const QImage* image);  // not owned; nullptr shows only the flat colour
+  void setFlatColour(const QColor& c);  // invalid: none
+  const QImage* image() const { return image_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  const QImage* image_ = nullptr;
+  QColor flat_;
+};
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+ public:
+  MainWindow(SettingsStore& settings, const QString& assetsDir, bool plain, QWidget* parent = nullptr);
+
+  ui::RenderFlags& flags() { return flags_; }  // (QWidget has a RenderFlags of its own)
+  WindowImages& images() { return images_; }
+  const DesignPictures& pictures() const { return pictures_; }
+  const QString& assetsDir() const { return assetsDir_; }
+  bool plain() const { return flags_.plain; }
+  // A design picture could not be loaded.
+  bool picturesMissing(QString* missingFile) const;
+  // "Design" and "Color" as the settings hold them now.
+  int design();
+  int color();
+  // The design's pictures are loaded again when "Design" differs from the loaded one.
+  void ensurePictures();
+
+  // Drawing entry points; each updates the widgets that show the result.
+  void RenderPass(GameState& s);  // reads "Design"/"Color" from the settings
+  void RenderBoardCache();
+  void UpdateBoard(GameState& s, bool dragTimerRunning);
+  void renderGUI();
+  void inactiveSyms();
+  void restoreActiveSyms();  // undoes the dimming when it is in effect
+  void setActiveSyms();      // the bar texts in the design's colour (game start)
+  // The start dialog's quick preview after a design step: new background on
+  // the canvas, renderGUI, inactiveSyms, canvas strips copied into both columns.
+  void designPreview();
+  void setComputerLabelColour(const QColor& c);
+  // The window's texts in English (the default) or German.
+  void setLanguageEnglish(bool english);
+  QColor overlayColour() const;  // the title bar pixel (450, 15) after renderGUI
+  void relayout();               // the resize handler's re-layout (Timer6 restart etc.)
+  // The game state the rendering pass of Timer6 draws; without one Timer6 draws an empty board.
+  void setGameState(GameState* s) { state_ = s; }
+  void setDragTimerQuery(std::function<bool()> q) { dragTimerRunning_ = std::move(q); }
+
+  int ScreenSignature = 0;
+  bool ScreenChanged = false;
+  static int currentScreenSignature();
+
+  // The widgets, for input wiring.
+  QWidget* boardBox() { return boardBox_; }                 // Picture1; keyboard focus target
+  QWidget* pointTarget(int p);                              // Image1(p), child of boardBox
+  QWidget* pieceControl(PointValue side, int index);        // Schwarz(index) / Weiss(index)
+  QWidget* stockHandle(int k);                              // Schwarz2(k), in the left column
+  QWidget* floatingPiece() { return floating_; }            // Picture8
+  QWidget* leftColumn() { return leftColumn_; }             // Picture4
+  QWidget* rightColumn() { return rightColumn_; }           // Picture5
+  QWidget* titleBarContainer() { return titleContainer_; }
+  QWidget* titleBar() { return titleBar_; }
+  QWidget* iconArea() { return iconArea_; }
+  QLabel* titleText() { return titleText_; }
+  QLabel* minimiseSign() { return minimiseSign_; }
+  QLabel* closeSign() { return closeSign_; }
+  QWidget* statusBar() { return statusBar_; }
+  QLabel* clockLabel() { return clockLabel_; }
+  QLabel* statusLabel() { return statusLabel_; }
+  QLabel* computerLabel() { return computerLabel_; }
+  QWidget* rightFrameLine() { return frameRight_; }         // Picture12
+  QTimer* timer6() { return &timer6_; }
+  QTimer* timer11() { return &timer11_; }
+
+  // The floating piece's picture (set by the view at a game start).
+  void setFloatingPicture(const QImage& img);
+  // The board box, the columns and the bars show their images anew.
+  void showImages();
+
+ signals:
+  // Close sign press, icon-area double-click, the window system's close. The
+  // window never closes itself.
+  void closeRequested();
+  void keyPressed(int qtKey, bool autoRepeat);
+  void keyReleased(int qtKey);
+  void rendered(PassResult result);  // after every rendering pass
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+
+ private:
+  void buildWidgets();
+  void applyBarColours();
+  void screenWatch();
+  void setSymColour(const QColor& c);
+
+  SettingsStore& settings_;
+  QString assetsDir_;
+  ui::RenderFlags flags_;
+  WindowImages images_;
+  DesignPictures pictures_;
+  bool picturesLoaded_ = false;
+  QString missingFile_;
+  GameState* state_ = nullptr;
+  std::function<bool()> dragTimerRunning_;
+  QColor activeSymColour_;
+  bool symsInactive_ = false;
+  QPoint titleDrag_;  // TitleDragX, TitleDragY
+  bool titleDragging_ = false;
+  QImage floatingImage_;
+
+  ImageBox* canvas_ = nullptr;
+  QWidget* titleContainer_ = nullptr;
+  ImageBox* titleBar_ = nullptr;
+  QLabel* iconArea_ = nullptr;
+  QLabel* titleText_ = nullptr;
+  QLabel* minimiseSign_ = nullptr;
+  QLabel* closeSign_ = nullptr;
+  ImageBox* statusBar_ = nullptr;
+  QLabel* clockLabel_ = nullptr;
+  QLabel* statusLabel_ = nullptr;
+  QLabel* computerLabel_ = nullptr;
+  ImageBox* boardBox_ = nullptr;
+  ImageBox* leftColumn_ = nullptr;
+  ImageBox* rightColumn_ = nullptr;
+  ImageBox* floating_ = nullptr;
+  QWidget* frameLeft_ = nullptr;
+  QWidget* frameRight_ = nullptr;
+  QWidget* frameBottom_ = nullptr;
+  QWidget* frameStatusEnd_ = nullptr;
+  std::array<QWidget*, 24> pointTargets_{};
+  std::array<QWidget*, 9> humanPieces_{};
+  std::array<QWidget*, 9> computerPieces_{};
+  std::array<QWidget*, 9> stockHandles_{};
+  QTimer timer6_;
+  QTimer timer11_;
+};
+
+}  // namespace quarn::ui

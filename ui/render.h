@@ -1,0 +1,164 @@
+// The board on screen: the rendering pass, the per-point piece cache, the
+// board update, the two bars and the move trail. Plain functions over the
+// window's persistent images, so the window, the tests and quarn-render all
+// draw with the same code. Every per-pixel rule works on scanlines.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <array>
+
+#include "rules/game_state.h"
+
+namespace quarn::ui {
+
+// ---- The window's geometry -------------------------------------------------------
+
+inline constexpr int kWindowWidth = 950;
+inline constexpr int kWindowHeight = 670;
+inline constexpr int kTitleContainerHeight = 41;  // the frame-coloured container at the top
+inline constexpr int kTitleBarLeft = 1;           // the title bar proper inside it
+inline constexpr int kTitleBarTop = 1;
+inline constexpr int kTitleBarWidth = 948;
+inline constexpr int kTitleBarHeight = 40;
+inline constexpr int kStatusBarHeight = 29;
+inline constexpr int kStatusBarTop = kWindowHeight - 1 - kStatusBarHeight;  // above the bottom line
+inline constexpr int kStatusBarWidth = kWindowWidth;
+inline constexpr int kBackgroundWidth = 950;
+inline constexpr int kBackgroundHeight = 605;
+inline constexpr int kBarStripHeight = 60;
+inline constexpr int kColumnWidth = 55;
+inline constexpr int kColumnTop = kTitleContainerHeight;
+inline constexpr int kColumnHeight = kStatusBarTop - kColumnTop;
+inline constexpr int kLeftColumnLeft = 1;
+inline constexpr int kRightColumnLeft = kStatusBarWidth - 56;
+inline constexpr int kBoardBoxWidth = 647;
+inline constexpr int kBoardBoxHeight = 443;
+inline constexpr int kBoardBoxLeft = kWindowWidth / 2 - kBoardBoxWidth / 2;  // 151
+inline constexpr int kBoardBoxTop = kTitleContainerHeight + 60;                // 101
+inline constexpr int kCellWidth = 45;
+inline constexpr int kCellHeight = 47;
+inline constexpr int kBoardPieceWidth = 45;
+inline constexpr int kBoardPieceHeight = 41;
+inline constexpr int kStockPieceSize = 45;
+inline constexpr int kMaskWidth = 600;
+inline constexpr int kMaskHeight = 420;
+
+// Top-left corner of each point's cell inside the board box.
+extern const std::array<QPoint, 24> kPointCells;
+// Where the lines of each point meet on the board picture (board-box pixels).
+extern const std::array<QPoint, 24> kTrailAnchors;
+
+// ---- Designs -------------------------------------------------------------------------
+
+struct DesignPictures {
+  int design = -1;
+  QImage background;  // 950 x 605
+  QImage bar;         // 950 x 60
+  QImage boardBlack, boardWhite;                          // 45 x 41
+  QImage stockBlack, stockWhite, dragBlack, dragWhite;    // 45 x 45
+};
+
+struct DesignColours {
+  QColor titleText, frameLine, computerLabel;
+  char boardSet = 'A', stockSet = 'P', dragSet = 'U';
+};
+
+// The ten designs in their order of the design cycle.
+inline constexpr std::array<int, 10> kDesigns{0, 1, 3, 4, 5, 6, 7, 8, 9, 10};
+bool isDesign(int design);
+
+// The design table, as data. An unknown design reads as design 3.
+DesignColours designColours(int design, bool plain);
+
+// Loads the pictures of a design from <assetsDir>/design<D>/{background,bar}.png and
+// <assetsDir>/pieces/<SET>_{black,white}.png. On failure returns false and names the
+// missing file (the pictures that did load are kept).
+bool loadDesignPictures(const QString& assetsDir, int design, bool plain, DesignPictures& out,
+                        QString* missingFile);
+
+// ---- Render state ----------------------------------------------------------------------
+
+struct RenderFlags {
+  int SkipNextRender = 0;
+  int LayoutFrozen = 0;
+  int DesignChanged = 0;
+  int StockDrawnColor = -1;
+  bool plain = false;
+};
+
+// The persistent images of the main window and of the off-screen cache window.
+struct WindowImages {
+  QImage canvas{kWindowWidth, kWindowHeight, QImage::Format_RGB32};  // the window's own picture
+  QImage boardBox{kBoardBoxWidth, kBoardBoxHeight, QImage::Format_RGB32};  // Picture1
+  // The side columns: their persistent picture (the darkened background) and
+  // what they show (that picture with the stock on it). Picture4 is the
+  // player's (left), Picture5 the computer's (right).
+  QImage leftColumnBackground{kColumnWidth, kColumnHeight, QImage::Format_RGB32};
+  QImage rightColumnBackground{kColumnWidth, kColumnHeight, QImage::Format_RGB32};
+  QImage leftColumn{kColumnWidth, kColumnHeight, QImage::Format_RGB32};
+  QImage rightColumn{kColumnWidth, kColumnHeight, QImage::Format_RGB32};
+  QColor columnFlat;  // the flat column colour of plain mode (invalid otherwise)
+  QImage titleBar{kTitleBarWidth, kTitleBarHeight, QImage::Format_RGB32};
+  QImage statusBar{kStatusBarWidth, kStatusBarHeight, QImage::Format_RGB32};
+  QColor overlayColour;  // the title bar pixel (450, 15) after renderGUI
+  // The cache window "Render".
+  QImage work{kCellWidth, kCellHeight, QImage::Format_RGB32};
+  std::array<QImage, 24> Cache_S;  // the player's piece on point i
+  std::array<QImage, 24> Cache_W;  // the computer's piece on point i
+  QImage mask{kMaskWidth, kMaskHeight, QImage::Format_RGB32};  // the trail's mask canvas
+
+  WindowImages();
+};
+
+// What a rendering pass did, so the window knows what to show anew.
+enum class PassResult { Skipped, BoardOnly, Full };
+
+// ---- Colour arithmetic -------------------------------------------------------------------
+
+// Each part divided by 1.1, rounded to nearest.
+QRgb darkenBy11(QRgb c);
+// Each part reduced by s with a floor of 0.
+QRgb subtractShade(QRgb c, int s);
+
+// ---- Drawing ------------------------------------------------------------------------------
+
+// The board pictures for a side: with "Color" 0 the player (side 1) is black.
+const QImage& boardPieceFor(const DesignPictures& p, int color, PointValue side);
+const QImage& stockPieceFor(const DesignPictures& p, int color, PointValue side);
+const QImage& dragPieceFor(const DesignPictures& p, int color);
+
+// The background onto the canvas (centred, top at the title bar container's bottom).
+void paintBackground(WindowImages& w, const DesignPictures& p);
+// The board box restored to the canvas area it covers: the empty board.
+void restoreBoardBox(WindowImages& w);
+// The canvas over width x height pixels at a point's cell, into the board box.
+void paintBackgroundOver(WindowImages& w, int point, int width, int height);
+// Pass step 6: both columns' persistent pictures (darkened canvas, or flat in plain mode).
+void renderColumns(WindowImages& w, const DesignPictures& p, const RenderFlags& f);
+// Pass steps 7 and 8: a stock column cleared to its persistent picture with
+// `pieces` pieces from y = 15, every 50 pixels; slot emptySlot (or -1) left
+// out. The computer's stock sets StockDrawnColor for every piece painted.
+void drawHumanStock(WindowImages& w, const DesignPictures& p, const RenderFlags& f, int color, int pieces,
+                    int emptySlot = -1);
+void drawComputerStock(WindowImages& w, const DesignPictures& p, RenderFlags& f, int color, int pieces);
+
+// The rendering pass: everything but the bars. Reads the design's pictures
+// and "Color"; QuitEarly lives in the game state.
+PassResult RenderPass(WindowImages& w, const DesignPictures& p, RenderFlags& f, GameState& s, int color,
+                      bool dragTimerRunning);
+// Cache_S and Cache_W for the design and "Color" (restores the board box first).
+void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color);
+// The pieces of Board from the cache onto the board box; never erases.
+void UpdateBoard(WindowImages& w, RenderFlags& f, GameState& s, bool dragTimerRunning);
+// Title bar and status bar for the design, with their dark edges; sets the overlay colour.
+void renderGUI(WindowImages& w, const DesignPictures& p);
+// The move trail from one point to another, on the board box.
+void DrawMovingLine(WindowImages& w, bool plain, int from, int to);
+
+// The colour of the bar texts after a question is asked (inactiveSyms).
+QColor inactiveSymColour(const WindowImages& w, int design);
+
+}  // namespace quarn::ui
