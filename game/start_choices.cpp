@@ -12,13 +12,6 @@ const char* flag(bool on) { return on ? "1" : "0"; }
 
 }  // namespace
 
-std::string webHost(SettingsStore& settings) {
-  std::string host = settings.read("Settings", kWebHostKey).value_or(kWebHostDefault);
-  while (!host.empty() && host.back() == '/') host.pop_back();
-  if (host.empty()) host = kWebHostDefault;
-  return host;
-}
-
 int nextDesign(double design) {
   for (std::size_t i = 0; i < kDesignCycle.size(); ++i)
     if (design == kDesignCycle[i]) return kDesignCycle[(i + 1) % kDesignCycle.size()];

@@ -10,6 +10,7 @@
 
 #include "game/settings.h"
 #include "game/texts.h"
+#include "game/web_host.h"
 
 namespace quarn {
 
@@ -43,13 +44,6 @@ inline constexpr TextPair kVersionTip{"Click here to check for updates",
                                       "Klicken Sie hier, um zu prüfen, ob eine Aktualisierung verfügbar ist"};
 
 }  // namespace start_texts
-
-// The maker's web site: "Settings" "WebHost", read with this default and
-// never written by the game.
-inline constexpr const char* kWebHostKey = "WebHost";
-inline constexpr const char* kWebHostDefault = "https://quarn.example.org";
-// The host without a trailing slash.
-std::string webHost(SettingsStore& settings);
 
 // The next design of the cycle 0 → 1 → 3 → 7 → 8 → 9 → 4 → 6 → 5 → 10 → 0;
 // any other value goes to 0.
@@ -101,6 +95,7 @@ class StartChoices {
   // ---- Addresses -----------------------------------------------------------------
   // The manual below the program's folder (appFolder ends with a separator).
   std::string manualPath(const std::string& appFolder) const;
+  // The maker's pages on the host of game/web_host.h.
   std::string updatePage() const;   // the version link
   std::string productPage() const;  // the logo area
 

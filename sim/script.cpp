@@ -9,6 +9,9 @@
 #include <istream>
 #include <sstream>
 
+#include "game/game_reset.h"
+#include "game/start_choices.h"
+
 namespace quarn::sim {
 
 namespace {
@@ -126,6 +129,22 @@ ScriptRunner::Command ScriptRunner::parse(const std::vector<std::string>& w) con
     c.word = lower(w[1]);
     if (c.word != "yes" && c.word != "no" && c.word != "ok" && c.word != "continue" && c.word != "close")
       throw ScriptError(line_, "unknown answer '" + w[1] + "'");
+  } else if (c.name == "choose") {
+    args(1, 2);
+    c.word = lower(w[1]);
+    if (c.word == "colour") {
+      args(2, 2);
+      const std::string v = lower(w[2]);
+      c.a = v == "winner" ? 0 : v == "black" ? 1 : v == "white" ? 2 : -1;
+      if (c.a < 0) throw ScriptError(line_, "'choose colour' takes winner, black or white, not '" + w[2] + "'");
+    } else if (c.word == "level") {
+      args(2, 2);
+      c.a = number(w[2], 1, 3, "a level");
+    } else if (c.word == "design" || c.word == "sound" || c.word == "limit" || c.word == "guest") {
+      args(1, 1);
+    } else {
+      throw ScriptError(line_, "unknown choice '" + w[1] + "'");
+    }
   } else if (c.name == "wait") {
     args(1, 1);
     c.a = number(w[1], 0, 24 * 3600 * 1000, "a wait");
@@ -212,10 +231,13 @@ int ScriptRunner::inModal(const Command& c, Modal kind) {
         return c.key == Key::Enter || c.key == Key::Escape ? 1 : 0;
       case Modal::Start:
         if (c.key == Key::Enter) {
-          h_.startGame(false);
+          h_.startGame(start_->guestTicked());
           return 1;
         }
-        if (c.key == Key::Escape) throw ProgramEnded{};
+        if (c.key == Key::Escape) {
+          start_->close();
+          throw ProgramEnded{};
+        }
         return 0;
       case Modal::None:
         break;
@@ -227,14 +249,23 @@ int ScriptRunner::inModal(const Command& c, Modal kind) {
     if (kind == Modal::YesNo && c.word == "no") return 2;
     if (kind == Modal::Message && c.word == "ok") return 1;
     if (kind == Modal::Result && c.word == "continue") return 1;
-    if (kind == Modal::Start && c.word == "close") throw ProgramEnded{};
+    if (kind == Modal::Start && c.word == "close") {
+      start_->close();
+      throw ProgramEnded{};
+    }
     throw ScriptError(line_, "'answer " + c.word + "' does not fit the open " + modalName(kind) + " dialog");
   }
   if (c.name == "start") {
     if (kind != Modal::Start) throw ScriptError(line_, "'start' needs the start dialog, but the " +
                                                            std::string(modalName(kind)) + " dialog is open");
-    h_.startGame(c.a == 1);
+    h_.startGame(c.a == 1 || start_->guestTicked());
     return 1;
+  }
+  if (c.name == "choose") {
+    if (kind != Modal::Start) throw ScriptError(line_, "'choose' needs the start dialog, but the " +
+                                                            std::string(modalName(kind)) + " dialog is open");
+    choose(c);
+    return 0;
   }
   throw ScriptError(line_, "'" + c.name + "' while the " + std::string(modalName(kind)) + " dialog is open");
 }
@@ -242,6 +273,35 @@ int ScriptRunner::inModal(const Command& c, Modal kind) {
 int ScriptRunner::yesNo(const std::string&) { return modal(Modal::YesNo); }
 void ScriptRunner::message(const std::string&) { modal(Modal::Message); }
 void ScriptRunner::resultDialog() { modal(Modal::Result); }
-void ScriptRunner::startDialog() { modal(Modal::Start); }
+void ScriptRunner::startDialog() {
+  // The dialog loads its choices each time it is shown.
+  std::unique_ptr<StartChoices> outer = std::move(start_);
+  start_ = std::make_unique<StartChoices>(h_.settings(), h_.english(), true, h_.game().globals.GuestRound);
+  modal(Modal::Start);
+  start_ = std::move(outer);
+}
+
+// A choice in the start dialog, written as the dialog writes it. A design
+// step also resets the game variables and empties the board.
+void ScriptRunner::choose(const Command& c) {
+  StartChoices& choices = *start_;
+  if (c.word == "colour") {
+    choices.chooseColour(static_cast<ColourChoice>(c.a));
+  } else if (c.word == "level") {
+    choices.chooseLevel(c.a - 1);
+  } else if (c.word == "sound") {
+    choices.clickSound();
+  } else if (c.word == "limit") {
+    choices.toggleLimit();
+  } else if (c.word == "guest") {
+    choices.toggleGuest();
+  } else if (c.word == "design") {
+    GameState& s = h_.state();
+    ResetVars(s);
+    choices.stepDesign();
+    s.Board.fill(kEmpty);
+    SetQuitEarly(s);
+  }
+}
 
 }  // namespace quarn::sim

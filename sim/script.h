@@ -2,10 +2,15 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sim/harness.h"
+
+namespace quarn {
+class StartChoices;
+}
 
 namespace quarn::sim {
 
@@ -46,10 +51,12 @@ class ScriptRunner : public ModalDriver {
   int inModal(const Command& c, Modal kind);
   void dragStock(int k, int to);
   void dragPiece(int from, int to);
+  void choose(const Command& c);
 
   Harness& h_;
   std::istream& in_;
   int line_ = 0;
+  std::unique_ptr<StartChoices> start_;  // the open start dialog's choices
 };
 
 }  // namespace quarn::sim
