@@ -1,0 +1,359 @@
+#include "app/result_dialog.h"
+
+#include <QEventLoop>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QUrlQuery>
+#include <algorithm>
+
+#include "app/dialog_style.h"
+#include "app/profile_file.h"
+
+namespace quarn {
+namespace {
+
+constexpr int kWidth = 641;
+constexpr int kHeight = 292;
+constexpr int kFrameInnerRow = 8;
+const QColor kPanelColour{104, 74, 52};
+const QColor kLineColour = kDialogTextColour;
+
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QUrl toUrl(const WebAddress& address) {
+  QUrl url(QString::fromStdString(address.host));
+  url.setPath(url.path() + QString::fromStdString(address.path));
+  if (!address.query.empty()) {
+    QUrlQuery query;
+    for (const auto& [key, value] : address.query)
+      query.addQueryItem(QString::fromStdString(key), QString::fromStdString(value));
+    url.setQuery(query);
+  }
+  return url;
+}
+
+void horizontalLine(QImage& image, int y, int x0, int x1, QRgb colour) {
+  if (y < 0 || y >= image.height()) return;
+  auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+  for (int x = std::max(x0, 0); x <= std::min(x1, image.width() - 1); ++x) row[x] = colour;
+}
+
+// One bar: rows from the base row upwards, then its upper corners take the
+// pixel just outside the bar, one row higher.
+void drawBar(QImage& image, int left, int rows, Rgb (*colour)(int)) {
+  const int right = left + kBarWidth - 1;
+  for (int k = 0; k < rows; ++k) {
+    const Rgb c = colour(k);
+    horizontalLine(image, kChartBaseRow - k, left, right, qRgb(c.r, c.g, c.b));
+  }
+  const int top = kChartBaseRow - rows + 1;
+  if (top < 1 || left < 1 || right + 1 >= image.width()) return;
+  const auto* above = reinterpret_cast<const QRgb*>(image.constScanLine(top - 1));
+  const QRgb outsideLeft = above[left - 1];
+  const QRgb outsideRight = above[right + 1];
+  auto* row = reinterpret_cast<QRgb*>(image.scanLine(top));
+  row[left] = outsideLeft;
+  row[right] = outsideRight;
+}
+
+Rgb userColour(int k) { return userBarColour(k); }
+Rgb computerColour(int k) { return computerBarColour(k); }
+
+}  // namespace
+
+void drawChart(QImage& canvas, const ActivityIndex& index) {
+  if (canvas.format() != QImage::Format_RGB32 && canvas.format() != QImage::Format_ARGB32)
+    canvas = canvas.convertToFormat(QImage::Format_RGB32);
+  drawBar(canvas, kUserBarLeft, barRows(index.y, index.n), userColour);
+  drawBar(canvas, kComputerBarLeft, barRows(index.c, index.n), computerColour);
+}
+
+QImage composeResultCanvas(const QImage& background, const ActivityIndex& index) {
+  QImage canvas = background.convertToFormat(QImage::Format_RGB32);
+  const QRgb line = kLineColour.rgb();
+  horizontalLine(canvas, 64, 16, 624, line);   // separator
+  horizontalLine(canvas, 243, 8, 240, line);   // chart base line, 2 wide
+  horizontalLine(canvas, 244, 8, 240, line);
+  drawChart(canvas, index);
+  lightenFrame(canvas, kFrameInnerRow);
+  return canvas;
+}
+
+ResultDialog::ResultDialog(ResultDialogHost& host, QWidget* parent)
+    : QDialog(parent ? parent : host.mainWindow(), Qt::Dialog | Qt::FramelessWindowHint),
+      host_(host),
+      english_(host.english()),
+      logic_(host.settings(), host.random(), host.english()) {
+  setModal(true);
+  setFixedSize(kWidth, kHeight);
+  applyDialogPalette(this);
+  background_ = dialogBackground(host.programFolder() + QStringLiteral("/assets/dialogs/result.png"),
+                                 kWidth, kHeight);
+  build();
+  load();
+}
+
+ResultDialog::~ResultDialog() = default;
+
+void ResultDialog::build() {
+  const ResultTexts& t = resultTexts(english_);
+  const QFont plain = dialogFont(QStringLiteral("Arial"), 9.75);
+  const QFont big = dialogFont(QStringLiteral("Arial"), 14.25);
+  const QFont small = dialogFont(QStringLiteral("Arial"), 8.25);
+
+  heading_ = textLabel(QString(), dialogFont(QStringLiteral("Arial"), 11.25, true), this, 16, 21);
+  heading_->setTextFormat(Qt::PlainText);
+
+  auto* cont = new LinkLabel(text(t.continueLink), big, this);
+  cont->move(english_ ? 624 - cont->width() : 568, 18);
+  cont->onPress = [this](Qt::MouseButton b) {
+    if (b == Qt::LeftButton) act(logic_.continueLink());
+  };
+  continue_ = cont;
+
+  chartTitle_ = textLabel(text(t.chartTitle), plain, this, 16, 72);
+  userCaption_ = textLabel(text(t.userCaption), plain, this, 72, 250);
+  computerCaption_ = textLabel(text(t.computerCaption), plain, this, 142, 250);
+  indexCaption_ = textLabel(text(t.indexCaption), plain, this, 84, 270);
+  indexValue_ = textLabel(QStringLiteral("0"), plain, this, 170, 270);
+
+  auto* compare = new LinkLabel(text(t.compareLink), big, this);
+  compare->move(288, 76);
+  compare->onPress = [this](Qt::MouseButton b) {
+    if (b == Qt::LeftButton) act(logic_.compare());
+  };
+  compare_ = compare;
+
+  notice_ = textLabel(text(t.notice), plain, this, 288, 108);
+  notice_->setWordWrap(true);
+  notice_->setFixedWidth(225);
+  notice_->adjustSize();
+
+  auto* withdraw = new LinkLabel(text(t.withdrawLink), plain, this);
+  withdraw->move(288, 144);
+  withdraw->onPress = [this](Qt::MouseButton b) {
+    if (b == Qt::LeftButton) act(logic_.withdraw());
+  };
+  withdraw_ = withdraw;
+
+  // The confirmation panel.
+  panel_ = new QFrame(this);
+  panel_->setGeometry(276, 102, 353, 89);
+  panel_->setFrameShape(QFrame::Box);
+  panel_->setLineWidth(1);
+  QPalette pp = panel_->palette();
+  pp.setColor(QPalette::Window, kPanelColour);
+  pp.setColor(QPalette::WindowText, kDialogTextColour);
+  panel_->setPalette(pp);
+  panel_->setAutoFillBackground(true);
+
+  question_ = textLabel(text(t.rankQuestion), plain, panel_, 10, 8);
+  question_->setTextFormat(Qt::PlainText);
+
+  const QString privacyTip = toUrl(logic_.privacy()).toString();
+  auto* yes = new LinkLabel(text(t.yesLink), big, panel_);
+  yes->move(10, 30);
+  yes->setToolTip(privacyTip);
+  yes->onPress = [this](Qt::MouseButton b) {
+    if (b == Qt::LeftButton) act(logic_.yes());
+  };
+  yes_ = yes;
+
+  consentBefore_ = textLabel(text(t.consentBefore), small, panel_, 10, 57);
+  consentBefore_->setTextFormat(Qt::PlainText);
+  auto* privacy = new LinkLabel(text(t.privacyLink), small, panel_);
+  privacy->move(10, 71);
+  privacy->setToolTip(privacyTip);
+  privacy->onPress = [this](Qt::MouseButton b) {
+    if (b == Qt::LeftButton) host_.openUrl(toUrl(logic_.privacy()));
+  };
+  privacy_ = privacy;
+  consentAfter_ = textLabel(text(t.consentAfter), small, panel_, privacy->x() + privacy->width(), 71);
+
+  auto* close = new LinkLabel(QStringLiteral("×"), dialogFont(QStringLiteral("Arial"), 12, true), panel_,
+                              false);
+  close->setCursor(Qt::PointingHandCursor);
+  close->move(353 - close->width() - 6, 2);
+  close->setToolTip(text(t.closeTip));
+  close->onPress = [this](Qt::MouseButton b) {
+    if (b == Qt::LeftButton) act(logic_.closePanel());
+  };
+  close_ = close;
+  panel_->hide();
+
+  // The hidden record window's corner and the keyboard's focus target.
+  corner_ = new QWidget(this);
+  corner_->setGeometry(0, kHeight - 25, 25, 25);
+  corner_->installEventFilter(this);
+  focus_ = new QWidget(this);
+  focus_->setGeometry(0, 0, 1, 1);
+  focus_->setFocusPolicy(Qt::StrongFocus);
+  focus_->setFocus();
+
+  timer1_ = new QTimer(this);
+  timer1_->setSingleShot(true);
+  timer1_->setInterval(kRequestTimerMs);
+  connect(timer1_, &QTimer::timeout, this, &ResultDialog::onRequestTimer);
+  timer2_ = new QTimer(this);
+  timer2_->setSingleShot(true);
+  timer2_->setInterval(kSwitchTimerMs);
+  connect(timer2_, &QTimer::timeout, this, &ResultDialog::onSwitchTimer);
+}
+
+void ResultDialog::setHeading(const QString& heading, int y) {
+  heading_->setText(heading);
+  heading_->adjustSize();
+  heading_->move(16, y);
+}
+
+void ResultDialog::load() {
+  const ActivityIndex index = logic_.load();
+  indexValue_->setText(QString::number(index.n));
+  indexValue_->adjustSize();
+  placeIndex();
+  const bool enabled = logic_.linksEnabled();
+  compare_->setEnabled(enabled);
+  withdraw_->setEnabled(enabled);
+  notice_->setVisible(!enabled);
+  canvas_ = composeResultCanvas(background_, index);
+  centre();
+  update();
+}
+
+void ResultDialog::placeIndex() {
+  // Longer numbers stay centred: both move left by half the value's width beyond 6 pixels.
+  const int shift = std::max(0, (indexValue_->width() - 6) / 2);
+  indexCaption_->move(84 - shift, 270);
+  indexValue_->move(170 - shift, 270);
+}
+
+void ResultDialog::centre() { move(centredOn(host_.mainWindow(), size(), 12)); }
+
+void ResultDialog::showPanel() {
+  const ResultTexts& t = resultTexts(english_);
+  question_->setText(text(logic_.mode() == PanelMode::Withdraw ? t.withdrawQuestion : t.rankQuestion));
+  question_->adjustSize();
+  panel_->show();
+  panel_->raise();
+}
+
+void ResultDialog::act(ResultLogic::Action action) {
+  using A = ResultLogic::Action;
+  switch (action) {
+    case A::Ignored:
+      break;
+    case A::ShowPanel:
+      showPanel();
+      break;
+    case A::HidePanel:
+      panel_->hide();
+      break;
+    case A::SwitchPanelLater: {
+      panel_->hide();
+      setCursor(Qt::WaitCursor);
+      QEventLoop loop;
+      connect(timer2_, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+      timer2_->start();
+      loop.exec();
+      break;
+    }
+    case A::StartRequest:
+      setCursor(Qt::WaitCursor);
+      panel_->hide();
+      timer1_->start();
+      break;
+    case A::Continue:
+      doContinue();
+      break;
+    case A::OpenManual:
+      host_.openManual();
+      break;
+    case A::ShowRecord:
+      showRecord();
+      break;
+  }
+}
+
+void ResultDialog::onSwitchTimer() {
+  timer2_->stop();
+  logic_.switchTimerFired();
+  showPanel();
+  unsetCursor();
+}
+
+void ResultDialog::onRequestTimer() {
+  timer1_->stop();
+  const WebAddress address = logic_.requestTimerFired(localDateTime(host_.now()));
+  host_.openUrl(toUrl(address));
+  unsetCursor();
+}
+
+void ResultDialog::doContinue() {
+  hide();
+  host_.refreshMainWindow();
+  if (host_.screenChanged()) {
+    host_.restartAfterScreenChange();
+  } else {
+    host_.wait(kContinueWaitMs);
+    host_.inactiveSyms();
+    host_.showStartDialog();
+  }
+  done(QDialog::Accepted);
+}
+
+void ResultDialog::showRecord() {
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Prot"), QString::fromStdString(logic_.record()),
+                  QMessageBox::Ok, this);
+  box.exec();
+}
+
+void ResultDialog::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawImage(0, 0, canvas_);
+}
+
+void ResultDialog::mousePressEvent(QMouseEvent* event) {
+  // A click on the dialog's own background (not on one of its texts) loads it again.
+  if (event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr) load();
+  event->accept();
+}
+
+void ResultDialog::keyPressEvent(QKeyEvent* event) {
+  ResultLogic::KeyName key = ResultLogic::KeyName::Other;
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      key = ResultLogic::KeyName::Escape;
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      key = ResultLogic::KeyName::Enter;
+      break;
+    case Qt::Key_F1:
+      key = ResultLogic::KeyName::F1;
+      break;
+    default:
+      QDialog::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+  act(logic_.key(key, focus_->hasFocus()));
+}
+
+bool ResultDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == corner_ && event->type() == QEvent::MouseButtonPress) {
+    act(logic_.cornerClick());
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void ResultDialog::reject() {
+  // Only "Weiter"/"Continue" closes the dialog.
+}
+
+}  // namespace quarn
