@@ -1,13 +1,39 @@
-// Start-up of the game: for now, the bare main window.
+// The program's entry: the command line, the platform, the application
+// object, start-up and the event loop.
 #include <QApplication>
-#include <QLabel>
+#include <QProcessEnvironment>
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "app/game_app.h"
+#include "app/settings_store.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const quarn::CommandLine commandLine = quarn::parseCommandLine(args);
+  if (commandLine.action == quarn::CommandLine::Action::Help) {
+    std::fputs(quarn::helpText().toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  if (commandLine.action == quarn::CommandLine::Action::Version) {
+    std::fputs(quarn::versionText().toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+
+  quarn::choosePlatform();
   QApplication app(argc, argv);
-  QLabel window(QStringLiteral("Quarn"));
-  window.setWindowFlag(Qt::FramelessWindowHint);
-  window.setAlignment(Qt::AlignCenter);
-  window.resize(950, 670);
-  window.show();
-  return app.exec();
+  QApplication::setQuitOnLastWindowClosed(false);  // only the exit routine ends the program
+
+  quarn::QtSettingsStore settings;
+  quarn::AppOptions options;
+  options.appFolder = QCoreApplication::applicationDirPath();
+  options.plain = commandLine.plain;
+  options.settings = &settings;
+  options.environment = QProcessEnvironment::systemEnvironment().toStringList();
+  quarn::GameApp game(options);
+  const int status = game.startUp();
+  if (status >= 0) return status;
+  return QApplication::exec();
 }

@@ -1,0 +1,237 @@
+#include "app/game_app.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QUrl>
+#include <iostream>
+
+#include "app/profile_file.h"
+#include "app/sound_launcher.h"
+#include "app/start_dialog.h"
+#include "game/texts.h"
+#include "ui/overlay.h"
+
+namespace quarn {
+
+void QtDesktop::open(const std::string& target) {
+  const QString t = QString::fromStdString(target);
+  const bool web = t.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                   t.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+  QDesktopServices::openUrl(web ? QUrl(t) : QUrl::fromLocalFile(t));
+}
+
+void GameApp::TraceView::prepareBoard() {
+  app_.out_.gameStarted();
+  RecordingView::prepareBoard();
+}
+
+void GameApp::TraceView::finishStart(bool firstStart) {
+  RecordingView::finishStart(firstStart);
+  app_.printBoard();
+}
+
+GameApp::GameApp(const AppOptions& options)
+    : options_(options),
+      appFolder_(withTrailingSeparator(options.appFolder)),
+      store_(*options.settings),
+      recSettings_(store_, out_),
+      time_(options.timeMode, options.startSecondsOfDay),
+      random_(options.random),
+      ownSound_(options.sound ? nullptr : std::make_unique<QtSound>(appFolder_)),
+      recSound_(out_, options.sound ? options.sound : ownSound_.get()),
+      dialogs_(*this),
+      recDialogs_(dialogs_, out_, [this]() -> const BoardArray& { return board(); }),
+      scoreKeeping_(recSettings_),
+      profileScore_(scoreKeeping_, [this] { rewriteProfile(); }),
+      recScore_(profileScore_, out_),
+      recDesktop_(out_, &desktop_),
+      recorder_(out_, [this]() -> const BoardArray& { return board(); }),
+      guard_(store_) {
+  if (options.trace) {
+    out_.setStream(options.trace, true);
+  } else if (const QString path = qEnvironmentVariable("QUARN_TRACE"); !path.isEmpty()) {
+    traceFile_.open(path.toStdString(), std::ios::out | std::ios::trunc);
+    if (traceFile_) out_.setStream(&traceFile_, true);
+  }
+  if (!random_) {
+    ownRandom_ = std::make_unique<DefaultRandom>();
+    random_ = ownRandom_.get();
+  }
+
+  window_ = std::make_unique<ui::MainWindow>(store_, appFolder_ + QStringLiteral("assets"), options.plain);
+  view_ = std::make_unique<ui::WindowView>(
+      *window_, store_, [this]() -> GameState& { return game_->state(); },
+      [this] { return time_.isActive(TimerId::Timer13); });
+  recView_ = std::make_unique<TraceView>(*this, *view_);
+  game_ = std::make_unique<GameController>(Ports{*recView_, time_, time_, *random_, recSettings_, recDialogs_, recSound_,
+                                                 recScore_, recDesktop_, *this, strategy_, &recorder_});
+  time_.setSink(game_.get());
+  time_.setAfterTick([this] { printBoard(); });
+  window_->setGameState(&game_->state());
+  window_->setDragTimerQuery([this] { return time_.isActive(TimerId::Timer13); });
+  view_->setEnterGameHook(&ui::hideDialogLayers);
+
+  input_ = std::make_unique<ui::Input>(*window_, *game_, this);
+  input_->setAccepting([this] { return !ended_; });
+  input_->setAfterInput([this] { printBoard(); });
+
+  // Timer7: the single-instance stamp, refreshed every second.
+  timer7_.setInterval(1000);
+  connect(&timer7_, &QTimer::timeout, this,
+          [this] { guard_.refresh(localDateTime(QDateTime::currentDateTime())); });
+
+  // The start dialog opening, for the trace.
+  qApp->installEventFilter(this);
+}
+
+GameApp::~GameApp() {
+  qApp->removeEventFilter(this);
+  time_.setSink(nullptr);
+}
+
+int GameApp::startUp() {
+  ProgramValues& g = game_->globals;
+  g.LanguageEnglish = 1;
+  window_->flags().LayoutFrozen = 1;
+  g.FirstStart = 1;
+  window_->setLanguageEnglish(true);
+  game_->LoadWindow();  // the window's load handler
+
+  g.AppFolder = appFolder_.toStdString();
+  profileFolder_ = profileFolderFromEnvironment(options_.environment, appFolder_);
+
+  // The guard comes before the profile read, so that a refused second copy
+  // leaves the settings store as it was.
+  const QDateTime nowTime = QDateTime::currentDateTime();
+  const LocalDateTime now = localDateTime(nowTime);
+  if (!guard_.claim(now)) {
+    ended_ = true;
+    return 0;
+  }
+  timer7_.start();
+
+  QString missing;
+  if (window_->picturesMissing(&missing)) {
+    std::cerr << "quarn: a picture of the game is missing: " << missing.toStdString() << std::endl;
+    guard_.release();
+    ended_ = true;
+    return 1;
+  }
+
+  // The profile's new identity draws from its own generator, so the game's
+  // random source hands out the same values with or without a profile.
+  DefaultRandom profileRandom(static_cast<std::uint64_t>(nowTime.toMSecsSinceEpoch()));
+  readProfile(profileFolder_, store_, now, profileRandom);
+
+  QCoreApplication::processEvents();
+  game_->Timer1Routine();
+
+  window_->flags().LayoutFrozen = 0;
+  window_->RenderPass(game_->state());
+  window_->renderGUI();
+  window_->flags().SkipNextRender = 1;
+  QCoreApplication::processEvents();
+
+  if (const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
+  }
+  window_->show();
+
+  // Timer2: the first overlay, which opens the start dialog.
+  QTimer::singleShot(1, this, [this] {
+    if (!ended_) ui::firstOverlay(*this);
+  });
+  return -1;
+}
+
+void GameApp::printBoard() { out_.board(board()); }
+
+void GameApp::rewriteProfile() { writeProfile(profileFolder_, store_, english()); }
+
+// ---- DialogHost ----------------------------------------------------------------------------
+
+QWidget* GameApp::mainWindow() { return window_.get(); }
+
+void GameApp::warmUpSoundPlayer() {
+  if (auto* player = dynamic_cast<QtSound*>(options_.sound ? options_.sound : ownSound_.get())) player->warmUp();
+}
+
+QColor GameApp::overlayColour() { return window_->overlayColour(); }
+void GameApp::inactiveSyms() { window_->inactiveSyms(); }
+void GameApp::setPointer(Pointer pointer) { view_->setPointer(pointer); }
+void GameApp::clearSkipNextRender() { window_->flags().SkipNextRender = 0; }
+void GameApp::showStockColumns() { view_->layoutStockColumns(); }
+void GameApp::designPreview() { window_->designPreview(); }
+void GameApp::setDesignChanged() { window_->flags().DesignChanged = 1; }
+void GameApp::runRenderPass() { window_->RenderPass(game_->state()); }
+void GameApp::setComputerLabelColour(const QColor& colour) { window_->setComputerLabelColour(colour); }
+
+void GameApp::showResultDialog(const QString& heading, int headingY) {
+  if (ended_) return;
+  out_.dialog("result", heading.toStdString());
+  ResultDialog dialog(*this, window_.get());
+  dialog.setHeading(heading, headingY);
+  dialog.load();
+  dialog.exec();
+}
+
+// ---- ResultDialogHost ------------------------------------------------------------------------
+
+void GameApp::openUrl(const QUrl& url) { open(url.toString(QUrl::FullyEncoded).toStdString()); }
+
+void GameApp::openManual() {
+  open(game_->globals.AppFolder + std::string(texts::kManual.in(english())));
+}
+
+void GameApp::refreshMainWindow() { window_->repaint(); }
+
+bool GameApp::screenChanged() { return window_->ScreenChanged; }
+
+void GameApp::restartAfterScreenChange() {
+  view_->layoutStockColumns();
+  runRenderPass();
+  window_->ScreenChanged = false;
+  restartRequested_ = true;
+  startDialogCloseAction(*this);
+}
+
+void GameApp::showStartDialog() {
+  if (!ended_) quarn::showStartDialog(*this);
+}
+
+// ---- The end --------------------------------------------------------------------------------
+
+void GameApp::ExitProgram() {
+  if (ended_) return;
+  window_->flags().LayoutFrozen = 1;
+  rewriteProfile();
+  guard_.release();
+  if (restartRequested_ && options_.restartOnExit) {
+    QStringList args;
+    if (options_.plain) args << QStringLiteral("--protmode");
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), args);
+  }
+  ended_ = true;
+  timer7_.stop();
+  for (const TimerSpec& spec : kTimerSpecs) time_.stop(spec.id);
+  time_.setSink(nullptr);
+  window_->timer6()->stop();
+  window_->timer11()->stop();
+  window_->hide();
+  // Every event loop, the nested ones of the dialogs included, is left; a
+  // dialog opened while they unwind returns at once.
+  if (options_.quitApplication) QCoreApplication::exit(0);
+}
+
+bool GameApp::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched->isWidgetType() && dynamic_cast<StartDialog*>(watched))
+    out_.dialog("start");
+  return false;
+}
+
+}  // namespace quarn

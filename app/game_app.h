@@ -1,0 +1,164 @@
+// The running program: owns the game controller, the main window and its
+// view, the dialogs, the sound and score ports, the desktop and the end of
+// the program, and wires them together. It is the host the overlay, the
+// start dialog, the yes/no and message dialogs and the result dialog ask for
+// what they need, and it carries out start-up and the exit routine.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <fstream>
+#include <memory>
+
+#include "app/dialog_host.h"
+#include "app/qt_dialogs.h"
+#include "app/result_dialog.h"
+#include "app/startup.h"
+#include "game/computer_strategy.h"
+#include "game/game_controller.h"
+#include "game/profile_scoring.h"
+#include "game/score_keeping.h"
+#include "game/trace.h"
+#include "ui/input.h"
+#include "ui/main_window.h"
+#include "ui/qt_time.h"
+#include "ui/window_view.h"
+
+namespace quarn {
+
+// Hands files and web addresses to the desktop: a local file as a file URL,
+// an http(s) address as it is; never through a shell.
+class QtDesktop : public DesktopPort {
+ public:
+  void open(const std::string& target) override;
+};
+
+struct AppOptions {
+  QString appFolder;           // the program's folder (assets/, sounds/, Docs/, Quarn_Ext)
+  bool plain = false;          // plain mode
+  SettingsStore* settings = nullptr;  // the settings store (not owned)
+  QStringList environment;     // "name=value" entries: the profile folder scan
+  ui::QtTime::Mode timeMode = ui::QtTime::Mode::Real;
+  double startSecondsOfDay = 12 * 3600.0;  // test clock only
+  RandomSource* random = nullptr;  // the game's random source; null: the program's own generator
+  SoundPort* sound = nullptr;      // null: the sound player beside the program
+  std::ostream* trace = nullptr;   // the event lines; null: none (QUARN_TRACE opens a file)
+  bool restartOnExit = true;       // the exit routine may start the program again
+  bool quitApplication = true;     // the exit routine ends the application's event loops
+};
+
+class GameApp : public QObject,
+                public DialogHost,
+                public ResultDialogHost,
+                public ProgramPort {
+  Q_OBJECT
+ public:
+  explicit GameApp(const AppOptions& options);
+  ~GameApp() override;
+
+  // The start-up steps up to the shown window and the first overlay. Returns
+  // -1 when the program runs on, otherwise the exit status: 0 when another
+  // copy runs (nothing is shown), 1 when a picture is missing.
+  int startUp();
+
+  // ---- Parts, for tests and main -------------------------------------------------------
+  ui::MainWindow& window() { return *window_; }
+  ui::QtTime& clock() { return time_; }
+  ui::WindowView& view() { return *view_; }
+  const QString& profileFolder() const { return profileFolder_; }
+  bool ended() const { return ended_; }
+  bool restartRequested() const { return restartRequested_; }
+  Output& output() { return out_; }
+  void printBoard();
+
+  // ---- DialogHost / ResultDialogHost ------------------------------------------------------
+  QWidget* mainWindow() override;
+  GameController& game() override { return *game_; }
+  SettingsStore& settings() override { return recSettings_; }
+  TimeSource& time() override { return time_; }
+  void open(const std::string& target) override { recDesktop_.open(target); }
+  void exitProgram() override { ExitProgram(); }
+  bool soundPlayerAvailable() override { return recSound_.playerAvailable(); }
+  void warmUpSoundPlayer() override;
+  QColor overlayColour() override;
+  void inactiveSyms() override;
+  void setPointer(Pointer pointer) override;
+  void clearSkipNextRender() override;
+  void showStockColumns() override;
+  void designPreview() override;
+  void setDesignChanged() override;
+  void runRenderPass() override;
+  void setComputerLabelColour(const QColor& colour) override;
+  void showResultDialog(const QString& heading, int headingY) override;
+
+  RandomSource& random() override { return *random_; }
+  bool english() override { return game_->globals.LanguageEnglish == 1; }
+  void wait(int ms) override { time_.wait(ms); }
+  void openUrl(const QUrl& url) override;
+  void openManual() override;
+  void refreshMainWindow() override;
+  bool screenChanged() override;
+  void restartAfterScreenChange() override;
+  void showStartDialog() override;
+  QString programFolder() override { return appFolder_; }
+
+  // ---- ProgramPort ------------------------------------------------------------------------
+  // LayoutFrozen, the profile written, the stamp cleared, the restart when
+  // asked for, then the end: every event loop is left and nothing of the
+  // game runs any more.
+  void ExitProgram() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The view as the trace sees it: a game start's picture side begins the
+  // new game's board lines, and its board is printed when the start is done.
+  class TraceView : public RecordingView {
+   public:
+    TraceView(GameApp& app, ViewPort& inner) : RecordingView(app.out_, &inner), app_(app) {}
+    void prepareBoard() override;
+    void finishStart(bool firstStart) override;
+
+   private:
+    GameApp& app_;
+  };
+
+  void rewriteProfile();
+  const BoardArray& board() const { return game_->state().Board; }
+
+  AppOptions options_;
+  QString appFolder_;
+  SettingsStore& store_;
+  std::ofstream traceFile_;
+  Output out_;
+  RecordingSettings recSettings_;
+  ui::QtTime time_;
+  std::unique_ptr<RandomSource> ownRandom_;
+  RandomSource* random_;
+  std::unique_ptr<ui::MainWindow> window_;
+  std::unique_ptr<ui::WindowView> view_;
+  std::unique_ptr<TraceView> recView_;
+  std::unique_ptr<SoundPort> ownSound_;
+  RecordingSound recSound_;
+  QtDialogs dialogs_;
+  RecordingDialogs recDialogs_;
+  SettingsScoreKeeping scoreKeeping_;
+  ProfileScoreKeeping profileScore_;
+  RecordingScore recScore_;
+  QtDesktop desktop_;
+  RecordingDesktop recDesktop_;
+  AiStrategy strategy_;
+  MoveRecorder recorder_;
+  std::unique_ptr<GameController> game_;
+  std::unique_ptr<ui::Input> input_;
+  InstanceGuard guard_;
+  QTimer timer7_;
+  QString profileFolder_;
+  bool restartRequested_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace quarn

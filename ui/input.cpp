@@ -1,0 +1,140 @@
+#include "ui/input.h"
+
+#include <QMouseEvent>
+
+namespace quarn::ui {
+
+namespace {
+
+MouseButton gameButton(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    default: return MouseButton::Middle;
+  }
+}
+
+bool isPress(QEvent::Type t) { return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick; }
+
+}  // namespace
+
+Key gameKey(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Alt: return Key::Alt;
+    case Qt::Key_F4: return Key::F4;
+    case Qt::Key_Escape: return Key::Escape;
+    case Qt::Key_End: return Key::End;
+    case Qt::Key_F1: return Key::F1;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return Key::Enter;
+    case Qt::Key_Y: return Key::Y;
+    case Qt::Key_N: return Key::N;
+    case Qt::Key_J: return Key::J;
+    default: return Key::Other;
+  }
+}
+
+Input::Input(MainWindow& window, GameController& game, QObject* parent)
+    : QObject(parent), window_(window), game_(game) {
+  for (int p = 0; p < kPoints; ++p)
+    if (QWidget* w = window_.pointTarget(p)) w->installEventFilter(this);
+  for (int k = 0; k < 9; ++k) {
+    if (QWidget* w = window_.pieceControl(kHuman, k)) w->installEventFilter(this);
+    if (QWidget* w = window_.pieceControl(kComputer, k)) w->installEventFilter(this);
+    if (QWidget* w = window_.stockHandle(k)) w->installEventFilter(this);
+  }
+  // Keys reach the game wherever the focus is in the window. A held key's
+  // repeats are not new presses: Alt's 5 s timeout runs from the first one.
+  connect(&window_, &MainWindow::keyPressed, this, [this](int qtKey, bool autoRepeat) {
+    if (autoRepeat || !accepting()) return;
+    game_.KeyDown(gameKey(qtKey));
+    handled();
+  });
+  connect(&window_, &MainWindow::keyReleased, this, [this](int qtKey) {
+    if (!accepting()) return;
+    game_.KeyUp(gameKey(qtKey));
+    handled();
+  });
+  connect(&window_, &MainWindow::closeRequested, this, [this] {
+    if (!accepting()) return;
+    game_.QueryUnload();
+    handled();
+  });
+}
+
+Input::Target Input::targetOf(QObject* o) const {
+  for (int p = 0; p < kPoints; ++p)
+    if (o == window_.pointTarget(p)) return {Role::Point, p};
+  for (int k = 0; k < 9; ++k) {
+    if (o == window_.pieceControl(kHuman, k)) return {Role::Schwarz, k};
+    if (o == window_.pieceControl(kComputer, k)) return {Role::Weiss, k};
+    if (o == window_.stockHandle(k)) return {Role::Stock, k};
+  }
+  return {};
+}
+
+void Input::handled() {
+  if (afterInput_) afterInput_();
+}
+
+bool Input::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (!isPress(type) && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
+  const Target t = targetOf(watched);
+  if (t.role == Role::None) return false;
+  if (!accepting()) return true;
+  auto* me = static_cast<QMouseEvent*>(event);
+  const QPoint pos = me->position().toPoint();  // relative to the control = to its cell
+  const bool leftHeld = me->buttons() & Qt::LeftButton;
+  const MouseButton button = gameButton(me->button());
+
+  switch (t.role) {
+    case Role::Point:
+      if (isPress(type))
+        game_.ImageMouseDown(t.index, button);
+      else if (type == QEvent::MouseMove)
+        game_.ImageMouseMove(t.index, pos.x(), pos.y(), leftHeld);
+      else
+        game_.ImageMouseUp(t.index, button);
+      break;
+    case Role::Schwarz:
+      // The control reacts on the press, always as a left press on its point;
+      // a drag begun on it carries on as the drag of that point's piece.
+      if (isPress(type)) {
+        schwarzPressPoint_ = game_.controlPoint(kHuman, t.index);
+        game_.SchwarzMouseDown(t.index, button);
+      } else if (type == QEvent::MouseMove) {
+        if (isPoint(schwarzPressPoint_)) game_.ImageMouseMove(schwarzPressPoint_, pos.x(), pos.y(), leftHeld);
+      } else {
+        if (isPoint(schwarzPressPoint_)) game_.ImageMouseUp(schwarzPressPoint_, button);
+        if (!me->buttons()) schwarzPressPoint_ = -1;
+      }
+      break;
+    case Role::Weiss:
+      // A click: press and release of the same button on the control.
+      if (isPress(type)) {
+        weissPressed_ = t.index;
+        weissButton_ = me->button();
+      } else if (type == QEvent::MouseButtonRelease) {
+        const bool click = weissPressed_ == t.index && me->button() == weissButton_ &&
+                           static_cast<QWidget*>(watched)->rect().contains(pos);
+        weissPressed_ = -1;
+        if (click) game_.WeissClick(t.index);
+      }
+      break;
+    case Role::Stock:
+      if (isPress(type))
+        game_.StockMouseDown(t.index, button);
+      else if (type == QEvent::MouseMove)
+        game_.StockMouseMove(t.index, pos.x(), pos.y(), leftHeld);
+      else
+        game_.StockMouseUp(t.index, button);
+      break;
+    case Role::None:
+      break;
+  }
+  handled();
+  return true;
+}
+
+}  // namespace quarn::ui
