@@ -87,10 +87,15 @@ constexpr double kFrontEdge = 13;
 
 // Distance (pixels) of p from the line a->b, positive to the right of the
 // direction a->b on the screen (y down).
-double crossDistance(Point2 a, Point2 b, double px, double py) {
-  const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-  return ((px - a.x) * dy - (py - a.y) * dx) / len;
-}
+struct Edge {
+  double ax, ay, nx, ny;  // a point of the line and its unit normal to the right
+  Edge(Point2 a, Point2 b) : ax(a.x), ay(a.y) {
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    nx = (b.y - a.y) / len;
+    ny = -(b.x - a.x) / len;
+  }
+  double distance(double px, double py) const { return (px - ax) * nx + (py - ay) * ny; }
+};
 
 void boxBlur(std::vector<float>& img, int w, int h, int radius) {
   std::vector<float> line(std::max(w, h));
@@ -118,7 +123,7 @@ void boxBlur(std::vector<float>& img, int w, int h, int radius) {
 }
 
 // Line width at a board-box row: thicker toward the viewer.
-double lineWidth(double boardY) { return 1.55 + 1.05 * std::clamp((boardY - 49) / 351.0, 0.0, 1.0); }
+double lineWidth(double boardY) { return 1.8 + 1.1 * std::clamp((boardY - 49) / 351.0, 0.0, 1.0); }
 
 // One coverage mask of the painted shapes (alpha channel only is used).
 QImage emptyMask() {
@@ -216,7 +221,7 @@ const std::vector<Design>& designs() {
                  LineStyle::Engraved, {}, true,
                  wood(rgb(228, 202, 160), rgb(218, 190, 146), rgb(202, 170, 124), 1.3f, 0.0f, 0.5f, 13), 1.0f});
     // 1: mahogany on dark leather.
-    d.push_back({1, wood(rgb(152, 74, 45), rgb(134, 62, 37), rgb(104, 44, 26), 1.1f, -0.02f, 1.0f, 21),
+    d.push_back({1, wood(rgb(132, 60, 38), rgb(114, 50, 32), rgb(84, 34, 21), 1.1f, -0.02f, 1.0f, 21),
                  mat(Surface::Leather, rgb(60, 40, 31), rgb(50, 33, 26), rgb(32, 21, 17), 1.0f, 0, 0.8f, 22), 1.0f,
                  LineStyle::Engraved, {}, true,
                  mat(Surface::Leather, rgb(52, 35, 28), rgb(44, 29, 23), rgb(30, 19, 15), 1.0f, 0, 0.6f, 23), 1.0f});
@@ -227,7 +232,7 @@ const std::vector<Design>& designs() {
                  mat(Surface::Felt, rgb(31, 64, 43), rgb(26, 55, 37), rgb(18, 40, 26), 1.0f, 0, 0.6f, 33), 1.0f});
     // 4: white marble on dark granite.
     d.push_back({4, mat(Surface::Marble, rgb(224, 220, 214), rgb(206, 204, 200), rgb(128, 130, 138), 1.0f, 0.6f, 1.0f, 41),
-                 mat(Surface::Granite, rgb(58, 58, 62), rgb(46, 46, 50), rgb(20, 20, 22), 1.0f, 0, 0.8f, 42), 1.0f,
+                 mat(Surface::Granite, rgb(58, 58, 62), rgb(46, 46, 50), rgb(24, 24, 26), 1.0f, 0, 0.5f, 42), 1.0f,
                  LineStyle::Engraved, {}, true,
                  mat(Surface::Granite, rgb(54, 54, 58), rgb(45, 45, 49), rgb(24, 24, 26), 1.0f, 0, 0.6f, 43), 1.0f});
     // 5: slate with light inlaid lines on graphite steel.
@@ -236,7 +241,7 @@ const std::vector<Design>& designs() {
                  LineStyle::Inlaid, rgb(170, 178, 186), false,
                  mat(Surface::Steel, rgb(46, 49, 54), rgb(39, 41, 46), rgb(30, 32, 36), 1.0f, 0, 0.6f, 53), 1.0f});
     // 6: green marble with gold lines on black stone.
-    d.push_back({6, mat(Surface::Marble, rgb(46, 98, 76), rgb(36, 80, 62), rgb(170, 204, 184), 1.2f, -0.7f, 1.0f, 61),
+    d.push_back({6, mat(Surface::Marble, rgb(50, 104, 80), rgb(28, 66, 50), rgb(132, 174, 152), 1.2f, -0.7f, 1.0f, 61),
                  mat(Surface::Slate, rgb(36, 40, 40), rgb(29, 32, 32), rgb(50, 54, 54), 1.0f, 0.1f, 0.7f, 62), 1.0f,
                  LineStyle::Inlaid, rgb(208, 176, 104), true,
                  mat(Surface::Slate, rgb(34, 38, 38), rgb(28, 31, 31), rgb(46, 50, 50), 1.0f, 0, 0.6f, 63), 1.0f});
@@ -256,7 +261,7 @@ const std::vector<Design>& designs() {
                  LineStyle::Engraved, {}, true,
                  wood(rgb(236, 222, 196), rgb(228, 212, 182), rgb(208, 188, 154), 1.3f, 0.0f, 0.5f, 93), 1.0f});
     // 10: rose granite on a dark oak table.
-    d.push_back({10, mat(Surface::Granite, rgb(152, 130, 124), rgb(132, 114, 110), rgb(52, 44, 44), 1.0f, 0, 1.0f, 101),
+    d.push_back({10, mat(Surface::Granite, rgb(156, 134, 128), rgb(136, 118, 114), rgb(70, 60, 60), 1.0f, 0, 0.75f, 101),
                  wood(rgb(68, 50, 37), rgb(58, 42, 31), rgb(40, 28, 20), 0.9f, 0.0f, 0.6f, 102, 130), 1.0f,
                  LineStyle::Engraved, {}, true,
                  wood(rgb(62, 46, 34), rgb(54, 40, 29), rgb(38, 27, 20), 1.2f, 0.0f, 0.5f, 103), 1.0f});
@@ -273,12 +278,13 @@ QImage drawBackground(const Design& d) {
   const Point2 nearLeft = p.toImage(-kMarginSide, 1 + kMarginNear);
   const double frontTop = nearLeft.y - 1, frontBottom = nearLeft.y + kFrontEdge;
 
+  const Edge leftEdge(farLeft, nearLeft), rightEdge(farRight, nearRight);
   // Coverage of the slab's top and of its front edge.
   auto topCoverage = [&](double px, double py, double& dl, double& dr, double& df, double& dn) {
     df = farLeft.y - py;
     dn = py - nearLeft.y;
-    dl = -crossDistance(farLeft, nearLeft, px, py);
-    dr = crossDistance(farRight, nearRight, px, py);
+    dl = -leftEdge.distance(px, py);
+    dr = rightEdge.distance(px, py);
     const double sd = std::max({df, dn, dl, dr});
     return clamp01(static_cast<float>(0.5 - sd));
   };

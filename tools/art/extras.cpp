@@ -84,12 +84,14 @@ QImage drawIcon(int size) {
   p.setPen(QPen(QColor(92, 56, 26), lineWidth, Qt::SolidLine, Qt::FlatCap));
   p.drawLine(QPointF(corner, corner), QPointF(n - margin, corner));
   p.drawLine(QPointF(corner, corner), QPointF(corner, n - margin));
-  if (size >= 32) {
-    const double inner = n * 0.72;
-    p.setPen(QPen(QColor(92, 56, 26), lineWidth * 0.8, Qt::SolidLine, Qt::FlatCap));
+  if (size >= 32) {  // the middle square's corner
+    const double inner = n * 0.74;
+    p.setPen(QPen(QColor(92, 56, 26), lineWidth * 0.85, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(QPointF(inner, inner), QPointF(n - margin, inner));
     p.drawLine(QPointF(inner, inner), QPointF(inner, n - margin));
-    p.drawLine(QPointF((corner + n) / 2 + n * 0.03, corner), QPointF((corner + n) / 2 + n * 0.03, inner));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(92, 56, 26));
+    p.drawEllipse(QPointF(inner, inner), lineWidth * 1.1, lineWidth * 1.1);
   }
   // The piece standing on the corner: dark, lit from the upper left.
   const double r = n * 0.27;

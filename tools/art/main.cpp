@@ -15,7 +15,8 @@ namespace {
 
 bool save(const QImage& img, const QDir& root, const QString& relative) {
   const QString path = root.filePath(relative);
-  if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !img.save(path, "PNG")) {
+  // Light compression: the pictures are drawn at every build.
+  if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !img.save(path, "PNG", 80)) {
     std::fprintf(stderr, "quarn-art: cannot write %s\n", qPrintable(path));
     return false;
   }

@@ -21,13 +21,13 @@ Rgb wood(const Material& m, float s, float t) {
   }
   const float warp = fbm(a * 0.0035f, b * 0.018f, seed, 4);
   const float slow = fbm(a * 0.0012f, b * 0.004f, seed + 3, 3);
-  const float phase = b * 0.045f + warp * 7 + slow * 5;
+  const float phase = b * 0.032f + warp * 6 + slow * 5;
   float ring = 0.5f + 0.5f * std::sin(phase * 6.2831853f);
   ring = ring * ring * ring;  // thin dark late-wood bands
   const float fibre = fbm(a * 0.012f, b * 0.55f, seed + 11, 3);
   const float pores = noise(a * 0.09f, b * 1.3f, seed + 17);
   Rgb c = mix(m.base, m.second, clamp01(slow * 1.4f - 0.2f) * m.contrast);
-  c = mix(c, m.accent, ring * 0.55f * m.contrast);
+  c = mix(c, m.accent, ring * 0.45f * m.contrast);
   c = c * (1 + (fibre - 0.5f) * 0.22f * m.contrast - (pores > 0.86f ? 0.05f * m.contrast : 0));
   c = c * (1 + plankShade - seam * 0.45f);
   return c;
@@ -37,15 +37,20 @@ Rgb marble(const Material& m, float s, float t) {
   s *= m.scale;
   t *= m.scale;
   const float ca = std::cos(m.angle), sa = std::sin(m.angle);
-  const float turb = turbulence(s * 0.006f, t * 0.006f, m.seed, 5);
-  const float phase = (s * ca + t * sa) * 0.007f + turb * 3.2f;
-  const float vein = std::pow(1 - std::fabs(std::sin(phase * 3.14159265f)), 9.0f);
-  const float turb2 = turbulence(s * 0.013f + 40, t * 0.013f, m.seed + 5, 4);
-  const float fine = std::pow(1 - std::fabs(std::sin((s * sa - t * ca) * 0.011f + turb2 * 4.5f)), 22.0f);
-  const float cloud = fbm(s * 0.004f, t * 0.004f, m.seed + 9, 4);
-  Rgb c = mix(m.base, m.second, clamp01(cloud * 1.6f - 0.3f) * m.contrast);
-  c = mix(c, m.accent, clamp01(vein * 0.75f + fine * 0.35f) * m.contrast);
-  return c * (0.97f + 0.06f * noise(s * 0.4f, t * 0.4f, m.seed + 13));
+  // Clouds of the two tones, a few long wandering veins that fade in and
+  // out with a soft halo, and a sparse net of hair-fine veins.
+  const float cloud = fbm(s * 0.003f, t * 0.003f, m.seed + 9, 5);
+  const float turb = turbulence(s * 0.0035f, t * 0.0035f, m.seed, 5);
+  const float phase = (s * ca + t * sa) * 0.0035f + turb * 2.4f;
+  const float ridge = 1 - std::fabs(std::sin(phase * 3.14159265f));
+  const float fade = smooth(0.35f, 0.7f, fbm(s * 0.004f + 70, t * 0.004f, m.seed + 2, 3));
+  const float vein = (std::pow(ridge, 18.0f) * 0.8f + std::pow(ridge, 6.0f) * 0.12f) * fade;
+  const float turb2 = turbulence(s * 0.009f + 40, t * 0.009f, m.seed + 5, 4);
+  const float fineRidge = 1 - std::fabs(std::sin((s * sa - t * ca) * 0.006f + turb2 * 3.5f));
+  const float fine = std::pow(fineRidge, 40.0f) * smooth(0.5f, 0.75f, cloud + 0.2f * turb2);
+  Rgb c = mix(m.base, m.second, clamp01(cloud * 2.0f - 0.55f) * m.contrast);
+  c = mix(c, m.accent, clamp01(vein + fine * 0.2f) * m.contrast);
+  return c * (0.98f + 0.04f * noise(s * 0.4f, t * 0.4f, m.seed + 13));
 }
 
 Rgb slate(const Material& m, float s, float t) {
@@ -69,8 +74,8 @@ Rgb granite(const Material& m, float s, float t) {
   Rgb c = mix(m.base, m.second, clamp01(cloud * 1.8f - 0.4f) * m.contrast);
   const float dark = noise(s * 0.32f, t * 0.32f, m.seed + 3) * 0.7f + noise(s * 0.9f, t * 0.9f, m.seed + 4) * 0.3f;
   const float light = noise(s * 0.38f + 50, t * 0.38f, m.seed + 5) * 0.7f + noise(s * 1.1f, t * 1.1f, m.seed + 6) * 0.3f;
-  c = mix(c, m.accent, smooth(0.62f, 0.74f, dark) * 0.85f * m.contrast);
-  c = mix(c, lighten(m.base, 0.5f), smooth(0.7f, 0.8f, light) * 0.6f * m.contrast);
+  c = mix(c, m.accent, smooth(0.66f, 0.76f, dark) * 0.65f * m.contrast);
+  c = mix(c, lighten(m.base, 0.45f), smooth(0.72f, 0.82f, light) * 0.5f * m.contrast);
   return c * (0.96f + 0.08f * noise(s * 2.1f, t * 2.1f, m.seed + 7));
 }
 

@@ -41,8 +41,8 @@ Finish finishOf(PieceLook look, bool white) {
       return white ? Finish{rgb(224, 222, 216), rgb(146, 148, 156), 0.2f}
                    : Finish{rgb(52, 54, 58), rgb(128, 130, 136), 0.22f};
     case PieceLook::Metal:
-      return white ? Finish{rgb(188, 194, 204), rgb(236, 240, 246), 0.85f}
-                   : Finish{rgb(58, 64, 76), rgb(104, 112, 126), 0.8f};
+      return white ? Finish{rgb(206, 212, 221), rgb(240, 243, 248), 0.85f}
+                   : Finish{rgb(44, 49, 60), rgb(96, 104, 118), 0.8f};
   }
   return {};
 }
@@ -166,7 +166,16 @@ QImage drawPiece(const PieceSet& set, bool white) {
         }
       Rgb c = sum * (1.0f / 9);
       const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-      if (edge) c = white ? c * 0.72f : c * 0.62f;
+      if (edge) {
+        c = white ? c * 0.78f : c * 0.62f;
+        // The outline must stand clearly off the key colour around it.
+        auto distance = [](Rgb a, QRgb b) {
+          const Rgb k = unpack(b);
+          return std::fabs(a.r - k.r) + std::fabs(a.g - k.g) + std::fabs(a.b - k.b);
+        };
+        for (int i = 0; i < 12 && std::min(distance(c, set.key), distance(c, shadowKey)) < 48; ++i)
+          c = white ? lighten(c, 0.15f) : c * 0.8f;
+      }
       QRgb p = pack(c);
       while (p == set.key || p == shadowKey) p = qRgb(qRed(p), qGreen(p), (qBlue(p) + 1) & 0xFF);
       row[x] = p;
