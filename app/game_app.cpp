@@ -108,7 +108,7 @@ int GameApp::startUp() {
   // leaves the settings store as it was.
   const QDateTime nowTime = QDateTime::currentDateTime();
   const LocalDateTime now = localDateTime(nowTime);
-  if (!guard_.claim(now)) {
+  if (!options_.instanceClaimed && !guard_.claim(now)) {
     ended_ = true;
     return 0;
   }

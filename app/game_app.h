@@ -46,6 +46,7 @@ struct AppOptions {
   SoundPort* sound = nullptr;      // null: the sound player beside the program
   std::ostream* trace = nullptr;   // the event lines; null: none (QUARN_TRACE opens a file)
   bool restartOnExit = true;       // the exit routine may start the program again
+  bool instanceClaimed = false;    // the stamp has already been claimed (main does it first)
   bool quitApplication = true;     // the exit routine ends the application's event loops
 };
 

@@ -1,11 +1,13 @@
 // The program's entry: the command line, the platform, the application
 // object, start-up and the event loop.
 #include <QApplication>
+#include <QDateTime>
 #include <QProcessEnvironment>
 #include <cstdio>
 
 #include "app/command_line.h"
 #include "app/game_app.h"
+#include "app/profile_file.h"
 #include "app/settings_store.h"
 #include "app/startup.h"
 
@@ -22,16 +24,21 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // The single-instance guard first: a second copy ends at once, silently,
+  // before it has touched the screen or the settings.
+  quarn::QtSettingsStore settings;
+  if (!quarn::InstanceGuard(settings).claim(quarn::localDateTime(QDateTime::currentDateTime()))) return 0;
+
   quarn::choosePlatform();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // only the exit routine ends the program
 
-  quarn::QtSettingsStore settings;
   quarn::AppOptions options;
   options.appFolder = QCoreApplication::applicationDirPath();
   options.plain = commandLine.plain;
   options.settings = &settings;
   options.environment = QProcessEnvironment::systemEnvironment().toStringList();
+  options.instanceClaimed = true;
   quarn::GameApp game(options);
   const int status = game.startUp();
   if (status >= 0) return status;

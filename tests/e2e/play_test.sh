@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Plays the real program under Xvfb with real X events:
+#   start dialog -> Enter -> a stock piece dragged onto the board -> Escape,
+#   Yes -> result dialog -> Continue -> start dialog -> Escape ends the program;
+# and a second copy started meanwhile ends at once, silently, leaving the
+# running copy's settings as they were.
+# Usage: play_test.sh PATH/TO/quarn     Exit 0 pass, 1 fail, 77 skipped.
+set -u
+quarn=${1:?usage: play_test.sh PATH/TO/quarn}
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+display=""
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- trace"; cat "$work/trace.txt" 2>/dev/null; exit 1; }
+
+# A free display.
+for n in $(seq 140 180); do
+  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
+  if kill -0 "$xvfb_pid" 2>/dev/null && [[ -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
+  xvfb_pid=""
+done
+[[ -n $display ]] || { echo "SKIP: no X display could be started"; exit 77; }
+
+export DISPLAY=$display HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
+export QT_QPA_PLATFORM=xcb
+unset QUARN_TRACE
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+trace=$work/trace.txt
+ini="$XDG_CONFIG_HOME/Quarn/Quarn gen5.ini"
+
+# Waits until the trace holds a line matching the pattern (grep -E), up to $2 s.
+wait_for() {
+  local pattern=$1 seconds=${2:-10}
+  for _ in $(seq $((seconds * 10))); do
+    grep -qE "$pattern" "$trace" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "no line matching '$pattern' within ${seconds}s"
+}
+count() { grep -cE "$1" "$trace" 2>/dev/null; }
+# Waits until the trace holds at least n lines matching the pattern.
+wait_count() {
+  local pattern=$1 n=$2 seconds=${3:-10}
+  for _ in $(seq $((seconds * 10))); do
+    [[ $(count "$pattern") -ge $n ]] && return 0
+    sleep 0.1
+  done
+  fail "fewer than $n lines matching '$pattern' within ${seconds}s"
+}
+
+QUARN_TRACE=$trace "$quarn" >"$work/game.log" 2>&1 &
+game_pid=$!
+wait_for '^dialog start$' 20
+
+# The main window: 950 x 670.
+window=""
+for _ in $(seq 50); do
+  for w in $(xdotool search --name '^Quarn$' 2>/dev/null); do
+    if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 950x670'; then window=$w; break 2; fi
+  done
+  sleep 0.1
+done
+[[ -n $window ]] || fail "the main window did not appear"
+
+# A second copy while the first runs, not in the first second of a minute
+# (the first copy's stamp is refreshed every second).
+while [[ $(date +%S) == 00 || $(date +%S) == 59 ]]; do sleep 0.3; done
+before=$(grep -v '^timestamp=' "$ini")
+profile_before=$(cat "$HOME/Quarn/Profil.txt" 2>/dev/null)
+started=$(date +%s%N)
+QUARN_TRACE=$work/second.txt timeout 10 "$quarn" >"$work/second.log" 2>&1
+status=$?
+elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
+[[ $status -eq 0 ]] || fail "the second copy ended with status $status"
+(( elapsed_ms < 1000 )) || fail "the second copy took ${elapsed_ms} ms to end"
+[[ ! -s $work/second.txt ]] || fail "the second copy wrote events: $(cat "$work/second.txt")"
+[[ $(grep -v '^timestamp=' "$ini") == "$before" ]] || fail "the second copy changed the settings"
+[[ $(cat "$HOME/Quarn/Profil.txt" 2>/dev/null) == "$profile_before" ]] || fail "the second copy changed the profile"
+echo "second copy ended after ${elapsed_ms} ms"
+
+# Start a game; the computer begins (no colour chosen yet) and places first.
+xdotool key Return
+wait_for '^status It´s your turn, you must set a piece\.$' 15
+computer_point=$(grep -m1 -E '^place [0-9]+$' "$trace" | cut -d' ' -f2)
+
+# Drag stock piece 0 onto an empty point: from handle 0 at (8, 53) in the
+# window to the middle of the point's cell (board box at (151, 101)).
+declare -A cell_x=([5]=302 [3]=546) cell_y=([5]=368 [3]=368)
+target=5
+[[ $computer_point == 5 ]] && target=3
+tx=$((151 + cell_x[$target] + 20))
+ty=$((101 + cell_y[$target] + 20))
+xdotool mousemove --window "$window" 28 73 mousedown 1
+sleep 0.1
+xdotool mousemove --window "$window" 120 120
+sleep 0.1
+xdotool mousemove --window "$window" $((tx - 40)) $((ty - 30))
+sleep 0.1
+xdotool mousemove --window "$window" "$tx" "$ty"
+sleep 0.2
+xdotool mouseup 1
+wait_for "^human-place $target\$" 5
+wait_count '^place ' 2 10
+wait_count '^status It´s your turn, you must set a piece\.$' 2 10
+
+# Escape, then Yes: the computer wins, the result dialog opens.
+sleep 0.5
+xdotool key Escape
+wait_for '^dialog yesno Do you really want to abort this game\?' 5
+xdotool key y
+wait_for '^end computer$' 5
+wait_for '^dialog result The computer won this game\.$' 10
+
+# Continue leads to the start dialog; Escape there ends the program.
+sleep 0.5
+xdotool key Return
+wait_count '^dialog start$' 2 10
+sleep 0.5
+xdotool key Escape
+for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$game_pid" 2>/dev/null; then fail "the program did not end after Escape in the start dialog"; fi
+wait "$game_pid"
+status=$?
+game_pid=""
+[[ $status -eq 0 ]] || fail "the program ended with status $status"
+grep -q '^timestamp=$' "$ini" || fail "the single-instance stamp was not cleared"
+[[ -s $HOME/Quarn/Profil.txt ]] || fail "no profile file was written"
+echo "PASS"
