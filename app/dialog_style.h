@@ -1,0 +1,64 @@
+// The look shared by the program's own dialogs: the brown background, the
+// text and link colours, fonts given in points of a 96-dpi screen, link
+// labels with the hand pointer, the background picture of a dialog and the
+// lightened frame.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace quarn {
+
+inline const QColor kDialogBackground{58, 42, 30};
+inline const QColor kDialogLinkColour{228, 224, 221};
+inline const QColor kDialogTextColour{255, 224, 192};
+inline const QColor kDialogDisabledColour{150, 132, 118};
+
+// A font of the given family and size in points (96 dpi: pixels = points * 4 / 3),
+// with the metric-compatible families of this system as fallbacks: "Arial"
+// falls back to Liberation Sans, "Lucida Console" to DejaVu Sans Mono, the
+// others to DejaVu Sans.
+QFont dialogFont(const QString& family, double points, bool bold = false, bool underline = false);
+
+// A label that acts as a link: underlined text in the link colour, the hand
+// pointer, and onPress called with the mouse button pressed on it. With
+// asLink false it is a plain text in the text colour that still takes presses
+// (the labels of the check boxes).
+class LinkLabel : public QLabel {
+ public:
+  LinkLabel(const QString& text, const QFont& font, QWidget* parent, bool asLink = true);
+  std::function<void(Qt::MouseButton)> onPress;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+};
+
+// A plain text label in the dialog's text colour, placed at (x, y).
+QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent, int x, int y);
+
+// Text and link colours for a widget and its children on the dialog background.
+void applyDialogPalette(QWidget* w);
+
+// The dialog's background picture, or a plain picture in the background
+// colour of the given size when the file cannot be read or has another size.
+QImage dialogBackground(const QString& file, int width, int height);
+
+// Lightens the frame of a dialog's picture: every pixel of the top and bottom
+// rows and of the left and right columns once, and then the first and last
+// pixel of row `innerRow` (the line below the logo) once more; each colour
+// part is multiplied by 1.1, rounded, capped at 255.
+void lightenFrame(QImage& image, int innerRow);
+
+// The top-left corner that centres a window of the given size on `over`,
+// raised by `raise` pixels; the global position of the screen's centre when
+// `over` is null.
+QPoint centredOn(const QWidget* over, QSize size, int raise = 0);
+
+}  // namespace quarn

@@ -1,0 +1,45 @@
+#include "app/message_dialog.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "app/yes_no_dialog.h"
+
+namespace quarn {
+
+MessageDialog::MessageDialog(DialogHost& host, const std::string& text)
+    : QDialog(host.mainWindow(), Qt::Dialog | Qt::FramelessWindowHint) {
+  setModal(true);
+  setFixedSize(kWidth, kHeight);
+  applyDialogPalette(this);
+
+  message_ = new QLabel(dialogText(text), this);
+  message_->setGeometry(16, 16, 345, 49);
+  message_->setFont(dialogFont(QStringLiteral("Arial"), 9.75));
+  message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  message_->setWordWrap(true);
+  message_->setMargin(0);
+
+  ok_ = new LinkLabel(QStringLiteral("Ok"), dialogFont(QStringLiteral("Arial"), 14.25), this);
+  ok_->move(336, 72);
+  ok_->onPress = [this](Qt::MouseButton b) {
+    if (b == Qt::LeftButton) done(Accepted);
+  };
+  move(centredOn(host.mainWindow(), size()));
+}
+
+void MessageDialog::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+      done(Accepted);
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+void MessageDialog::paintEvent(QPaintEvent*) { paintSingleBorder(this); }
+
+}  // namespace quarn

@@ -1,0 +1,278 @@
+#include "app/start_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "game/game_reset.h"
+
+namespace quarn {
+
+namespace {
+
+StartDialog* g_open = nullptr;
+
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QComboBox* makeList(QWidget* parent, int x, int y, int width) {
+  auto* list = new QComboBox(parent);
+  list->setEditable(false);
+  list->setFont(dialogFont(QStringLiteral("MS Sans Serif"), 8.25));
+  list->setGeometry(x, y, width, 21);
+  return list;
+}
+
+QCheckBox* makeBox(QWidget* parent, int x, int y) {
+  auto* box = new QCheckBox(parent);
+  box->setGeometry(x, y, 15, 15);
+  return box;
+}
+
+}  // namespace
+
+StartDialog::StartDialog(DialogHost& host)
+    : QDialog(host.mainWindow(), Qt::Dialog | Qt::FramelessWindowHint),
+      host_(host),
+      choices_(host.settings(), host.game().globals.LanguageEnglish == 1, host.soundPlayerAvailable(),
+               host.game().globals.GuestRound) {
+  setModal(true);
+  setFixedSize(kWidth, kHeight);
+  applyDialogPalette(this);
+  timer1_.setSingleShot(true);
+  timer1_.setInterval(kFullPassDelayMs);
+  timer2_.setSingleShot(true);
+  timer2_.setInterval(kWarmUpDelayMs);
+  QObject::connect(&timer1_, &QTimer::timeout, this, [this] { fullPass(); });
+  QObject::connect(&timer2_, &QTimer::timeout, this, [this] { warmUp(); });
+  build();
+
+  const Rgb label = computerLabelColour(readInt(host_.settings(), "Settings", "Design"));
+  host_.setComputerLabelColour(QColor(label.r, label.g, label.b));
+  move(centredOn(host_.mainWindow(), size(), 12));
+  background_ = dialogBackground(QString::fromStdString(host_.game().globals.AppFolder) +
+                                     QStringLiteral("assets/dialogs/start.png"),
+                                 kWidth, kHeight);
+  lightenFrame(background_, 41);
+}
+
+StartDialog::~StartDialog() {
+  if (g_open == this) g_open = nullptr;
+}
+
+void StartDialog::build() {
+  const bool en = choices_.english();
+  const auto t = [en](const TextPair& p) { return q(p.in(en)); };
+  const QFont arial975 = dialogFont(QStringLiteral("Arial"), 9.75);
+  const QFont plain = dialogFont(QStringLiteral("MS Sans Serif"), 8.25);
+
+  help_ = new LinkLabel(QStringLiteral(" ? "), dialogFont(QStringLiteral("Arial"), 12.75, true), this);
+  help_->move(176, 5);
+  help_->setToolTip(t(start_texts::kHelpTip));
+  help_->onPress = [this](Qt::MouseButton b) {
+    if (b == Qt::LeftButton) openManual();
+  };
+
+  close_ = new LinkLabel(QStringLiteral("×"), dialogFont(QStringLiteral("Lucida Console"), 15.75), this);
+  close_->move(199, 3);
+  close_->setToolTip(t(start_texts::kCloseTip));
+  close_->onPress = [this](Qt::MouseButton b) {
+    if (b == Qt::LeftButton) closeAction();
+  };
+
+  logo_ = new LinkLabel(QString(), arial975, this);
+  logo_->setGeometry(64, 4, 94, 33);
+  logo_->setToolTip(q(choices_.productPage()));
+  static_cast<LinkLabel*>(logo_)->onPress = [this](Qt::MouseButton b) {
+    if (b == Qt::LeftButton) host_.open(choices_.productPage());
+  };
+
+  start_ = new LinkLabel(t(start_texts::kStart), dialogFont(QStringLiteral("Arial"), 14.25), this);
+  start_->move(16, 59);
+  start_->onPress = [this](Qt::MouseButton b) { startLinkPressed(b); };
+
+  design_ = new LinkLabel(t(start_texts::kDesign), arial975, this);
+  design_->move(16, 91);
+  design_->onPress = [this](Qt::MouseButton b) {
+    if (b == Qt::LeftButton) designStep();
+  };
+
+  sound_ = new LinkLabel(q(choices_.soundLinkText()), arial975, this);
+  sound_->move(16, 111);
+  sound_->setEnabled(choices_.soundLinkEnabled());
+  sound_->onPress = [this](Qt::MouseButton b) {
+    if (b != Qt::LeftButton || !sound_->isEnabled()) return;
+    choices_.clickSound();
+    sound_->setText(q(choices_.soundLinkText()));
+    sound_->adjustSize();
+  };
+
+  textLabel(t(start_texts::kColourLabel), plain, this, 16, 171);
+  colourList_ = makeList(this, 80, 169, 125);
+  for (const TextPair& entry : start_texts::kColours) colourList_->addItem(t(entry));
+  colourList_->setCurrentIndex(static_cast<int>(choices_.colour()));
+  QObject::connect(colourList_, &QComboBox::activated, this,
+                   [this](int index) { choices_.chooseColour(static_cast<ColourChoice>(index)); });
+
+  textLabel(t(start_texts::kLevelLabel), plain, this, 16, 199);
+  levelList_ = makeList(this, 120, 197, 85);
+  for (const TextPair& entry : start_texts::kLevels) levelList_->addItem(t(entry));
+  levelList_->setCurrentIndex(choices_.levelIndex());
+  QObject::connect(levelList_, &QComboBox::activated, this, [this](int index) { choices_.chooseLevel(index); });
+
+  guestBox_ = makeBox(this, 16, 235);
+  guestBox_->setChecked(choices_.guestTicked());
+  guestBox_->setToolTip(t(start_texts::kGuestTip));
+  QObject::connect(guestBox_, &QCheckBox::clicked, this, [this](bool on) { choices_.setGuest(on); });
+  guestLabel_ = new LinkLabel(t(start_texts::kGuest), plain, this, false);
+  guestLabel_->move(33, 237);
+  guestLabel_->setToolTip(t(start_texts::kGuestTip));
+  guestLabel_->onPress = [this](Qt::MouseButton b) {
+    if (b != Qt::LeftButton) return;
+    guestBox_->setChecked(!guestBox_->isChecked());
+    choices_.setGuest(guestBox_->isChecked());
+    guestBox_->setFocus(Qt::MouseFocusReason);
+  };
+
+  limitBox_ = makeBox(this, 16, 255);
+  limitBox_->setChecked(choices_.limitTicked());
+  limitBox_->setToolTip(t(start_texts::kLimitTip));
+  QObject::connect(limitBox_, &QCheckBox::clicked, this, [this](bool on) { choices_.setLimit(on); });
+  limitLabel_ = new LinkLabel(t(start_texts::kLimit), plain, this, false);
+  limitLabel_->move(33, 257);
+  limitLabel_->setToolTip(t(start_texts::kLimitTip));
+  limitLabel_->onPress = [this](Qt::MouseButton b) {
+    if (b != Qt::LeftButton) return;
+    limitBox_->setChecked(!limitBox_->isChecked());
+    choices_.setLimit(limitBox_->isChecked());
+    limitBox_->setFocus(Qt::MouseFocusReason);
+  };
+
+  version_ = new LinkLabel(q(start_texts::kVersion), dialogFont(QStringLiteral("Arial"), 5.25), this);
+  version_->move(197, 280);
+  version_->setToolTip(t(start_texts::kVersionTip));
+  version_->onPress = [this](Qt::MouseButton b) {
+    if (b == Qt::LeftButton) host_.open(choices_.updatePage());
+  };
+
+  focusTarget_ = new QWidget(this);
+  focusTarget_->setGeometry(192, 120, 9, 9);
+  focusTarget_->setFocusPolicy(Qt::StrongFocus);
+}
+
+void StartDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  g_open = this;
+  timer2_.stop();
+  timer2_.start();
+}
+
+void StartDialog::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawImage(0, 0, background_);
+  p.setPen(kDialogLinkColour);
+  p.drawLine(16, 147, 204, 147);
+}
+
+void StartDialog::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      startLinkPressed(Qt::LeftButton);
+      return;
+    case Qt::Key_Escape:
+      closeAction();
+      return;
+    case Qt::Key_F1: {
+      const QWidget* f = focusWidget();
+      if (f == colourList_ || f == levelList_ || f == limitBox_ || f == focusTarget_) openManual();
+      return;
+    }
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+void StartDialog::withBusyPointer(const std::function<void()>& work) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  work();
+  QApplication::restoreOverrideCursor();
+}
+
+void StartDialog::startLinkPressed(Qt::MouseButton button) {
+  if (button != Qt::LeftButton) return;
+  setCursor(Qt::WaitCursor);
+  start_->setCursor(Qt::WaitCursor);
+  if (timer1_.isActive()) {  // the full pass after a design step is still due
+    timer1_.stop();
+    host_.runRenderPass();
+  }
+  timer2_.stop();
+  const bool guest = guestBox_->isChecked();
+  host_.game().Start(MouseButton::Left, guest);
+  guestBox_->setChecked(false);
+  choices_.setGuest(false);
+  unsetCursor();
+  start_->setCursor(Qt::PointingHandCursor);
+  done(Accepted);
+}
+
+void StartDialog::designStep() {
+  withBusyPointer([this] {
+    timer1_.stop();
+    host_.clearSkipNextRender();
+    ResetVars(host_.game().state());
+    host_.showStockColumns();
+    const int design = choices_.stepDesign();
+    host_.designPreview();
+    host_.setDesignChanged();
+    SetQuitEarly(host_.game().state());
+    host_.runRenderPass();
+    const Rgb label = computerLabelColour(design);
+    host_.setComputerLabelColour(QColor(label.r, label.g, label.b));
+    timer1_.start();  // a further step within 1.75 s restarts the wait
+  });
+}
+
+void StartDialog::fullPass() {
+  timer1_.stop();
+  withBusyPointer([this] { host_.runRenderPass(); });
+}
+
+void StartDialog::warmUp() {
+  timer2_.stop();
+  SettingsStore& settings = host_.settings();
+  settings.remove("Temporary", "Sound");
+  if (readInt(settings, "Settings", "Sound") != 0 && host_.soundPlayerAvailable()) host_.warmUpSoundPlayer();
+}
+
+void StartDialog::openManual() {
+  withBusyPointer([this] { host_.open(choices_.manualPath(host_.game().globals.AppFolder)); });
+}
+
+void StartDialog::closeAction() {
+  timer1_.stop();
+  timer2_.stop();
+  choices_.close();
+  host_.exitProgram();
+  done(Rejected);
+}
+
+void showStartDialog(DialogHost& host) {
+  StartDialog dialog(host);
+  StartDialog* previous = g_open;
+  dialog.exec();
+  g_open = previous;
+}
+
+StartDialog* openStartDialog() { return g_open; }
+
+void startDialogCloseAction(DialogHost& host) {
+  StartChoices choices(host.settings(), host.game().globals.LanguageEnglish == 1, host.soundPlayerAvailable(),
+                       host.game().globals.GuestRound);
+  choices.close();
+  host.exitProgram();
+}
+
+}  // namespace quarn

@@ -1,0 +1,107 @@
+// The start dialog: the program's home between games. From it the player
+// starts a game, chooses colour, level, design, sound, guest play and the
+// 50-move limit, opens the manual and the web pages, or closes the program.
+// What the choices write is StartChoices (game/start_choices.h); this is the
+// window around it.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QTimer>
+#include <memory>
+
+#include "app/dialog_host.h"
+#include "app/dialog_style.h"
+#include "game/start_choices.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace quarn {
+
+class StartDialog : public QDialog {
+ public:
+  inline static constexpr int kWidth = 222;
+  inline static constexpr int kHeight = 292;
+  inline static constexpr int kFullPassDelayMs = 1750;  // Timer1
+  inline static constexpr int kWarmUpDelayMs = 100;     // Timer2
+
+  // Loads the texts and choices; placed 12 pixels above the centre of the
+  // main window.
+  explicit StartDialog(DialogHost& host);
+  ~StartDialog() override;
+
+  StartChoices& choices() { return choices_; }
+  const QImage& background() const { return background_; }
+
+  // The actions, as the controls and keys run them.
+  void startLinkPressed(Qt::MouseButton button);  // "Spiel starten", Enter
+  void designStep();                              // "Design ändern"
+  void closeAction();                             // the close sign, Esc
+  void openManual();                              // the help sign, F1
+  bool fullPassPending() const { return timer1_.isActive(); }
+  bool warmUpPending() const { return timer2_.isActive(); }
+
+  // The controls, for the program's tests.
+  LinkLabel* helpLink() const { return help_; }
+  LinkLabel* closeLink() const { return close_; }
+  QWidget* logoArea() const { return logo_; }
+  LinkLabel* startLink() const { return start_; }
+  LinkLabel* designLink() const { return design_; }
+  LinkLabel* soundLink() const { return sound_; }
+  QComboBox* colourList() const { return colourList_; }
+  QComboBox* levelList() const { return levelList_; }
+  QCheckBox* guestBox() const { return guestBox_; }
+  LinkLabel* guestLabel() const { return guestLabel_; }
+  QCheckBox* limitBox() const { return limitBox_; }
+  LinkLabel* limitLabel() const { return limitLabel_; }
+  LinkLabel* versionLink() const { return version_; }
+  QWidget* focusTarget() const { return focusTarget_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void reject() override {}  // Esc is the close action; nothing else closes the dialog
+
+ private:
+  void build();
+  void fullPass();  // Timer1
+  void warmUp();    // Timer2
+  void withBusyPointer(const std::function<void()>& work);
+
+  DialogHost& host_;
+  StartChoices choices_;
+  QImage background_;
+  QTimer timer1_;
+  QTimer timer2_;
+  LinkLabel* help_ = nullptr;
+  LinkLabel* close_ = nullptr;
+  QWidget* logo_ = nullptr;
+  LinkLabel* start_ = nullptr;
+  LinkLabel* design_ = nullptr;
+  LinkLabel* sound_ = nullptr;
+  QComboBox* colourList_ = nullptr;
+  QComboBox* levelList_ = nullptr;
+  QCheckBox* guestBox_ = nullptr;
+  LinkLabel* guestLabel_ = nullptr;
+  QCheckBox* limitBox_ = nullptr;
+  LinkLabel* limitLabel_ = nullptr;
+  LinkLabel* version_ = nullptr;
+  QWidget* focusTarget_ = nullptr;
+};
+
+// Shows a new start dialog modally; returns when a game has started from it
+// or the program's exit routine has returned. The dialog is gone afterwards.
+void showStartDialog(DialogHost& host);
+
+// The open start dialog, or null.
+StartDialog* openStartDialog();
+
+// The close action of a start dialog that is not shown: its choices loaded
+// from the settings are written back, then the exit routine runs (the result
+// dialog's restart after a change of screen).
+void startDialogCloseAction(DialogHost& host);
+
+}  // namespace quarn

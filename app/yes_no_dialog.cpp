@@ -1,0 +1,101 @@
+#include "app/yes_no_dialog.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+
+#include "game/texts.h"
+
+namespace quarn {
+
+QString dialogText(const std::string& text) {
+  QString s = QString::fromStdString(text);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+void paintSingleBorder(QWidget* w) {
+  QPainter p(w);
+  p.setPen(QColor(16, 10, 6));
+  p.drawRect(w->rect().adjusted(0, 0, -1, -1));
+}
+
+YesNoDialog::YesNoDialog(DialogHost& host)
+    : QDialog(host.mainWindow(), Qt::Dialog | Qt::FramelessWindowHint),
+      host_(host),
+      english_(host.game().globals.LanguageEnglish == 1) {
+  setModal(true);
+  setFixedSize(kWidth, kHeight);
+  applyDialogPalette(this);
+
+  message_ = new QLabel(this);
+  message_->setGeometry(16, 16, 289, 65);
+  message_->setFont(dialogFont(QStringLiteral("Arial"), 9.75));
+  message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  message_->setWordWrap(true);
+  message_->setMargin(0);
+  setMessage(std::string(texts::kAbortQuestion.in(english_)));
+
+  const QFont linkFont = dialogFont(QStringLiteral("Arial"), 14.25);
+  yes_ = new LinkLabel(QStringLiteral("Ja"), linkFont, this);
+  yes_->move(232, 80);
+  no_ = new LinkLabel(QStringLiteral("Nein"), linkFont, this);
+  no_->move(264, 80);
+  if (english_) {
+    const QFontMetrics m(yes_->font());
+    const int wider = m.horizontalAdvance(QStringLiteral("Yes")) - m.horizontalAdvance(QStringLiteral("Ja"));
+    yes_->setText(QStringLiteral("Yes"));
+    yes_->adjustSize();
+    no_->setText(QStringLiteral("No"));
+    no_->adjustSize();
+    no_->move(264 + wider, 80);
+  }
+  yes_->onPress = [this](Qt::MouseButton b) {
+    if (b == Qt::LeftButton) answer(1);
+  };
+  no_->onPress = [this](Qt::MouseButton b) {
+    if (b == Qt::LeftButton) answer(2);
+  };
+  move(centredOn(host.mainWindow(), size()));
+}
+
+void YesNoDialog::setMessage(const std::string& text) { message_->setText(dialogText(text)); }
+
+int YesNoDialog::ask() {
+  exec();
+  int& a = host_.game().globals.DialogAnswer;
+  if (a != 1) a = 2;  // closed any other way: no
+  return a;
+}
+
+void YesNoDialog::answer(int value) {
+  host_.game().globals.DialogAnswer = value;
+  done(value);
+}
+
+void YesNoDialog::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      answer(1);
+      return;
+    case Qt::Key_Y:
+      if (english_) answer(1);
+      return;
+    case Qt::Key_J:
+      if (!english_) answer(1);
+      return;
+    case Qt::Key_N:
+    case Qt::Key_Escape:
+      answer(2);
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+void YesNoDialog::paintEvent(QPaintEvent*) { paintSingleBorder(this); }
+
+}  // namespace quarn

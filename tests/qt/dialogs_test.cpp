@@ -1,0 +1,510 @@
+// The overlay, the start dialog and the yes/no and message dialogs, driven
+// with real mouse and key events against a fake program.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/dialog_host.h"
+#include "app/message_dialog.h"
+#include "app/qt_dialogs.h"
+#include "app/start_dialog.h"
+#include "app/yes_no_dialog.h"
+#include "tests/game_fakes.h"
+#include "ui/overlay.h"
+
+namespace quarn {
+namespace {
+
+void ensureApplication() {
+  if (qApp) return;
+  static int argc = 1;
+  static char name[] = "quarn_qt_tests";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);  // lives for the whole test run
+}
+
+// A main window that counts the input that reaches it.
+class CountingWindow : public QWidget {
+ public:
+  int keys = 0, presses = 0, closes = 0;
+
+ protected:
+  void keyPressEvent(QKeyEvent*) override { ++keys; }
+  void mousePressEvent(QMouseEvent*) override { ++presses; }
+  void closeEvent(QCloseEvent* e) override {
+    ++closes;
+    e->ignore();
+  }
+};
+
+class FakeHost : public DialogHost {
+ public:
+  FakeHost() {
+    clock.setSink(&controller);
+    timeSource.t = &clock;
+    controller.globals.AppFolder = QUARN_PROGRAM_DIR "/";
+    window.resize(950, 670);
+    window.move(100, 50);
+    titleSign = new CountingWindow;
+    titleSign->setParent(&window);
+    titleSign->setGeometry(900, 5, 30, 30);
+    window.show();
+  }
+
+  QWidget* mainWindow() override { return &window; }
+  GameController& game() override { return controller; }
+  SettingsStore& settings() override { return store; }
+  TimeSource& time() override { return timeSource; }
+  void open(const std::string& target) override { opened.push_back(target); }
+  void exitProgram() override { calls.push_back("exitProgram"); }
+  bool soundPlayerAvailable() override { return playerAvailable; }
+  void warmUpSoundPlayer() override { calls.push_back("warmUp"); }
+  QColor overlayColour() override { return {90, 60, 40}; }
+  void inactiveSyms() override { calls.push_back("inactiveSyms"); }
+  void setPointer(Pointer) override {}
+  void clearSkipNextRender() override { calls.push_back("clearSkipNextRender"); }
+  void showStockColumns() override { calls.push_back("showStockColumns"); }
+  void designPreview() override { calls.push_back("designPreview"); }
+  void setDesignChanged() override { calls.push_back("setDesignChanged"); }
+  void runRenderPass() override {
+    calls.push_back(controller.state().QuitEarly ? "runRenderPass quitEarly" : "runRenderPass");
+    controller.state().QuitEarly = 0;
+  }
+  void setComputerLabelColour(const QColor& c) override { calls.push_back("label " + c.name().toStdString()); }
+  void showResultDialog(const QString& heading, int headingY) override {
+    results.push_back(heading.toStdString() + " @" + std::to_string(headingY));
+  }
+
+  int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+
+  CountingWindow window;
+  CountingWindow* titleSign = nullptr;
+  MemorySettings store;
+  VirtualTime clock;
+  // Waits of the overlay only advance the virtual clock.
+  struct : TimeSource {
+    VirtualTime* t = nullptr;
+    double secondsSinceMidnight() override { return t->secondsSinceMidnight(); }
+    std::int64_t monotonicMs() override { return t->monotonicMs(); }
+    void wait(int ms) override {
+      waited.push_back(ms);
+      t->wait(ms);
+    }
+    void waitProcessingEvents(int ms) override { t->waitProcessingEvents(ms); }
+    std::vector<int> waited;
+  } timeSource;
+  ScriptedRandom rnd{{}, 7};
+  testing::FakeView view;
+  QtDialogs dialogs{*this};
+  testing::FakeSound sound;
+  testing::FakeScore score;
+  testing::FakeDesktop desktop;
+  testing::FakeProgram program;
+  testing::ScriptedStrategy strategy;
+  GameController controller{Ports{view, clock, clock, rnd, store, dialogs, sound, score, desktop, program, strategy}};
+  bool playerAvailable = true;
+  std::vector<std::string> opened, calls, results;
+};
+
+// Runs `answer` on the first modal window of type T that opens.
+template <class T>
+void whenModal(std::function<void(T*)> answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    if (T* w = dynamic_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      answer(w);
+    }
+  });
+  timer->start();
+}
+
+struct WithApplication {
+  WithApplication() { ensureApplication(); }
+};
+
+class DialogsTest : public ::testing::Test, WithApplication {
+ protected:
+  void english(bool on) { host.controller.globals.LanguageEnglish = on ? 1 : 0; }
+  std::string setting(const char* key) { return host.store.read("Settings", key).value_or("-"); }
+
+  FakeHost host;
+};
+
+// ---- Start dialog ---------------------------------------------------------------------------
+
+TEST_F(DialogsTest, StartDialogLoadsItsControlsInBothLanguages) {
+  host.store.write("Settings", "Color", "1");
+  host.store.write("Settings", "Color_auto", "0");
+  host.store.write("Settings", "Level", "3");
+  host.store.write("Settings", "Limit", "1");
+  host.store.write("Settings", "Sound", "0");
+  host.store.write("Settings", "Design", "0");
+  for (bool en : {true, false}) {
+    english(en);
+    StartDialog d(host);
+    EXPECT_EQ(d.size(), QSize(222, 292));
+    EXPECT_EQ(d.pos(), host.window.mapToGlobal(QPoint((950 - 222) / 2, (670 - 292) / 2 - 12)));
+    EXPECT_EQ(d.startLink()->text(), en ? "Start Game" : "Spiel starten");
+    EXPECT_EQ(d.startLink()->pos(), QPoint(16, 59));
+    EXPECT_EQ(d.colourList()->currentText(), en ? "White" : "Weiß");
+    EXPECT_EQ(d.levelList()->currentText(), en ? "Difficult" : "Schwierig");
+    EXPECT_TRUE(d.limitBox()->isChecked());
+    EXPECT_EQ(d.soundLink()->text(), en ? "Sound on" : "Ton einschalten");
+    EXPECT_EQ(d.limitLabel()->toolTip(),
+              en ? "Determines the winner after 50 turns. The colour with the most left pieces on the board wins."
+                 : "Ermittelt den Gewinner nach 50 Zügen. Es gewinnt die Farbe, von der noch die meisten Steine auf "
+                   "dem Brett liegen.");
+    EXPECT_EQ(d.logoArea()->toolTip(), en ? "https://quarn.example.org/quarn/en.php" : "https://quarn.example.org/quarn/");
+    EXPECT_EQ(host.calls.back(), "label #202020");  // the computer label of design 0
+  }
+  EXPECT_TRUE(host.store.read("Settings", "Color_auto") == "0");  // loading writes nothing
+}
+
+TEST_F(DialogsTest, WithoutSoundPlayerTheSoundLinkIsDisabled) {
+  host.playerAvailable = false;
+  StartDialog d(host);
+  d.show();
+  EXPECT_FALSE(d.soundLink()->isEnabled());
+  EXPECT_EQ(d.soundLink()->text(), "Sound on");
+  QTest::mouseClick(d.soundLink(), Qt::LeftButton);
+  EXPECT_EQ(setting("Sound"), "-");
+  QTest::qWait(StartDialog::kWarmUpDelayMs + 50);
+  EXPECT_EQ(host.count("warmUp"), 0);
+}
+
+TEST_F(DialogsTest, EachChoiceWritesAtOnce) {
+  host.store.write("Temporary", "Sound", "5");
+  StartDialog d(host);
+  d.show();
+  // Colour and level lists by keyboard; Winner begins is selected at first.
+  d.colourList()->setFocus();
+  QTest::keyClick(d.colourList(), Qt::Key_Down);
+  EXPECT_EQ(setting("Color"), "0");
+  EXPECT_EQ(setting("Color_auto"), "0");
+  QTest::keyClick(d.levelList(), Qt::Key_Down);
+  EXPECT_EQ(setting("Level"), "3");
+  // Limit box and its label; the label gives the box the focus.
+  QTest::mouseClick(d.limitBox(), Qt::LeftButton, {}, QPoint(7, 7));
+  EXPECT_EQ(setting("Limit"), "1");
+  QTest::mouseClick(d.limitLabel(), Qt::LeftButton);
+  EXPECT_EQ(setting("Limit"), "0");
+  EXPECT_FALSE(d.limitBox()->isChecked());
+  EXPECT_EQ(d.focusWidget(), d.limitBox());
+  QTest::mouseClick(d.limitLabel(), Qt::RightButton);
+  EXPECT_EQ(setting("Limit"), "0");
+  // Guest label: toggles the box, writes nothing.
+  QTest::mouseClick(d.guestLabel(), Qt::LeftButton);
+  EXPECT_TRUE(d.guestBox()->isChecked());
+  // Sound link.
+  QTest::mouseClick(d.soundLink(), Qt::LeftButton);
+  EXPECT_EQ(setting("Sound"), "0");
+  EXPECT_EQ(d.soundLink()->text(), "Sound on");
+  QTest::mouseClick(d.soundLink(), Qt::LeftButton);
+  EXPECT_EQ(setting("Sound"), "1");
+  // The warm-up 100 ms after showing: the pending sound is deleted, the player started.
+  QTest::qWait(StartDialog::kWarmUpDelayMs + 50);
+  EXPECT_FALSE(host.store.read("Temporary", "Sound"));
+  EXPECT_EQ(host.count("warmUp"), 1);
+}
+
+TEST_F(DialogsTest, DesignStepPreviewsAndDelaysTheFullPass) {
+  host.store.write("Settings", "Design", "10");
+  host.controller.state().TrapWatch = 1;
+  host.controller.state().HumanPlaced = 4;
+  StartDialog d(host);
+  d.show();
+  host.calls.clear();
+  QTest::mouseClick(d.designLink(), Qt::LeftButton);
+  EXPECT_EQ(setting("Design"), "0");
+  EXPECT_EQ(host.controller.state().TrapWatch, 0);
+  EXPECT_EQ(host.controller.state().HumanPlaced, 0);
+  const std::vector<std::string> expected{"clearSkipNextRender", "showStockColumns", "designPreview",
+                                          "setDesignChanged",    "runRenderPass quitEarly", "label #202020"};
+  EXPECT_EQ(host.calls, expected);
+  EXPECT_TRUE(d.fullPassPending());
+  QTest::qWait(1000);
+  QTest::mouseClick(d.designLink(), Qt::LeftButton);  // restarts the wait
+  EXPECT_EQ(setting("Design"), "1");
+  EXPECT_EQ(host.calls.back(), "label #ffffff");
+  QTest::qWait(1000);
+  EXPECT_EQ(host.count("runRenderPass"), 0);
+  QTest::qWait(900);
+  EXPECT_EQ(host.count("runRenderPass"), 1);
+  EXPECT_FALSE(d.fullPassPending());
+}
+
+TEST_F(DialogsTest, HelpVersionAndLogoOpenTheirTargets) {
+  for (bool en : {true, false}) {
+    english(en);
+    host.opened.clear();
+    StartDialog d(host);
+    d.show();
+    QTest::mouseClick(d.helpLink(), Qt::LeftButton);
+    QTest::mouseClick(d.versionLink(), Qt::LeftButton);
+    QTest::mouseClick(d.logoArea(), Qt::LeftButton);
+    QTest::mouseClick(d.helpLink(), Qt::RightButton);
+    const std::string manual = std::string(QUARN_PROGRAM_DIR "/Docs/") +
+                               (en ? "Operation_Manual.pdf" : "Bedienungsanleitung.pdf");
+    const std::vector<std::string> expected{
+        manual, en ? "https://quarn.example.org/updates/en.php" : "https://quarn.example.org/updates/",
+        en ? "https://quarn.example.org/quarn/en.php" : "https://quarn.example.org/quarn/"};
+    EXPECT_EQ(host.opened, expected);
+  }
+}
+
+TEST_F(DialogsTest, F1OpensTheManualOnlyFromItsFocusTargets) {
+  StartDialog d(host);
+  d.show();
+  d.activateWindow();
+  const std::pair<QWidget*, bool> targets[] = {{d.colourList(), true}, {d.levelList(), true}, {d.limitBox(), true},
+                                               {d.focusTarget(), true}, {d.guestBox(), false}};
+  for (const auto& [widget, opens] : targets) {
+    host.opened.clear();
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_F1);
+    EXPECT_EQ(host.opened.size(), opens ? 1u : 0u);
+  }
+}
+
+TEST_F(DialogsTest, CloseLinkAndEscapeWriteTheChoicesAndExit) {
+  host.store.write("Settings", "Sound", "0");
+  for (bool escape : {false, true}) {
+    host.calls.clear();
+    StartDialog d(host);
+    d.show();
+    if (escape)
+      QTest::keyClick(&d, Qt::Key_Escape);
+    else
+      QTest::mouseClick(d.closeLink(), Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(host.count("exitProgram"), 1);
+    EXPECT_EQ(setting("Sound"), "0");
+    EXPECT_EQ(setting("Color_auto"), "1");
+    EXPECT_EQ(setting("Level"), "2");
+    EXPECT_EQ(setting("Limit"), "0");
+  }
+}
+
+TEST_F(DialogsTest, StartTakesTheLeftButtonOrEnter) {
+  host.store.write("Settings", "Color", "1");
+  host.store.write("Settings", "Color_auto", "0");
+  StartDialog d(host);
+  d.show();
+  QTest::mouseClick(d.startLink(), Qt::RightButton);
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(host.controller.state().Epoch, 0u);
+  QTest::keyClick(&d, Qt::Key_Return);
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(host.controller.state().Epoch, 1u);
+  EXPECT_EQ(host.controller.status(), "It´s your turn, you must set a piece.");
+}
+
+TEST_F(DialogsTest, AGuestStartShowsTheMessageAndRunsAPendingFullPassFirst) {
+  host.store.write("Settings", "Color", "1");
+  host.store.write("Settings", "Color_auto", "0");
+  StartDialog d(host);
+  d.show();
+  QTest::mouseClick(d.designLink(), Qt::LeftButton);
+  QTest::mouseClick(d.guestBox(), Qt::LeftButton, {}, QPoint(7, 7));
+  host.calls.clear();
+  std::string message;
+  whenModal<MessageDialog>([&](MessageDialog* m) {
+    message = m->message()->text().toStdString();
+    QTest::mouseClick(m->okLink(), Qt::LeftButton);
+  });
+  QTest::mouseClick(d.startLink(), Qt::LeftButton);
+  EXPECT_EQ(host.calls.front(), "runRenderPass");
+  EXPECT_FALSE(d.fullPassPending());
+  EXPECT_EQ(message, "This round is played as guest and will not be counted.");
+  EXPECT_EQ(host.controller.globals.GuestRound, 1);
+  EXPECT_FALSE(d.guestBox()->isChecked());
+}
+
+// ---- Overlay ---------------------------------------------------------------------------------
+
+TEST_F(DialogsTest, OverlaySwallowsTheMainWindowsInputAndOpensTheStartDialog) {
+  bool checked = false;
+  whenModal<StartDialog>([&](StartDialog* d) {
+    if (ui::Overlay* o = ui::currentOverlay()) {
+      EXPECT_EQ(o->geometry(), QRect(1, 41, 948, 599));
+      EXPECT_EQ(o->alpha(), 128);
+      EXPECT_EQ(o->colour(), QColor(90, 60, 40));
+    } else {
+      ADD_FAILURE() << "no overlay";
+    }
+    EXPECT_EQ(host.timeSource.waited, std::vector<int>{150});
+    EXPECT_EQ(host.count("inactiveSyms"), 1);
+    QTest::keyClick(&host.window, Qt::Key_Escape);
+    QTest::mouseClick(&host.window, Qt::LeftButton, {}, QPoint(450, 20));
+    QTest::mouseClick(host.titleSign, Qt::LeftButton);
+    host.window.close();
+    EXPECT_EQ(host.window.keys + host.window.presses + host.window.closes + host.titleSign->presses, 0);
+    EXPECT_TRUE(host.window.isVisible());
+    // A colour of the board dimmed by half in the title bar's colour.
+    const QImage shot = host.window.grab().toImage();
+    const QColor c = shot.pixelColor(400, 300);
+    EXPECT_NEAR(c.red(), (90 * 128 + shot.pixelColor(400, 20).red() * 127) / 255, 2);
+    checked = true;
+    QTest::keyClick(d, Qt::Key_Escape);  // closes the program
+  });
+  ui::firstOverlay(host);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(host.controller.globals.OverlayNext, kOverlayStartDialog);
+  EXPECT_EQ(ui::currentOverlay(), nullptr);
+  EXPECT_EQ(host.count("exitProgram"), 1);
+  // Afterwards the main window takes input again.
+  QTest::keyClick(&host.window, Qt::Key_Escape);
+  EXPECT_EQ(host.window.keys, 1);
+}
+
+TEST_F(DialogsTest, OverlayOpensTheResultDialogWithTheGuestLine) {
+  struct Case {
+    bool english;
+    int guest;
+    std::string result;
+  };
+  const Case cases[] = {
+      {true, 1, "Congratulations, you won this game!\n This round is not counted. @18"},
+      {false, 1, "Herzlichen Glückwunsch, Sie haben dieses Spiel gewonnen!\n Diese Runde wird nicht gewertet. @18"},
+      {true, 0, "Congratulations, you won this game! @21"},
+  };
+  for (const Case& k : cases) {
+    english(k.english);
+    host.results.clear();
+    host.timeSource.waited.clear();
+    host.controller.globals.GuestRound = k.guest;
+    host.dialogs.setResultHeading(k.english ? "Congratulations, you won this game!"
+                                            : "Herzlichen Glückwunsch, Sie haben dieses Spiel gewonnen!");
+    host.dialogs.showEndOverlay(kOverlayResultDialog);
+    EXPECT_EQ(host.results, std::vector<std::string>{k.result});
+    EXPECT_EQ(host.timeSource.waited, std::vector<int>{700});
+    EXPECT_EQ(host.controller.globals.OverlayNext, kOverlayResultDialog);
+  }
+}
+
+// ---- Yes/no and message dialogs -------------------------------------------------------------------
+
+TEST_F(DialogsTest, YesNoKeysFollowTheLanguage) {
+  struct Case {
+    bool english;
+    Qt::Key key;
+    int answer;  // 0: the dialog stays open
+  };
+  const Case cases[] = {
+      {true, Qt::Key_Y, 1},      {true, Qt::Key_J, 0},      {false, Qt::Key_J, 1},     {false, Qt::Key_Y, 0},
+      {true, Qt::Key_N, 2},      {false, Qt::Key_N, 2},     {true, Qt::Key_Return, 1}, {false, Qt::Key_Enter, 1},
+      {true, Qt::Key_Escape, 2}, {false, Qt::Key_Escape, 2}, {true, Qt::Key_X, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.english) + " " + QKeySequence(k.key).toString().toStdString());
+    english(k.english);
+    host.controller.globals.DialogAnswer = 0;
+    YesNoDialog d(host);
+    d.show();
+    QTest::keyClick(&d, k.key);
+    EXPECT_EQ(host.controller.globals.DialogAnswer, k.answer);
+    EXPECT_EQ(d.isVisible(), k.answer == 0);
+  }
+}
+
+TEST_F(DialogsTest, YesNoLinksAndTheirPlaces) {
+  for (bool en : {true, false}) {
+    english(en);
+    YesNoDialog d(host);
+    EXPECT_EQ(d.size(), QSize(320, 115));
+    EXPECT_EQ(d.message()->text(), en ? "Do you really want to abort this game?\nThe computer wins in this case."
+                                      : "Möchten Sie dieses Spiel wirklich abbrechen?\nIn diesem Fall gewinnt der Computer.");
+    EXPECT_EQ(d.yesLink()->text(), en ? "Yes" : "Ja");
+    const QFontMetrics m(d.yesLink()->font());
+    const int shift = en ? m.horizontalAdvance("Yes") - m.horizontalAdvance("Ja") : 0;
+    EXPECT_EQ(d.noLink()->pos(), QPoint(264 + shift, 80));
+    EXPECT_GT(d.noLink()->x(), d.yesLink()->geometry().right());
+  }
+  english(true);
+  for (int answer : {1, 2}) {
+    whenModal<YesNoDialog>([&](YesNoDialog* d) {
+      QTest::mouseClick(d->yesLink(), Qt::RightButton);
+      QTest::mouseClick(answer == 1 ? d->yesLink() : d->noLink(), Qt::LeftButton);
+    });
+    EXPECT_EQ(host.dialogs.askYesNo("Do you want to give up?\r\nThe game will end in a draw."), answer);
+    EXPECT_EQ(host.controller.globals.DialogAnswer, answer);
+  }
+}
+
+TEST_F(DialogsTest, MessageDialogClosesWithOkEnterOrEscape) {
+  for (int way = 0; way < 3; ++way) {
+    MessageDialog d(host, "Diese Runde wird als Gast gespielt und fließt deshalb nicht in die Wertung ein.");
+    d.show();
+    EXPECT_EQ(d.size(), QSize(380, 108));
+    EXPECT_EQ(d.okLink()->pos(), QPoint(336, 72));
+    QTest::keyClick(&d, Qt::Key_Space);
+    EXPECT_TRUE(d.isVisible());
+    if (way == 0) QTest::mouseClick(d.okLink(), Qt::LeftButton);
+    if (way == 1) QTest::keyClick(&d, Qt::Key_Return);
+    if (way == 2) QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+  }
+}
+
+// ---- The shared look ---------------------------------------------------------------------------------
+
+// The frame rule pixel by pixel, as the reference of lightenFrame.
+QImage lightenReference(QImage image, int innerRow) {
+  const auto up = [](int c) { return std::min(255, static_cast<int>(std::lround(c * 1.1))); };
+  const auto lighten = [&](int x, int y) {
+    const QColor c = image.pixelColor(x, y);
+    image.setPixelColor(x, y, QColor(up(c.red()), up(c.green()), up(c.blue())));
+  };
+  const int w = image.width(), h = image.height();
+  for (int x = 0; x < w; ++x) {
+    lighten(x, 0);
+    lighten(x, h - 1);
+  }
+  for (int y = 1; y < h - 1; ++y) {
+    lighten(0, y);
+    lighten(w - 1, y);
+  }
+  lighten(0, innerRow);
+  lighten(w - 1, innerRow);
+  return image;
+}
+
+TEST(DialogStyle, FrameLighteningMatchesThePixelRule) {
+  QImage image(222, 292, QImage::Format_RGB32);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      seed = seed * 1103515245u + 12345u;
+      image.setPixelColor(x, y, QColor((seed >> 8) & 255, (seed >> 16) & 255, (seed >> 24) & 255));
+    }
+  image.setPixelColor(0, 0, QColor(250, 240, 35));  // capped at 255; 38.5 rounds up
+  QImage fast = image;
+  lightenFrame(fast, 41);
+  EXPECT_EQ(fast, lightenReference(image, 41));
+  EXPECT_EQ(fast.pixelColor(0, 0), QColor(255, 255, 39));
+}
+
+TEST(DialogStyle, FontsAreSetInPixels) {
+  ensureApplication();
+  const QFont f = dialogFont("Arial", 14.25, false, true);
+  EXPECT_EQ(f.pixelSize(), 19);
+  EXPECT_TRUE(f.families().contains("Liberation Sans"));
+  EXPECT_EQ(dialogFont("Lucida Console", 15.75).pixelSize(), 21);
+  EXPECT_TRUE(dialogFont("Lucida Console", 15.75).families().contains("DejaVu Sans Mono"));
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,82 @@
+// The dimming overlay: a layer over the main window's content, painted in the
+// title bar's colour at half opacity, laid over the board whenever the
+// program leaves it for the start dialog or the result dialog. While it is up
+// the main window takes no input (keys, clicks, the close sign, the title
+// bar, the window system's close). Its Timer1 opens the dialog that follows
+// and the overlay closes when that dialog has closed.
+#pragma once
+
+#include <QColor>
+#include <QEventLoop>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/dialog_host.h"
+
+namespace quarn::ui {
+
+class Overlay : public QWidget {
+ public:
+  inline static constexpr int kTimer1Ms = 100;
+  inline static constexpr int kStartDialogWaitMs = 150;
+  inline static constexpr int kResultDialogWaitMs = 700;
+
+  // resultHeading: the result dialog's heading (OverlayNext 7).
+  Overlay(DialogHost& host, int overlayNext, const QString& resultHeading);
+  ~Overlay() override;
+
+  // initForm: the content area of the main window, between the title bar
+  // container (41) and the status bar (29).
+  void initForm();
+  // Shows the overlay modally; returns when it has closed, that is after the
+  // dialog it opened has closed.
+  void exec();
+  // Hides the layer (a game has started from the dialog it opened).
+  void dismiss();
+
+  // The opacity of the layer, 0 (invisible, before Timer1) or 128.
+  int alpha() const { return alpha_; }
+  QColor colour() const { return colour_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Timer1Tick();
+  bool isMainWindowInput(QObject* watched, QEvent* event) const;
+
+  DialogHost& host_;
+  int overlayNext_;
+  QString heading_;
+  QColor colour_;
+  int alpha_ = 0;
+  QTimer timer1_;
+  QEventLoop loop_;
+  Overlay* outer_ = nullptr;
+};
+
+// SetTransparent's opacity: (100 - percent) * 2.55 rounded to a byte.
+int transparencyAlpha(int percent);
+
+// The result dialog's heading with the guest line in a guest round, and the
+// heading's y (18 for two lines, 21 for one).
+QString resultHeadingFor(const QString& heading, bool guestRound, bool english, int* headingY);
+
+// The callers' sequence: OverlayNext, the overlay colour, initForm, the
+// overlay modal. Returns when the overlay has closed.
+void showOverlay(DialogHost& host, int overlayNext, const QString& resultHeading = {});
+
+// The main window's Timer2 tick after start-up: the first overlay, which
+// opens the start dialog.
+void firstOverlay(DialogHost& host);
+
+// The overlay shown at the moment, or null.
+Overlay* currentOverlay();
+
+// Hides the open start dialog and the overlay when a game starts from the
+// start dialog (the window view's enterGame hook).
+void hideDialogLayers();
+
+}  // namespace quarn::ui
