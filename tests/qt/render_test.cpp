@@ -1,0 +1,367 @@
+// The board's drawing rules: the fast scanline code against the pixel-by-pixel
+// reference, on synthetic pictures that reach every branch of the rules and on
+// the game's own pictures.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <random>
+
+#include "tests/qt/render_reference.h"
+#include "ui/render.h"
+
+namespace quarn::ui {
+namespace {
+
+namespace ref = reference;
+
+constexpr QRgb kPieceKey = 0xFFFF00FF;
+constexpr QRgb kShadowKey = 0xFF00FFFF;
+
+QImage noise(int w, int h, unsigned seed) {
+  std::mt19937 rng(seed);
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(rng() % 256, rng() % 256, rng() % 256));
+  return img;
+}
+
+// A piece picture with its key colour at (0, 0) and many see-through pixels
+// scattered everywhere, so that every visited pixel of a rule can hit or miss.
+QImage pieceWithKeys(int w, int h, unsigned seed, bool board) {
+  std::mt19937 rng(seed);
+  QImage img = noise(w, h, seed + 1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned r = rng() % 10;
+      const QRgb key = (!board || y < 20) ? kPieceKey : kShadowKey;
+      if (r < 4) img.setPixel(x, y, key);
+      else if (board && r == 4) img.setPixel(x, y, y < 20 ? kShadowKey : kPieceKey);  // the other key
+    }
+  img.setPixel(0, 0, kPieceKey);
+  if (board) img.setPixel(0, 40, kShadowKey);
+  return img;
+}
+
+DesignPictures syntheticDesign(int design, unsigned seed) {
+  DesignPictures p;
+  p.design = design;
+  p.background = noise(kBackgroundWidth, kBackgroundHeight, seed);
+  p.bar = noise(kBackgroundWidth, kBarStripHeight, seed + 2);
+  p.boardBlack = pieceWithKeys(45, 41, seed + 3, true);
+  p.boardWhite = pieceWithKeys(45, 41, seed + 4, true);
+  // Row 40 of the black piece differs across the four pixels the fix evens out.
+  for (int x = 20; x <= 23; ++x) p.boardBlack.setPixel(x, 40, x == 20 ? kShadowKey : qRgb(9, 9, x));
+  p.stockBlack = pieceWithKeys(45, 45, seed + 5, false);
+  p.stockWhite = pieceWithKeys(45, 45, seed + 6, false);
+  p.dragBlack = pieceWithKeys(45, 45, seed + 7, false);
+  p.dragWhite = pieceWithKeys(45, 45, seed + 8, false);
+  return p;
+}
+
+QString programDir() { return QStringLiteral(QUARN_PROGRAM_DIR); }
+QString assetsDir() { return programDir() + QStringLiteral("/assets"); }
+bool haveAssets() { return QDir(assetsDir()).exists(QStringLiteral("design3/background.png")); }
+
+// Equal pixel for pixel; names the first difference.
+::testing::AssertionResult samePicture(const QImage& actual, const QImage& expected) {
+  if (actual.size() != expected.size())
+    return ::testing::AssertionFailure() << "sizes differ: " << actual.width() << "x" << actual.height() << " vs "
+                                         << expected.width() << "x" << expected.height();
+  const QImage a = actual.convertToFormat(QImage::Format_RGB32), e = expected.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if ((a.pixel(x, y) | 0xFF000000u) != (e.pixel(x, y) | 0xFF000000u))
+        return ::testing::AssertionFailure() << "first difference at (" << x << ", " << y << "): " << std::hex
+                                             << a.pixel(x, y) << " vs " << e.pixel(x, y);
+  return ::testing::AssertionSuccess();
+}
+
+// The design pictures to check: synthetic ones, and the game's own when built.
+std::vector<DesignPictures> designsToCheck(bool plain) {
+  std::vector<DesignPictures> out{syntheticDesign(3, 11), syntheticDesign(0, 23)};
+  if (haveAssets())
+    for (int d : kDesigns) {
+      DesignPictures p;
+      QString missing;
+      EXPECT_TRUE(loadDesignPictures(assetsDir(), d, plain, p, &missing)) << missing.toStdString();
+      out.push_back(p);
+    }
+  return out;
+}
+
+TEST(RenderTest, CacheMatchesTheShadowRuleForEveryDesignAndColour) {
+  for (const DesignPictures& p : designsToCheck(false))
+    for (int color : {0, 1}) {
+      WindowImages w;
+      paintBackground(w, p);
+      RenderBoardCache(w, p, color);
+      restoreBoardBox(w);
+      for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(testing::Message() << "design " << p.design << " colour " << color << " point " << i);
+        EXPECT_TRUE(samePicture(w.Cache_S[i], ref::cachePicture(w.boardBox, boardPieceFor(p, color, kHuman), p.design, i)));
+        EXPECT_TRUE(samePicture(w.Cache_W[i], ref::cachePicture(w.boardBox, boardPieceFor(p, color, kComputer), p.design, i)));
+      }
+    }
+}
+
+TEST(RenderTest, CacheShadowFadesUnderThePiece) {
+  // A board piece that is solid above row 41 and see-through below: every
+  // column gets the five shaded pixels 40, 32, 24, 16, 8 under the piece.
+  DesignPictures p = syntheticDesign(0, 5);
+  p.boardBlack.fill(qRgb(10, 10, 10));
+  p.boardBlack.setPixel(0, 0, kPieceKey);
+  for (int x = 0; x < 45; ++x) p.boardBlack.setPixel(x, 40, kShadowKey);
+  WindowImages w;
+  w.canvas.fill(qRgb(200, 150, 100));
+  RenderBoardCache(w, p, 0);
+  const QImage& pic = w.Cache_S[7];
+  for (int k = 0; k < 6; ++k) {
+    const int s = std::max(0, 40 - 8 * k);
+    EXPECT_EQ(pic.pixel(30, 40 + k) | 0xFF000000u, qRgb(200 - s, 150 - s, 100 - s)) << "row " << 40 + k;
+  }
+}
+
+TEST(RenderTest, SideColumnsAndStocksMatchTheRules) {
+  for (bool plain : {false, true})
+    for (const DesignPictures& p : designsToCheck(plain)) {
+      WindowImages w;
+      RenderFlags f;
+      f.plain = plain;
+      paintBackground(w, p);
+      renderColumns(w, p, f);
+      QImage left, right;
+      if (plain) {
+        left = QImage(kColumnWidth, kColumnHeight, QImage::Format_RGB32);
+        left.fill(p.stockWhite.pixel(1, 1));
+        right = left;
+      } else {
+        ref::columns(w.canvas, left, right);
+      }
+      SCOPED_TRACE(testing::Message() << "design " << p.design << (plain ? " plain" : ""));
+      ASSERT_TRUE(samePicture(w.leftColumnBackground, left));
+      ASSERT_TRUE(samePicture(w.rightColumnBackground, right));
+      for (int color : {0, 1})
+        for (int pieces = 0; pieces <= 9; ++pieces) {
+          SCOPED_TRACE(testing::Message() << "colour " << color << " pieces " << pieces);
+          const int emptySlot = pieces == 6 ? 2 : -1;  // a stock redrawn without the dragged piece
+          drawHumanStock(w, p, f, color, pieces, emptySlot);
+          drawComputerStock(w, p, f, color, pieces);
+          EXPECT_TRUE(samePicture(w.leftColumn, ref::stock(left, w.canvas, 0, stockPieceFor(p, color, kHuman), plain,
+                                                           pieces, emptySlot)));
+          EXPECT_TRUE(samePicture(w.rightColumn, ref::stock(right, w.canvas, kRightColumnLeft,
+                                                            stockPieceFor(p, color, kComputer), plain, pieces, -1)));
+        }
+    }
+}
+
+TEST(RenderTest, ComputerStockSetsStockDrawnColorOnlyWhenItPaintsAPiece) {
+  const DesignPictures p = syntheticDesign(3, 3);
+  WindowImages w;
+  RenderFlags f;
+  paintBackground(w, p);
+  renderColumns(w, p, f);
+  f.StockDrawnColor = 1;
+  drawComputerStock(w, p, f, 0, 0);  // all nine placed: the darkened background alone
+  EXPECT_EQ(f.StockDrawnColor, 1);
+  EXPECT_TRUE(samePicture(w.rightColumn, w.rightColumnBackground));
+  drawComputerStock(w, p, f, 0, 1);
+  EXPECT_EQ(f.StockDrawnColor, 0);
+  drawHumanStock(w, p, f, 1, 9);
+  EXPECT_EQ(f.StockDrawnColor, 0);
+}
+
+TEST(RenderTest, BarsMatchTheRulesAndGiveTheOverlayColour) {
+  for (const DesignPictures& p : designsToCheck(false)) {
+    SCOPED_TRACE(testing::Message() << "design " << p.design);
+    WindowImages w;
+    renderGUI(w, p);
+    const QImage title = ref::bar(p.bar, kTitleBarWidth, kTitleBarHeight, 18, kTitleBarHeight - 1);
+    EXPECT_TRUE(samePicture(w.titleBar, title));
+    EXPECT_TRUE(samePicture(w.statusBar, ref::bar(p.bar, kStatusBarWidth, kStatusBarHeight, 0, 0)));
+    EXPECT_EQ(w.overlayColour.rgb(), title.pixel(450, 15) | 0xFF000000u);
+  }
+}
+
+TEST(RenderTest, TrailsMatchTheRuleAndCrossingsAreBrightenedTwice) {
+  const DesignPictures p = syntheticDesign(3, 41);
+  WindowImages w;
+  paintBackground(w, p);
+  restoreBoardBox(w);
+  const QImage before = w.boardBox.copy();
+  QImage expected = before.copy();
+
+  DrawMovingLine(w, false, 6, 8);
+  ref::trail(expected, 6, 8);
+  EXPECT_TRUE(samePicture(w.boardBox, expected));
+  EXPECT_FALSE(samePicture(w.boardBox, before));
+
+  // 10 -> 15 crosses 18 -> 23 on the inner square.
+  DrawMovingLine(w, false, 10, 15);
+  DrawMovingLine(w, false, 18, 20);
+  ref::trail(expected, 10, 15);
+  ref::trail(expected, 18, 20);
+  EXPECT_TRUE(samePicture(w.boardBox, expected));
+  const QImage maskA = ref::trailMask(10, 15), maskB = ref::trailMask(18, 20);
+  int twice = 0;
+  for (int y = 32; y <= 415; ++y)
+    for (int x = 63; x <= 594; ++x)
+      if (maskA.pixel(x, y) == qRgb(255, 0, 0) && maskB.pixel(x, y) == qRgb(255, 0, 0) &&
+          maskA.pixel(x, y) != 0 && ref::trailMask(6, 8).pixel(x, y) == qRgb(0, 0, 0)) {
+        ++twice;
+        EXPECT_EQ(w.boardBox.pixel(x, y) | 0xFF000000u, ref::brighten(ref::brighten(before.pixel(x, y), 1.2), 1.2));
+      }
+  EXPECT_GT(twice, 0) << "the two trails do not cross";
+}
+
+TEST(RenderTest, PlainModeDrawsNoTrail) {
+  const DesignPictures p = syntheticDesign(3, 41);
+  WindowImages w;
+  paintBackground(w, p);
+  restoreBoardBox(w);
+  const QImage before = w.boardBox.copy();
+  DrawMovingLine(w, true, 0, 6);
+  EXPECT_TRUE(samePicture(w.boardBox, before));
+}
+
+struct BoardFixture : ::testing::Test {
+  DesignPictures p = syntheticDesign(3, 77);
+  WindowImages w;
+  RenderFlags f;
+  GameState s;
+  void SetUp() override {
+    paintBackground(w, p);
+    RenderBoardCache(w, p, 0);
+    s.Board[4] = kHuman;
+    s.Board[17] = kComputer;
+  }
+  QImage cell(int i) const { return w.boardBox.copy(QRect(kPointCells[i], QSize(kCellWidth, kCellHeight))); }
+};
+
+TEST_F(BoardFixture, UpdateBoardLeavesAnimFromPointForOneCall) {
+  restoreBoardBox(w);
+  const QImage emptyCell = cell(4);
+  s.AnimFromPoint = 4;
+  UpdateBoard(w, f, s, false);
+  EXPECT_TRUE(samePicture(cell(4), emptyCell));
+  EXPECT_TRUE(samePicture(cell(17), w.Cache_W[17]));
+  EXPECT_EQ(s.AnimFromPoint, kNone);
+  UpdateBoard(w, f, s, false);
+  EXPECT_TRUE(samePicture(cell(4), w.Cache_S[4]));
+}
+
+TEST_F(BoardFixture, UpdateBoardLeavesTheDraggedPieceOnlyWhileTheDragTimerRuns) {
+  s.DragFromPoint = 17;
+  restoreBoardBox(w);
+  const QImage emptyCell = cell(17);
+  UpdateBoard(w, f, s, true);
+  EXPECT_TRUE(samePicture(cell(17), emptyCell));
+  UpdateBoard(w, f, s, false);
+  EXPECT_TRUE(samePicture(cell(17), w.Cache_W[17]));
+}
+
+TEST_F(BoardFixture, DesignChangeEmptiesTheBoard) {
+  f.DesignChanged = 1;
+  restoreBoardBox(w);
+  const QImage empty = w.boardBox.copy();
+  UpdateBoard(w, f, s, false);
+  EXPECT_TRUE(samePicture(w.boardBox, empty));
+  EXPECT_EQ(countPieces(s.Board, kHuman) + countPieces(s.Board, kComputer), 0);
+  EXPECT_EQ(f.DesignChanged, 0);
+}
+
+TEST_F(BoardFixture, RenderPassStopsWhereItsFlagsSay) {
+  struct Case {
+    int skip, frozen, quitEarly;
+    PassResult result;
+    bool columnsDrawn;
+    int quitEarlyAfter;
+  };
+  const Case cases[] = {
+      {1, 0, 0, PassResult::Skipped, false, 0},
+      {0, 1, 1, PassResult::BoardOnly, false, 1},  // frozen stops before QuitEarly is looked at
+      {0, 0, 1, PassResult::BoardOnly, false, 0},
+      {0, 0, 0, PassResult::Full, true, 0},
+  };
+  for (const Case& c : cases) {
+    WindowImages fresh;
+    fresh.Cache_S = w.Cache_S;
+    fresh.Cache_W = w.Cache_W;
+    f.SkipNextRender = c.skip;
+    f.LayoutFrozen = c.frozen;
+    s.QuitEarly = c.quitEarly;
+    EXPECT_EQ(RenderPass(fresh, p, f, s, 0, false), c.result);
+    EXPECT_EQ(f.SkipNextRender, 0);
+    EXPECT_EQ(s.QuitEarly, c.quitEarlyAfter);
+    QImage black(kColumnWidth, kColumnHeight, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_EQ(!samePicture(fresh.leftColumn, black), c.columnsDrawn);
+    if (c.result != PassResult::Skipped) {
+      WindowImages board;
+      paintBackground(board, p);
+      restoreBoardBox(board);
+      board.Cache_S = w.Cache_S;
+      board.Cache_W = w.Cache_W;
+      UpdateBoard(board, f, s, false);
+      EXPECT_TRUE(samePicture(fresh.boardBox, board.boardBox));
+    }
+  }
+}
+
+TEST(RenderTest, LoadingNamesTheMissingPicture) {
+  QTemporaryDir dir;
+  DesignPictures p;
+  QString missing;
+  EXPECT_FALSE(loadDesignPictures(dir.path(), 4, false, p, &missing));
+  EXPECT_TRUE(missing.endsWith(QStringLiteral("design4/background.png"))) << missing.toStdString();
+  // Missing pictures still come in their sizes, so drawing never reads outside them.
+  EXPECT_EQ(p.background.size(), QSize(kBackgroundWidth, kBackgroundHeight));
+  EXPECT_EQ(p.boardBlack.size(), QSize(45, 41));
+}
+
+TEST(RenderTest, DesignTableAndPieceSets) {
+  EXPECT_EQ(designColours(6, false).stockSet, 'T');
+  EXPECT_EQ(designColours(6, true).stockSet, 'R');
+  EXPECT_EQ(designColours(5, false).boardSet, 'C');
+  EXPECT_EQ(designColours(5, false).dragSet, 'V');
+  EXPECT_EQ(designColours(0, false).titleText, QColor(24, 24, 24));
+  EXPECT_EQ(designColours(0, false).computerLabel, QColor(32, 32, 32));
+  EXPECT_EQ(designColours(1, false).frameLine, QColor(32, 32, 32));
+  EXPECT_EQ(designColours(9, false).computerLabel, QColor(255, 255, 255));
+  EXPECT_EQ(designColours(2, false).stockSet, designColours(3, false).stockSet);  // unknown reads as 3
+  if (!haveAssets()) return;
+  // Design 6 in plain mode takes its stock pieces from set R.
+  DesignPictures plain6, r4;
+  ASSERT_TRUE(loadDesignPictures(assetsDir(), 6, true, plain6, nullptr));
+  ASSERT_TRUE(loadDesignPictures(assetsDir(), 4, false, r4, nullptr));
+  EXPECT_TRUE(samePicture(plain6.stockWhite, r4.stockWhite));
+}
+
+TEST(RenderTest, RenderToolWritesTheWindowAndTheCache) {
+  const QString tool = programDir() + QStringLiteral("/quarn-render");
+  if (!QFileInfo::exists(tool) || !haveAssets()) GTEST_SKIP() << "quarn-render or the pictures are not built";
+  QTemporaryDir dir;
+  const QString out = dir.filePath(QStringLiteral("w.png"));
+  auto run = [&](const QStringList& args) {
+    QProcess p;
+    p.start(tool, args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return p.exitCode();
+  };
+  ASSERT_EQ(run({"--design", "4", "--board", "120000000000000000000000", "--human-placed", "3", "--computer-placed",
+                 "2", "--trail", "1,4", "--out", out, "--cache-out", dir.filePath(QStringLiteral("cache"))}),
+            0);
+  const QImage shot(out);
+  EXPECT_EQ(shot.size(), QSize(kWindowWidth, kWindowHeight));
+  EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("cache/S00.png"))).isNull());
+  EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("cache/W23.png"))).isNull());
+  for (const QStringList& bad : {QStringList{"--design", "2", "--out", out}, QStringList{"--design", "3"},
+                                 QStringList{"--design", "3", "--board", "12", "--out", out},
+                                 QStringList{"--design", "3", "--trail", "1,24", "--out", out}})
+    EXPECT_EQ(run(bad), 2) << bad.join(' ').toStdString();
+}
+
+}  // namespace
+}  // namespace quarn::ui
