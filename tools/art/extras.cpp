@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include "paint_kit.h"
+#include "materials.h"
 
 namespace quarn::art {
 namespace {
@@ -67,47 +67,47 @@ QImage drawResultDialog() { return dialogBackground(641, 292, 7002); }
 QImage drawIcon(int size) {
   QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
+  const double n = size;
+  // Maple for the board, its grain scaled so that it still shows at 16 pixels.
+  const Material maple{Surface::Wood, rgb(226, 186, 128), rgb(210, 164, 106), rgb(178, 128, 76),
+                       static_cast<float>(256.0 / n) * 0.5f, 0.05f, 1.0f, 7101, 0};
+  QImage grain(size, size, QImage::Format_RGB32);
+  for (int y = 0; y < size; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(grain.scanLine(y));
+    for (int x = 0; x < size; ++x)
+      row[x] = pack(shade(maple, x + 0.5f, y + 0.5f) * (1.08f - 0.16f * static_cast<float>((x + y) / (2 * n))));
+  }
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  const double n = size;
   const double margin = std::max(0.5, n * 0.03), radius = n * 0.16;
   const QRectF tile(margin, margin, n - 2 * margin, n - 2 * margin);
-  // The board's corner: warm wood with a darker rim.
-  QLinearGradient wood(0, 0, n, n);
-  wood.setColorAt(0, QColor(232, 190, 128));
-  wood.setColorAt(1, QColor(176, 122, 66));
   p.setPen(QPen(QColor(104, 66, 34), std::max(1.0, n / 24)));
-  p.setBrush(wood);
+  p.setBrush(QBrush(grain));
   p.drawRoundedRect(tile, radius, radius);
-  // The corner where two lines of the outer square meet, and the middle square's.
-  const double corner = n * 0.34, lineWidth = std::max(1.6, n * 0.085);
-  p.setPen(QPen(QColor(92, 56, 26), lineWidth, Qt::SolidLine, Qt::FlatCap));
+  // Two corners of the board's squares; the outer one carries the piece.
+  const double corner = n * 0.33, inner = n * 0.7, lineWidth = std::max(1.5, n * 0.075);
+  const QColor groove(88, 52, 24);
+  p.setPen(QPen(groove, lineWidth, Qt::SolidLine, Qt::SquareCap));
   p.drawLine(QPointF(corner, corner), QPointF(n - margin, corner));
   p.drawLine(QPointF(corner, corner), QPointF(corner, n - margin));
-  if (size >= 32) {  // the middle square's corner
-    const double inner = n * 0.74;
-    p.setPen(QPen(QColor(92, 56, 26), lineWidth * 0.85, Qt::SolidLine, Qt::FlatCap));
+  if (size >= 32) {
     p.drawLine(QPointF(inner, inner), QPointF(n - margin, inner));
     p.drawLine(QPointF(inner, inner), QPointF(inner, n - margin));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(92, 56, 26));
-    p.drawEllipse(QPointF(inner, inner), lineWidth * 1.1, lineWidth * 1.1);
   }
-  // The piece standing on the corner: dark, lit from the upper left.
-  const double r = n * 0.27;
+  const double r = n * 0.25;
   const QPointF c(corner, corner);
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0, 0, 0, 70));
-  p.drawEllipse(c + QPointF(n * 0.03, n * 0.04), r, r);
+  p.setBrush(QColor(40, 20, 0, 80));
+  p.drawEllipse(c + QPointF(n * 0.03, n * 0.045), r, r);
   QRadialGradient body(c - QPointF(r * 0.35, r * 0.4), r * 1.3);
-  body.setColorAt(0, QColor(104, 96, 90));
-  body.setColorAt(0.45, QColor(46, 40, 36));
+  body.setColorAt(0, QColor(110, 102, 96));
+  body.setColorAt(0.45, QColor(48, 42, 38));
   body.setColorAt(1, QColor(16, 14, 12));
-  p.setPen(QPen(QColor(10, 8, 6), std::max(1.0, n / 32)));
+  p.setPen(QPen(QColor(10, 8, 6), std::max(1.0, n / 36)));
   p.setBrush(body);
   p.drawEllipse(c, r, r);
-  if (size >= 22) {
-    p.setPen(QPen(QColor(255, 255, 255, 60), std::max(1.0, n / 40)));
+  if (size >= 32) {  // the turned groove on the piece's top
+    p.setPen(QPen(QColor(255, 255, 255, 50), std::max(1.0, n / 48)));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(c, r * 0.62, r * 0.62);
   }

@@ -1,7 +1,11 @@
 // quarn-art FOLDER: draws every picture of the game into FOLDER.
 // quarn-art --review ASSETS OUT: puts each design together as the window
 // shows it (preview<D>.png) and writes a sheet of them all (sheet.png).
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 #include <QDir>
 #include <QGuiApplication>
@@ -36,12 +40,22 @@ int main(int argc, char** argv) {
   if (review) return quarn::art::writeReviewSheet(QDir(argv[2]), QDir(argv[3])) ? 0 : 1;
   const QDir root(QString::fromLocal8Bit(argv[1]));
   using namespace quarn::art;
-  bool ok = true;
-  for (const Design& d : designs()) {
-    const QString folder = QString("design%1/").arg(d.number);
-    ok = save(drawBackground(d), root, folder + "background.png") && ok;
-    ok = save(drawBar(d), root, folder + "bar.png") && ok;
-  }
+  // The designs are drawn side by side, one per processor.
+  std::atomic<size_t> next{0};
+  std::atomic<bool> designsOk{true};
+  auto drawDesigns = [&] {
+    for (size_t i = next++; i < designs().size(); i = next++) {
+      const Design& d = designs()[i];
+      const QString folder = QString("design%1/").arg(d.number);
+      if (!save(drawBackground(d), root, folder + "background.png") || !save(drawBar(d), root, folder + "bar.png"))
+        designsOk = false;
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned i = 1; i < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++i) workers.emplace_back(drawDesigns);
+  drawDesigns();
+  for (std::thread& t : workers) t.join();
+  bool ok = designsOk;
   for (const PieceSet& set : pieceSets()) {
     ok = save(drawPiece(set, false), root, QString("pieces/%1_black.png").arg(QChar(set.name))) && ok;
     ok = save(drawPiece(set, true), root, QString("pieces/%1_white.png").arg(QChar(set.name))) && ok;

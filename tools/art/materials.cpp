@@ -40,16 +40,16 @@ Rgb marble(const Material& m, float s, float t) {
   // Clouds of the two tones, a few long wandering veins that fade in and
   // out with a soft halo, and a sparse net of hair-fine veins.
   const float cloud = fbm(s * 0.003f, t * 0.003f, m.seed + 9, 5);
-  const float turb = turbulence(s * 0.0035f, t * 0.0035f, m.seed, 5);
-  const float phase = (s * ca + t * sa) * 0.0035f + turb * 2.4f;
+  const float warp = fbm(s * 0.002f, t * 0.002f, m.seed, 5), detail = fbm(s * 0.007f + 30, t * 0.007f, m.seed + 1, 4);
+  const float phase = (s * ca + t * sa) * 0.0028f + warp * 6.0f + detail * 1.4f;
   const float ridge = 1 - std::fabs(std::sin(phase * 3.14159265f));
-  const float fade = smooth(0.35f, 0.7f, fbm(s * 0.004f + 70, t * 0.004f, m.seed + 2, 3));
-  const float vein = (std::pow(ridge, 18.0f) * 0.8f + std::pow(ridge, 6.0f) * 0.12f) * fade;
+  const float fade = smooth(0.32f, 0.68f, fbm(s * 0.004f + 70, t * 0.004f, m.seed + 2, 3));
+  const float vein = (std::pow(ridge, 26.0f) * 0.85f + std::pow(ridge, 6.0f) * 0.14f) * fade;
   const float turb2 = turbulence(s * 0.009f + 40, t * 0.009f, m.seed + 5, 4);
   const float fineRidge = 1 - std::fabs(std::sin((s * sa - t * ca) * 0.006f + turb2 * 3.5f));
   const float fine = std::pow(fineRidge, 40.0f) * smooth(0.5f, 0.75f, cloud + 0.2f * turb2);
   Rgb c = mix(m.base, m.second, clamp01(cloud * 2.0f - 0.55f) * m.contrast);
-  c = mix(c, m.accent, clamp01(vein + fine * 0.2f) * m.contrast);
+  c = mix(c, m.accent, clamp01(vein + fine * 0.15f) * m.contrast);
   return c * (0.98f + 0.04f * noise(s * 0.4f, t * 0.4f, m.seed + 13));
 }
 
