@@ -13,7 +13,9 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QAbstractTextDocumentLayout>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -31,8 +33,8 @@
 namespace {
 
 // The widest a picture may be, in the document's units (1/96 inch); the text
-// column of an A4 page with 2 cm margins is about 640 wide.
-constexpr double kPictureWidth = 560.0;
+// column of an A4 page is about 630 wide.
+constexpr double kPictureWidth = 500.0;
 
 struct Options {
   QString in, out, pictures, title;
@@ -51,9 +53,11 @@ bool parse(const QStringList& args, Options& o) {
   return (args.size() % 2) == 1 && !o.in.isEmpty() && !o.out.isEmpty();
 }
 
+using Pictures = QList<QPair<QString, QImage>>;
+
 // Replaces every picture line by the picture and an italic caption, or drops
-// it when the picture file is missing; registers the pictures found.
-QString placePictures(const QString& text, const QString& folder, QTextDocument& doc) {
+// it when the picture file is missing; collects the pictures found.
+QString placePictures(const QString& text, const QString& folder, Pictures& pictures) {
   static const QRegularExpression picture(QStringLiteral("^!\\[([^\\]]*)\\]\\(([^)]+)\\)\\s*$"));
   QStringList out;
   for (const QString& line : text.split(QLatin1Char('\n'))) {
@@ -66,7 +70,7 @@ QString placePictures(const QString& text, const QString& folder, QTextDocument&
     const QString file = folder.isEmpty() ? QString() : QDir(folder).filePath(name);
     const QImage image = QFileInfo::exists(file) ? QImage(file) : QImage();
     if (image.isNull()) continue;
-    doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+    pictures.append({name, image});
     out << QStringLiteral("![%1](%2)").arg(m.captured(1), name) << QString() << QStringLiteral("*%1*").arg(m.captured(1));
   }
   return out.join(QLatin1Char('\n'));
@@ -97,7 +101,9 @@ void style(QTextDocument& doc) {
     } else if (!block.textList()) {
       bf.setBottomMargin(6);
     }
-    bf.setLineHeight(115, QTextBlockFormat::ProportionalHeight);
+    bool picture = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) picture |= it.fragment().charFormat().isImageFormat();
+    if (!picture) bf.setLineHeight(115, QTextBlockFormat::ProportionalHeight);
     cursor.setBlockFormat(bf);
 
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -156,6 +162,53 @@ void style(QTextDocument& doc) {
   }
 }
 
+// Lays the document out on A4 pages (2 cm margins at the sides, a little more
+// at the foot for the page number) and paints page after page, with the title
+// as a running head from the second page on.
+void paginate(QTextDocument& doc, QPdfWriter& pdf, const QString& title) {
+  constexpr double kUnitsPerCm = 96.0 / 2.54;  // the document's units: 1/96 inch
+  const double scale = pdf.resolution() / 96.0;
+  const QSizeF paper = QPageSize(QPageSize::A4).size(QPageSize::Inch) * 96.0;
+  const double left = 2.2 * kUnitsPerCm, top = 2.0 * kUnitsPerCm, bottom = 2.4 * kUnitsPerCm;
+  const QSizeF text(paper.width() - 2 * left, paper.height() - top - bottom);
+  doc.setDocumentMargin(0);
+  doc.setPageSize(text);
+
+  // The painter works in the document's units, so sizes are given in those.
+  QFont small = doc.defaultFont();
+  small.setPixelSize(11);
+  QPainter painter(&pdf);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const int pages = doc.pageCount();
+  for (int page = 0; page < pages; ++page) {
+    if (page > 0) pdf.newPage();
+    painter.save();
+    painter.scale(scale, scale);
+    painter.save();
+    painter.translate(left, top - page * text.height());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(0, page * text.height(), text.width(), text.height());
+    // A picture carried over to the next page may start a hair above this
+    // page's foot; the clip keeps that sliver off this page.
+    painter.setClipRect(context.clip.adjusted(0, 0, 0, -1));
+    doc.documentLayout()->draw(&painter, context);
+    painter.restore();
+
+    painter.setFont(small);
+    painter.setPen(QColor(120, 96, 80));
+    const double footY = paper.height() - bottom + 0.8 * kUnitsPerCm;
+    painter.drawText(QRectF(left, footY, text.width(), 20), Qt::AlignHCenter | Qt::AlignTop,
+                     QString::number(page + 1));
+    if (page > 0 && !title.isEmpty()) {
+      const double headY = top - 1.0 * kUnitsPerCm;
+      painter.drawText(QRectF(left, headY, text.width(), 20), Qt::AlignLeft | Qt::AlignTop, title);
+      painter.drawLine(QPointF(left, headY + 16), QPointF(left + text.width(), headY + 16));
+    }
+    painter.restore();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,8 +225,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   QTextDocument doc;
-  const QString text = placePictures(QString::fromUtf8(in.readAll()), options.pictures, doc);
+  Pictures pictures;
+  const QString text = placePictures(QString::fromUtf8(in.readAll()), options.pictures, pictures);
   doc.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
+  // After the text: setting the text clears the document's resources.
+  for (const auto& [name, image] : pictures) doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
   style(doc);
 
   QDir().mkpath(QFileInfo(options.out).absolutePath());
@@ -183,8 +239,6 @@ int main(int argc, char** argv) {
   pdf.setResolution(300);
   pdf.setTitle(options.title);
   pdf.setCreator(QStringLiteral("Quarn"));
-  // Unpaginated, the document is broken into pages with 2 cm margins and a
-  // page number at the foot of each page.
-  doc.print(&pdf);
+  paginate(doc, pdf, options.title);
   return QFileInfo(options.out).size() > 0 ? 0 : 1;
 }
