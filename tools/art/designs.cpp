@@ -132,8 +132,9 @@ QImage emptyMask() {
   return m;
 }
 
-void addSegment(QPainterPath& path, Point2 a, Point2 b, double widthScale) {
-  const double ha = lineWidth(a.y) * 0.5 * widthScale, hb = lineWidth(b.y) * 0.5 * widthScale;
+// A line between two anchors as a quad, wider at its nearer end.
+void addSegment(QPainterPath& path, Point2 a, Point2 b) {
+  const double ha = lineWidth(a.y) * 0.5, hb = lineWidth(b.y) * 0.5;
   const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
   const double nx = -dy / len, ny = dx / len;
   const double ox = kBoardBoxX + 0.5, oy = kBoardBoxY + 0.5;
@@ -154,14 +155,12 @@ Masks drawLineMasks(const Perspective& p) {
   Masks m;
   QPainterPath lines;
   lines.setFillRule(Qt::WindingFill);
-  for (const auto& l : kLines) addSegment(lines, kAnchors[l[0]], kAnchors[l[1]], 1.0);
+  for (const auto& l : kLines) addSegment(lines, kAnchors[l[0]], kAnchors[l[1]]);
   for (const Point2& a : kAnchors) {  // round joins at every point
     const double r = lineWidth(a.y) * 0.5;
     lines.addEllipse(QPointF(a.x + kBoardBoxX + 0.5, a.y + kBoardBoxY + 0.5), r, r);
   }
   // A fine frame just inside the slab's rim.
-  QPainterPath frame;
-  frame.setFillRule(Qt::WindingFill);
   const double fu = kMarginSide * 0.5, fv0 = kMarginFar * 0.5, fv1 = kMarginNear * 0.55;
   const Point2 c[4] = {p.toImage(-fu, -fv0), p.toImage(1 + fu, -fv0), p.toImage(1 + fu, 1 + fv1),
                        p.toImage(-fu, 1 + fv1)};
@@ -217,54 +216,54 @@ const std::vector<Design>& designs() {
     };
     // 0: light maple on a walnut plank table.
     d.push_back({0, wood(rgb(226, 192, 142), rgb(214, 176, 124), rgb(192, 148, 98), 1.0f, 0.03f, 0.9f, 11),
-                 wood(rgb(112, 78, 52), rgb(98, 68, 45), rgb(78, 52, 34), 0.9f, 0.0f, 0.6f, 12, 150), 1.0f,
+                 wood(rgb(112, 78, 52), rgb(98, 68, 45), rgb(78, 52, 34), 0.9f, 0.0f, 0.6f, 12, 150),
                  LineStyle::Engraved, {}, true,
-                 wood(rgb(228, 202, 160), rgb(218, 190, 146), rgb(202, 170, 124), 1.3f, 0.0f, 0.5f, 13), 1.0f});
+                 wood(rgb(228, 202, 160), rgb(218, 190, 146), rgb(202, 170, 124), 1.3f, 0.0f, 0.5f, 13)});
     // 1: mahogany on dark leather.
     d.push_back({1, wood(rgb(132, 60, 38), rgb(114, 50, 32), rgb(84, 34, 21), 1.1f, -0.02f, 1.0f, 21),
-                 mat(Surface::Leather, rgb(60, 40, 31), rgb(50, 33, 26), rgb(32, 21, 17), 1.0f, 0, 0.8f, 22), 1.0f,
+                 mat(Surface::Leather, rgb(60, 40, 31), rgb(50, 33, 26), rgb(32, 21, 17), 1.0f, 0, 0.8f, 22),
                  LineStyle::Engraved, {}, true,
-                 mat(Surface::Leather, rgb(52, 35, 28), rgb(44, 29, 23), rgb(30, 19, 15), 1.0f, 0, 0.6f, 23), 1.0f});
+                 mat(Surface::Leather, rgb(52, 35, 28), rgb(44, 29, 23), rgb(30, 19, 15), 1.0f, 0, 0.6f, 23)});
     // 3: walnut on green baize.
     d.push_back({3, wood(rgb(128, 90, 58), rgb(110, 76, 48), rgb(80, 52, 32), 1.0f, 0.02f, 1.0f, 31),
-                 mat(Surface::Felt, rgb(36, 78, 52), rgb(29, 66, 44), rgb(20, 48, 30), 1.0f, 0, 0.8f, 32), 1.0f,
+                 mat(Surface::Felt, rgb(36, 78, 52), rgb(29, 66, 44), rgb(20, 48, 30), 1.0f, 0, 0.8f, 32),
                  LineStyle::Engraved, {}, true,
-                 mat(Surface::Felt, rgb(31, 64, 43), rgb(26, 55, 37), rgb(18, 40, 26), 1.0f, 0, 0.6f, 33), 1.0f});
+                 mat(Surface::Felt, rgb(31, 64, 43), rgb(26, 55, 37), rgb(18, 40, 26), 1.0f, 0, 0.6f, 33)});
     // 4: white marble on dark granite.
     d.push_back({4, mat(Surface::Marble, rgb(224, 220, 214), rgb(206, 204, 200), rgb(128, 130, 138), 1.0f, 0.6f, 1.0f, 41),
-                 mat(Surface::Granite, rgb(58, 58, 62), rgb(46, 46, 50), rgb(24, 24, 26), 1.0f, 0, 0.5f, 42), 1.0f,
+                 mat(Surface::Granite, rgb(58, 58, 62), rgb(46, 46, 50), rgb(24, 24, 26), 1.0f, 0, 0.5f, 42),
                  LineStyle::Engraved, {}, true,
-                 mat(Surface::Granite, rgb(54, 54, 58), rgb(45, 45, 49), rgb(24, 24, 26), 1.0f, 0, 0.6f, 43), 1.0f});
+                 mat(Surface::Granite, rgb(54, 54, 58), rgb(45, 45, 49), rgb(24, 24, 26), 1.0f, 0, 0.6f, 43)});
     // 5: slate with light inlaid lines on graphite steel.
     d.push_back({5, mat(Surface::Slate, rgb(68, 76, 84), rgb(57, 64, 72), rgb(96, 104, 112), 1.0f, 0.05f, 1.0f, 51),
-                 mat(Surface::Steel, rgb(42, 44, 48), rgb(35, 37, 41), rgb(30, 32, 36), 1.0f, 0, 0.7f, 52), 1.0f,
+                 mat(Surface::Steel, rgb(42, 44, 48), rgb(35, 37, 41), rgb(30, 32, 36), 1.0f, 0, 0.7f, 52),
                  LineStyle::Inlaid, rgb(170, 178, 186), false,
-                 mat(Surface::Steel, rgb(46, 49, 54), rgb(39, 41, 46), rgb(30, 32, 36), 1.0f, 0, 0.6f, 53), 1.0f});
+                 mat(Surface::Steel, rgb(46, 49, 54), rgb(39, 41, 46), rgb(30, 32, 36), 1.0f, 0, 0.6f, 53)});
     // 6: green marble with gold lines on black stone.
     d.push_back({6, mat(Surface::Marble, rgb(50, 104, 80), rgb(28, 66, 50), rgb(132, 174, 152), 1.2f, -0.7f, 1.0f, 61),
-                 mat(Surface::Slate, rgb(36, 40, 40), rgb(29, 32, 32), rgb(50, 54, 54), 1.0f, 0.1f, 0.7f, 62), 1.0f,
+                 mat(Surface::Slate, rgb(36, 40, 40), rgb(29, 32, 32), rgb(50, 54, 54), 1.0f, 0.1f, 0.7f, 62),
                  LineStyle::Inlaid, rgb(208, 176, 104), true,
-                 mat(Surface::Slate, rgb(34, 38, 38), rgb(28, 31, 31), rgb(46, 50, 50), 1.0f, 0, 0.6f, 63), 1.0f});
+                 mat(Surface::Slate, rgb(34, 38, 38), rgb(28, 31, 31), rgb(46, 50, 50), 1.0f, 0, 0.6f, 63)});
     // 7: oak on navy baize.
     d.push_back({7, wood(rgb(186, 138, 86), rgb(170, 122, 74), rgb(138, 96, 54), 1.0f, 0.0f, 1.0f, 71),
-                 mat(Surface::Felt, rgb(36, 46, 74), rgb(29, 37, 60), rgb(20, 26, 44), 1.0f, 0, 0.8f, 72), 1.0f,
+                 mat(Surface::Felt, rgb(36, 46, 74), rgb(29, 37, 60), rgb(20, 26, 44), 1.0f, 0, 0.8f, 72),
                  LineStyle::Engraved, {}, true,
-                 mat(Surface::Felt, rgb(33, 42, 66), rgb(28, 35, 56), rgb(20, 26, 44), 1.0f, 0, 0.6f, 73), 1.0f});
+                 mat(Surface::Felt, rgb(33, 42, 66), rgb(28, 35, 56), rgb(20, 26, 44), 1.0f, 0, 0.6f, 73)});
     // 8: dark walnut with brass inlay on burgundy leather.
     d.push_back({8, wood(rgb(90, 61, 42), rgb(76, 51, 35), rgb(52, 34, 22), 1.0f, 0.01f, 1.0f, 81),
-                 mat(Surface::Leather, rgb(88, 31, 35), rgb(72, 24, 28), rgb(44, 13, 17), 1.0f, 0, 0.8f, 82), 1.0f,
+                 mat(Surface::Leather, rgb(88, 31, 35), rgb(72, 24, 28), rgb(44, 13, 17), 1.0f, 0, 0.8f, 82),
                  LineStyle::Inlaid, rgb(204, 168, 98), true,
-                 mat(Surface::Leather, rgb(72, 27, 31), rgb(62, 22, 26), rgb(40, 12, 16), 1.0f, 0, 0.6f, 83), 1.0f});
+                 mat(Surface::Leather, rgb(72, 27, 31), rgb(62, 22, 26), rgb(40, 12, 16), 1.0f, 0, 0.6f, 83)});
     // 9: pale birch on linen.
     d.push_back({9, wood(rgb(238, 222, 192), rgb(229, 211, 179), rgb(206, 184, 148), 1.2f, 0.01f, 0.8f, 91),
-                 mat(Surface::Felt, rgb(150, 138, 118), rgb(138, 126, 107), rgb(110, 100, 84), 1.4f, 0, 1.0f, 92), 1.0f,
+                 mat(Surface::Felt, rgb(150, 138, 118), rgb(138, 126, 107), rgb(110, 100, 84), 1.4f, 0, 1.0f, 92),
                  LineStyle::Engraved, {}, true,
-                 wood(rgb(236, 222, 196), rgb(228, 212, 182), rgb(208, 188, 154), 1.3f, 0.0f, 0.5f, 93), 1.0f});
+                 wood(rgb(236, 222, 196), rgb(228, 212, 182), rgb(208, 188, 154), 1.3f, 0.0f, 0.5f, 93)});
     // 10: rose granite on a dark oak table.
     d.push_back({10, mat(Surface::Granite, rgb(156, 134, 128), rgb(136, 118, 114), rgb(70, 60, 60), 1.0f, 0, 0.75f, 101),
-                 wood(rgb(68, 50, 37), rgb(58, 42, 31), rgb(40, 28, 20), 0.9f, 0.0f, 0.6f, 102, 130), 1.0f,
+                 wood(rgb(68, 50, 37), rgb(58, 42, 31), rgb(40, 28, 20), 0.9f, 0.0f, 0.6f, 102, 130),
                  LineStyle::Engraved, {}, true,
-                 wood(rgb(62, 46, 34), rgb(54, 40, 29), rgb(38, 27, 20), 1.2f, 0.0f, 0.5f, 103), 1.0f});
+                 wood(rgb(62, 46, 34), rgb(54, 40, 29), rgb(38, 27, 20), 1.2f, 0.0f, 0.5f, 103)});
     return d;
   }();
   return all;
@@ -323,7 +322,7 @@ QImage drawBackground(const Design& d) {
       if (covTop < 1 && covFront < 1) {
         // The table: darker toward the edges, a pool of lamp light on the board.
         const float ex = static_cast<float>((px - 470) / 600), ey = static_cast<float>((py - 280) / 430);
-        float light = d.tableLight * (0.58f + 0.44f * std::exp(-(ex * ex + ey * ey) * 1.3f));
+        float light = (0.58f + 0.44f * std::exp(-(ex * ex + ey * ey) * 1.3f));
         light *= 1.04f - 0.08f * static_cast<float>((px + py) / (w + h));
         const size_t i = static_cast<size_t>(y) * w + x;
         light *= (1 - 0.55f * soft[i]) * (1 - 0.35f * contact[i]);
@@ -382,7 +381,7 @@ QImage drawBar(const Design& d) {
     const float profile = 0.92f + 0.1f * std::exp(-fy * fy * 1.5f);
     for (int x = 0; x < kBarWidth; ++x) {
       const float fx = (x - 475) / 475.0f;
-      const float light = d.barLight * profile * (1.0f - 0.06f * fx * fx);
+      const float light = profile * (1.0f - 0.06f * fx * fx);
       row[x] = pack(shade(d.bar, static_cast<float>(x), static_cast<float>(y) + 2000) * light);
     }
   }

@@ -31,12 +31,10 @@ struct Design {
   int number = 0;
   Material board;
   Material table;
-  float tableLight = 1;  // brightness of the table under the lamp
   LineStyle lines = LineStyle::Engraved;
   Rgb inlay;             // inlay colour (Inlaid only)
   bool varnish = false;  // a soft gloss on the slab
   Material bar;
-  float barLight = 1;
 };
 
 const std::vector<Design>& designs();
