@@ -36,7 +36,7 @@ void GameApp::TraceView::finishStart(bool firstStart) {
 
 GameApp::GameApp(const AppOptions& options)
     : options_(options),
-      appFolder_(withTrailingSeparator(options.appFolder)),
+      appFolder_(QString::fromStdString(withTrailingSeparator(options.appFolder.toStdString()))),
       store_(*options.settings),
       recSettings_(store_, out_),
       time_(options.timeMode, options.startSecondsOfDay),
@@ -102,7 +102,9 @@ int GameApp::startUp() {
   game_->LoadWindow();  // the window's load handler
 
   g.AppFolder = appFolder_.toStdString();
-  profileFolder_ = profileFolderFromEnvironment(options_.environment, appFolder_);
+  std::vector<std::string> environment;
+  for (const QString& e : options_.environment) environment.push_back(e.toStdString());
+  profileFolder_ = QString::fromStdString(profileFolderFromEnvironment(environment, appFolder_.toStdString()));
 
   // The guard comes before the profile read, so that a refused second copy
   // leaves the settings store as it was.

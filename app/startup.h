@@ -1,35 +1,81 @@
 // The start-up helpers: the program folder, the player's profile folder from
 // the environment, the single-instance guard with its minute stamp, and the
-// platform choice before the application object exists.
+// platform choice before the application object exists. Everything but
+// choosePlatform is plain C++, so the core tests check it too.
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/profile.h"
 #include "game/settings.h"
 
 namespace quarn {
 
-// AppFolder: the folder of the program file, ending with a separator.
-QString withTrailingSeparator(const QString& folder, QChar separator = QLatin1Char('/'));
+// The folder with a separator at its end.
+inline std::string withTrailingSeparator(std::string folder, char separator = '/') {
+  if (folder.empty() || folder.back() != separator) folder += separator;
+  return folder;
+}
 
-// The profile folder from the environment entries ("name=value", in the
-// order the process has them; the first 255 are looked at). Names match
-// without regard to case.
-//
+// The rest of the first of the environment entries ("name=value", the first
+// 255 looked at) whose name is `name` without regard to case; found tells
+// whether there was one.
+inline std::string environmentValue(const std::vector<std::string>& environment, std::string_view name,
+                                    bool* found) {
+  const std::size_t n = std::min<std::size_t>(environment.size(), 255);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& e = environment[i];
+    if (e.size() <= name.size() || e[name.size()] != '=') continue;
+    const bool same = std::equal(name.begin(), name.end(), e.begin(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+    if (same) {
+      *found = true;
+      return e.substr(name.size() + 1);
+    }
+  }
+  *found = false;
+  return {};
+}
+
 // The home-path scan: the system root is the first two characters of
 // appFolder followed by "\Windows\", or the first "SystemRoot=" entry; the
 // home folder is the first "HomePath=" entry (empty without one), with the
 // system root's drive put in front when it begins with a backslash. The
 // profile folder is the home folder + "Quarn\".
-QString homePathProfileFolder(const QStringList& environment, const QString& appFolder);
+inline std::string homePathProfileFolder(const std::vector<std::string>& environment, const std::string& appFolder) {
+  bool found = false;
+  std::string systemRoot = environmentValue(environment, "systemroot", &found);
+  if (!found) systemRoot = appFolder.substr(0, 2) + "\\Windows\\";
+  systemRoot = withTrailingSeparator(systemRoot, '\\');
+  std::string home = environmentValue(environment, "homepath", &found);
+  // A home path without its drive lies on the system's drive; none at all
+  // is the root of the current drive.
+  if (!home.empty() && home[0] == '\\') home = systemRoot.substr(0, 2) + home;
+  return withTrailingSeparator(home, '\\') + "Quarn\\";
+}
+
 // This platform's scan: the first "HOME=" entry is the home folder; the
 // profile folder is $HOME/Quarn/ ("/Quarn/" without one).
-QString homeProfileFolder(const QStringList& environment);
+inline std::string homeProfileFolder(const std::vector<std::string>& environment) {
+  bool found = false;
+  return withTrailingSeparator(environmentValue(environment, "home", &found)) + "Quarn/";
+}
+
 // The scan of the platform the program runs on.
-QString profileFolderFromEnvironment(const QStringList& environment, const QString& appFolder);
+inline std::string profileFolderFromEnvironment(const std::vector<std::string>& environment,
+                                                const std::string& appFolder) {
+#ifdef _WIN32
+  return homePathProfileFolder(environment, appFolder);
+#else
+  (void)appFolder;
+  return homeProfileFolder(environment);
+#endif
+}
 
 // The single-instance guard. "Temporary" "timestamp" holds the date text and
 // hour and minute of the last refresh of a running copy.
@@ -37,12 +83,18 @@ class InstanceGuard {
  public:
   explicit InstanceGuard(SettingsStore& settings) : settings_(settings) {}
   // False when another copy has refreshed the stamp within this minute: the
-  // program then ends at once. Otherwise the stamp is written.
-  bool claim(const LocalDateTime& now);
+  // program then ends at once, having written nothing. Otherwise the stamp
+  // is written.
+  bool claim(const LocalDateTime& now) {
+    const std::string stamp = minuteStamp(now);
+    if (settings_.read("Temporary", "timestamp").value_or("") == stamp) return false;
+    settings_.write("Temporary", "timestamp", stamp);
+    return true;
+  }
   // Timer7: the stamp written again, every second.
-  void refresh(const LocalDateTime& now);
+  void refresh(const LocalDateTime& now) { settings_.write("Temporary", "timestamp", minuteStamp(now)); }
   // The exit routine: a new start is allowed at once.
-  void release();
+  void release() { settings_.write("Temporary", "timestamp", ""); }
 
  private:
   SettingsStore& settings_;
