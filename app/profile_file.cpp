@@ -39,9 +39,12 @@ bool writeProfile(const QString& profileFolder, SettingsStore& settings, bool en
   // The old file stays whole until the new one is complete and renamed over it.
   QSaveFile file(profileFilePath(profileFolder));
   if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+  // A short write (a full disk, a size limit) must not be committed: check the
+  // count and the flush before the new file replaces the old one.
+  const auto size = static_cast<qint64>(text.size());
+  if (file.write(text.data(), size) != size || !file.flush() || file.error() != QFileDevice::NoError) {
     file.cancelWriting();
-    file.commit();
+    file.commit();  // removes the unfinished new file; the old one stays
     return false;
   }
   return file.commit();
