@@ -2,6 +2,13 @@
 // from the rest of the program. The program's wiring implements it on the
 // main window, the game controller, the settings store, the clock, the sound
 // port and the desktop; tests implement it with a fake.
+//
+// The wiring also uses, from the dialogs' side:
+//   QtDialogs (app/qt_dialogs.h)         the game's DialogPort on this host;
+//   ui::firstOverlay(host)               the main window's Timer2 tick after start-up;
+//   ui::hideDialogLayers()               the window view's enterGame hook (a game starts);
+//   showStartDialog(host)                the result dialog's "Continue";
+//   startDialogCloseAction(host)         the result dialog's restart after a change of screen.
 #pragma once
 
 #include <QColor>

@@ -19,7 +19,7 @@ QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 QComboBox* makeList(QWidget* parent, int x, int y, int width) {
   auto* list = new QComboBox(parent);
   list->setEditable(false);
-  list->setFont(dialogFont(QStringLiteral("MS Sans Serif"), 8.25));
+  list->setFont(dialogFont(QStringLiteral("Arial"), 8.25));
   list->setGeometry(x, y, width, 21);
   return list;
 }
@@ -65,7 +65,7 @@ void StartDialog::build() {
   const bool en = choices_.english();
   const auto t = [en](const TextPair& p) { return q(p.in(en)); };
   const QFont arial975 = dialogFont(QStringLiteral("Arial"), 9.75);
-  const QFont plain = dialogFont(QStringLiteral("MS Sans Serif"), 8.25);
+  const QFont plain = dialogFont(QStringLiteral("Arial"), 8.25);
 
   help_ = new LinkLabel(QStringLiteral(" ? "), dialogFont(QStringLiteral("Arial"), 12.75, true), this);
   help_->move(176, 5);
@@ -159,6 +159,7 @@ void StartDialog::build() {
   focusTarget_ = new QWidget(this);
   focusTarget_->setGeometry(192, 120, 9, 9);
   focusTarget_->setFocusPolicy(Qt::StrongFocus);
+  focusTarget_->setFocus();  // F1 opens the manual right away
 }
 
 void StartDialog::showEvent(QShowEvent* event) {

@@ -47,6 +47,15 @@ class CountingWindow : public QWidget {
   }
 };
 
+// The game's view, with a hook on the game start's enterGame.
+class HookedView : public testing::FakeView {
+ public:
+  void enterGame() override {
+    if (onEnterGame) onEnterGame();
+  }
+  std::function<void()> onEnterGame;
+};
+
 class FakeHost : public DialogHost {
  public:
   FakeHost() {
@@ -104,7 +113,7 @@ class FakeHost : public DialogHost {
     std::vector<int> waited;
   } timeSource;
   ScriptedRandom rnd{{}, 7};
-  testing::FakeView view;
+  HookedView view;
   QtDialogs dialogs{*this};
   testing::FakeSound sound;
   testing::FakeScore score;
@@ -368,6 +377,25 @@ TEST_F(DialogsTest, OverlaySwallowsTheMainWindowsInputAndOpensTheStartDialog) {
   // Afterwards the main window takes input again.
   QTest::keyClick(&host.window, Qt::Key_Escape);
   EXPECT_EQ(host.window.keys, 1);
+}
+
+// The program's wiring: the game start hides the start dialog and the
+// overlay before the computer's first turn; both are gone afterwards.
+TEST_F(DialogsTest, AGameStartedFromTheOverlaysStartDialogRunsWithTheLayersHidden) {
+  host.store.write("Settings", "Color", "0");
+  bool dialogHidden = false, overlayHidden = false;
+  host.view.onEnterGame = [&] {
+    ui::hideDialogLayers();
+    dialogHidden = openStartDialog() && !openStartDialog()->isVisible();
+    overlayHidden = ui::currentOverlay() && !ui::currentOverlay()->isVisible();
+  };
+  whenModal<StartDialog>([](StartDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
+  ui::firstOverlay(host);
+  EXPECT_TRUE(dialogHidden);
+  EXPECT_TRUE(overlayHidden);
+  EXPECT_EQ(ui::currentOverlay(), nullptr);
+  EXPECT_EQ(openStartDialog(), nullptr);
+  EXPECT_EQ(host.controller.state().ComputerPlaced, 1);  // the computer began
 }
 
 TEST_F(DialogsTest, OverlayOpensTheResultDialogWithTheGuestLine) {
