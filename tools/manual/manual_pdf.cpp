@@ -191,7 +191,7 @@ void paginate(QTextDocument& doc, QPdfWriter& pdf, const QString& title) {
     context.clip = QRectF(0, page * text.height(), text.width(), text.height());
     // A picture carried over to the next page may start a hair above this
     // page's foot; the clip keeps that sliver off this page.
-    painter.setClipRect(context.clip.adjusted(0, 0, 0, -1));
+    painter.setClipRect(context.clip.adjusted(0, 0, 0, -3));
     doc.documentLayout()->draw(&painter, context);
     painter.restore();
 
