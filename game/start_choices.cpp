@@ -43,7 +43,6 @@ std::string_view StartChoices::soundLinkText() const {
 
 void StartChoices::chooseColour(ColourChoice c) {
   colour_ = c;
-  if (DialogLoading_ == 1) return;
   switch (c) {
     case ColourChoice::WinnerBegins:
       settings_.write("Settings", "Color_auto", "1");

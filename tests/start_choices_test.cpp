@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "game/start_choices.h"
+#include "sim/script.h"
+#include "sim/sim.h"
+
+#include <sstream>
 
 namespace quarn {
 namespace {
@@ -208,5 +212,37 @@ TEST(StartChoices, Addresses) {
   EXPECT_EQ(de.productPage(), "https://www.example.com/quarn/");
 }
 
+}  // namespace
+}  // namespace quarn
+
+namespace quarn {
+namespace {
+
+std::string runScript(const std::string& script) {
+  std::istringstream in(script);
+  std::ostringstream out, err;
+  sim::run({"script", "-"}, in, out, err);
+  return out.str() + err.str();
+}
+
+// The driver's start dialog writes through the same choices; a design step
+// resets the game variables and empties the board of the finished game.
+TEST(StartChoicesInTheDriver, ChooseCommandsWriteAndTheDesignStepEmptiesTheBoard) {
+  const std::string out = runScript(
+      "choose colour white\nchoose level 1\nchoose limit\nchoose sound\nchoose design\n");
+  for (const char* line : {"setting Settings/Color=1", "setting Settings/Color_auto=0", "setting Settings/Level=1",
+                           "setting Settings/Limit=1", "setting Settings/Sound=0", "setting Settings/Design=7"})
+    EXPECT_NE(out.find(std::string(line) + "\n"), std::string::npos) << line;
+  EXPECT_NE(runScript("start\nchoose design\n").find("line 2: 'choose' needs an open dialog"), std::string::npos);
+
+  std::ostringstream events;
+  sim::Harness h(sim::CommonOptions{}, &events);
+  h.state().TrapWatch = 3;
+  std::istringstream script("start\nwait 400\nclick 5\nkey Escape\nanswer yes\nanswer continue\nchoose design\n");
+  sim::ScriptRunner(h, script).run();
+  EXPECT_EQ(h.state().Board, BoardArray{});
+  EXPECT_EQ(h.state().TrapWatch, 0);
+  EXPECT_EQ(h.state().HumanPlaced, 0);
+}
 }  // namespace
 }  // namespace quarn
