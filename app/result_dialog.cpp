@@ -341,7 +341,7 @@ void ResultDialog::keyPressEvent(QKeyEvent* event) {
       return;
   }
   event->accept();
-  act(logic_.key(key, focus_->hasFocus()));
+  act(logic_.key(key, focusWidget() == focus_));
 }
 
 bool ResultDialog::eventFilter(QObject* watched, QEvent* event) {
