@@ -1,6 +1,7 @@
 #include "app/result_dialog.h"
 
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,9 +103,11 @@ ResultDialog::~ResultDialog() = default;
 
 void ResultDialog::build() {
   const ResultTexts& t = resultTexts(english_);
-  const QFont plain = dialogFont(QStringLiteral("Arial"), 9.75);
+  // Texts without a font of their own use the dialog's 8.25 points, so that
+  // the German index caption ends before the value at x 170.
+  const QFont plain = dialogFont(QStringLiteral("Arial"), 8.25);
   const QFont big = dialogFont(QStringLiteral("Arial"), 14.25);
-  const QFont small = dialogFont(QStringLiteral("Arial"), 8.25);
+  const QFont small = plain;
 
   heading_ = textLabel(QString(), dialogFont(QStringLiteral("Arial"), 11.25, true), this, 16, 21);
   heading_->setTextFormat(Qt::PlainText);
@@ -152,7 +155,7 @@ void ResultDialog::build() {
   panel_->setPalette(pp);
   panel_->setAutoFillBackground(true);
 
-  question_ = textLabel(text(t.rankQuestion), plain, panel_, 10, 8);
+  question_ = textLabel(text(t.rankQuestion), plain, panel_, 10, 9);
   question_->setTextFormat(Qt::PlainText);
 
   const QString privacyTip = toUrl(logic_.privacy()).toString();
@@ -173,12 +176,14 @@ void ResultDialog::build() {
     if (b == Qt::LeftButton) host_.openUrl(toUrl(logic_.privacy()));
   };
   privacy_ = privacy;
-  consentAfter_ = textLabel(text(t.consentAfter), small, panel_, privacy->x() + privacy->width(), 71);
+  // "." follows the link directly; the German "zu." after a word space.
+  const int gap = english_ ? 0 : QFontMetrics(small).horizontalAdvance(QLatin1Char(' '));
+  consentAfter_ = textLabel(text(t.consentAfter), small, panel_, privacy->x() + privacy->width() + gap, 71);
 
   auto* close = new LinkLabel(QStringLiteral("×"), dialogFont(QStringLiteral("Arial"), 12, true), panel_,
                               false);
   close->setCursor(Qt::PointingHandCursor);
-  close->move(353 - close->width() - 6, 2);
+  close->move(353 - close->width() - 3, 1);
   close->setToolTip(text(t.closeTip));
   close->onPress = [this](Qt::MouseButton b) {
     if (b == Qt::LeftButton) act(logic_.closePanel());
