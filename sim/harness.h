@@ -86,6 +86,8 @@ class Harness {
   RecordingScore& score() { return score_; }
   MoveRecorder& recorder() { return recorder_; }
   SettingsStore& settings() { return settings_; }
+  RandomSource& random() { return random_; }
+  DesktopPort& desktop() { return desktop_; }
   bool english() const { return game_.globals.LanguageEnglish == 1; }
 
   // The program's start-up: the window's game reset, the drag handles and,

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "game/game_reset.h"
+#include "game/result_logic.h"
+#include "game/texts.h"
 #include "game/start_choices.h"
 
 namespace quarn::sim {
@@ -145,6 +147,12 @@ ScriptRunner::Command ScriptRunner::parse(const std::vector<std::string>& w) con
     } else {
       throw ScriptError(line_, "unknown choice '" + w[1] + "'");
     }
+  } else if (c.name == "result") {
+    args(1, 1);
+    c.word = lower(w[1]);
+    static const char* const words[] = {"compare", "withdraw", "yes", "close-panel", "privacy", "corner", "continue"};
+    if (std::find(std::begin(words), std::end(words), c.word) == std::end(words))
+      throw ScriptError(line_, "unknown result command '" + w[1] + "'");
   } else if (c.name == "wait") {
     args(1, 1);
     c.a = number(w[1], 0, 24 * 3600 * 1000, "a wait");
@@ -227,8 +235,18 @@ int ScriptRunner::inModal(const Command& c, Modal kind) {
         if (c.key == Key::N || c.key == Key::Escape) return 2;
         return 0;
       case Modal::Message:
-      case Modal::Result:
         return c.key == Key::Enter || c.key == Key::Escape ? 1 : 0;
+      case Modal::Result: {
+        using A = ResultLogic::Action;
+        const auto name = c.key == Key::Enter    ? ResultLogic::KeyName::Enter
+                          : c.key == Key::Escape ? ResultLogic::KeyName::Escape
+                          : c.key == Key::F1     ? ResultLogic::KeyName::F1
+                                                 : ResultLogic::KeyName::Other;
+        const A a = result_->key(name, true);
+        if (a == A::OpenManual)
+          h_.desktop().open(h_.game().globals.AppFolder + std::string(texts::kManual.in(english)));
+        return a == A::Continue ? 1 : 0;
+      }
       case Modal::Start:
         if (c.key == Key::Enter) {
           h_.startGame(start_->guestTicked());
@@ -261,6 +279,11 @@ int ScriptRunner::inModal(const Command& c, Modal kind) {
     h_.startGame(c.a == 1 || start_->guestTicked());
     return 1;
   }
+  if (c.name == "result") {
+    if (kind != Modal::Result) throw ScriptError(line_, "'result' needs the result dialog, but the " +
+                                                            std::string(modalName(kind)) + " dialog is open");
+    return resultCommand(c);
+  }
   if (c.name == "choose") {
     if (kind != Modal::Start) throw ScriptError(line_, "'choose' needs the start dialog, but the " +
                                                             std::string(modalName(kind)) + " dialog is open");
@@ -272,7 +295,58 @@ int ScriptRunner::inModal(const Command& c, Modal kind) {
 
 int ScriptRunner::yesNo(const std::string&) { return modal(Modal::YesNo); }
 void ScriptRunner::message(const std::string&) { modal(Modal::Message); }
-void ScriptRunner::resultDialog() { modal(Modal::Result); }
+void ScriptRunner::resultDialog() {
+  // The dialog loads the counters each time it is shown.
+  result_ = std::make_unique<ResultLogic>(h_.settings(), h_.random(), h_.english());
+  result_->load();
+  modal(Modal::Result);
+  result_.reset();
+}
+
+// A command in the result dialog, through the dialog's own logic. The panel
+// switch (500 ms) and the request (250 ms) let their virtual time pass at once.
+int ScriptRunner::resultCommand(const Command& c) {
+  using A = ResultLogic::Action;
+  ResultLogic& r = *result_;
+  A a = A::Ignored;
+  if (c.word == "compare") {
+    a = r.compare();
+  } else if (c.word == "withdraw") {
+    a = r.withdraw();
+  } else if (c.word == "yes") {
+    a = r.yes();
+  } else if (c.word == "close-panel") {
+    a = r.closePanel();
+  } else if (c.word == "privacy") {
+    if (r.panelOpen()) h_.desktop().open(r.privacy().text());
+  } else if (c.word == "corner") {
+    a = r.cornerClick();
+  } else if (c.word == "continue") {
+    a = r.continueLink();
+  }
+  switch (a) {
+    case A::SwitchPanelLater:
+      h_.time().advance(kSwitchTimerMs);
+      r.switchTimerFired();
+      break;
+    case A::StartRequest: {
+      h_.time().advance(kRequestTimerMs);
+      // The driver's calendar day is 01.01.2000; the time of day is the virtual clock's.
+      const int now = static_cast<int>(h_.time().secondsSinceMidnight()) % 86400;
+      const LocalDateTime when{2000, 1, 1, now / 3600, now / 60 % 60, now % 60};
+      h_.desktop().open(r.requestTimerFired(when).text());
+      break;
+    }
+    case A::ShowRecord:
+      h_.output().dialog("message", r.record());
+      break;
+    case A::Continue:
+      return 1;
+    default:
+      break;
+  }
+  return 0;
+}
 void ScriptRunner::startDialog() {
   // The dialog loads its choices each time it is shown.
   std::unique_ptr<StartChoices> outer = std::move(start_);

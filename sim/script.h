@@ -10,6 +10,7 @@
 
 namespace quarn {
 class StartChoices;
+class ResultLogic;
 }
 
 namespace quarn::sim {
@@ -52,11 +53,13 @@ class ScriptRunner : public ModalDriver {
   void dragStock(int k, int to);
   void dragPiece(int from, int to);
   void choose(const Command& c);
+  int resultCommand(const Command& c);
 
   Harness& h_;
   std::istream& in_;
   int line_ = 0;
   std::unique_ptr<StartChoices> start_;  // the open start dialog's choices
+  std::unique_ptr<ResultLogic> result_;  // the open result dialog's state
 };
 
 }  // namespace quarn::sim

@@ -48,7 +48,9 @@ TEST(ProfileFile, ElevenLinesEndedByCrLfInEitherLanguage) {
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     // No bare line feed: every line end is CR LF.
     for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\n') EXPECT_EQ(text[i - 1], '\r');
+      if (text[i] == '\n') {
+        EXPECT_EQ(text[i - 1], '\r');
+      }
     }
     EXPECT_EQ(lines[0], english ? "Quarn, version 5.02 -- Profile File" : "Quarn, Version 5.02 -- Profildatei");
     EXPECT_EQ(lines[1], rule);

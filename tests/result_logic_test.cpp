@@ -2,7 +2,11 @@
 // timers, the online request.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
+
 #include "game/result_logic.h"
+#include "sim/sim.h"
 
 namespace quarn {
 namespace {
@@ -206,3 +210,52 @@ TEST(ResultRequest, PrivacyPagePerLanguage) {
 
 }  // namespace
 }  // namespace quarn
+
+namespace quarn::sim {
+namespace {
+
+std::vector<std::string> eventLines(const std::string& text, const std::vector<std::string>& prefixes) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    for (const auto& p : prefixes)
+      if (l.rfind(p, 0) == 0) v.push_back(l);
+  return v;
+}
+
+TEST(ResultScript, TheDriverRunsTheDialogsLogic) {
+  // 7 wins and 2 losses at level 1; abandoning the game makes it 7 : 3.
+  std::istringstream in(
+      "start\nkey Escape\nanswer yes\n"
+      "result compare\nresult privacy\nresult yes\n"
+      "result withdraw\nresult compare\nresult yes\n"
+      "result corner\nresult corner\nresult corner\nresult corner\nresult corner\nresult corner\n"
+      "result corner\nresult corner\nresult corner\n"
+      "result compare\nkey Escape\nkey Enter\n");
+  std::ostringstream out, err;
+  const int status = run({"--set", "Settings/wonY=7", "--set", "Settings/wonC=2", "--set", "Settings/Level=1", "--set",
+                          "Boot/id=123", "script", "-"},
+                         in, out, err);
+  ASSERT_EQ(status, 0) << err.str();
+  const std::string open = "open https://quarn.example.org/app/quarn5_stats/?idxnr=00003&id=123&sec=" +
+                           std::to_string(kDefaultK1 * 123 * 3) + std::to_string(kDefaultK2 * 123 * 3) + "&lang=en";
+  auto got = eventLines(out.str(), {"open", "setting Boot", "dialog message", "dialog start"});
+  got.erase(got.begin());  // the start dialog at start-up
+  ASSERT_EQ(got.size(), 6u) << out.str();
+  // The consent record: the driver's calendar day and the virtual time of the first request.
+  const std::string pp = got[1].substr(got[1].find('=') + 1);
+  EXPECT_EQ(pp.rfind("01.01.2000 12:00:", 0), 0u) << pp;
+  const std::vector<std::string> expected{
+      "open https://quarn.example.org/privacy.php",
+      "setting Boot/pp=" + pp,  // written once
+      open,
+      open,  // the withdraw question was switched back to the rank question
+      "dialog message " + pp,
+      "dialog start",
+  };
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(run({"script", "-"}, *std::make_unique<std::istringstream>("result compare\n"), out, err), 2);
+}
+
+}  // namespace
+}  // namespace quarn::sim
