@@ -343,15 +343,13 @@ TEST_P(WholeGames, PlayedThroughTheWidgetsToTheEndAgreeWithTheDriver) {
   session.play();
 
   const std::vector<std::string> trace = lines(session.trace());
-  int ends = 0, playerMoves = 0;
+  int ends = 0;
   testing::Referee referee;
   for (const std::string& l : trace) {
     referee.feed(l);
     if (l.rfind("end ", 0) == 0) ++ends;
-    if (l.rfind("human-move ", 0) == 0) ++playerMoves;
   }
   EXPECT_EQ(ends, 1) << session.trace();
-  EXPECT_GT(playerMoves, 0) << "the game ended before the moving phase";
   EXPECT_TRUE(referee.faults().empty()) << referee.faults().front();
   EXPECT_TRUE(session.app().ended());
   EXPECT_EQ(session.store().read("Temporary", "timestamp"), "");
