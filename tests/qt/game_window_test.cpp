@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -73,6 +74,12 @@ class Session {
     int limit = 1;
     int games = 1;   // started from the start dialog before it is closed
     unsigned seed = 7;
+    // Instead of the random player: one step a turn; when they are used up
+    // the game is abandoned. onStartDialog runs before the start dialog is
+    // answered, onOverlay once while an overlay is up.
+    std::vector<std::function<void(Session&)>> steps;
+    std::function<bool(Session&, StartDialog&)> onStartDialog;  // true: done, not called again
+    std::function<void(Session&)> onOverlay;
   };
 
   explicit Session(const Setup& setup) : setup_(setup), rng_(setup.seed) {
@@ -162,6 +169,26 @@ class Session {
     app_->clock().advance(ms);
   }
   void record(const std::string& command) { script_.push_back(command); }
+  void abandon() {
+    abandoning_ = true;
+    key(Qt::Key_Escape, "Escape");
+  }
+  // The next yes/no question is answered with this (instead of yes for the
+  // abandon question and either for the give-up offer).
+  void answerNext(bool yes) { nextAnswer_ = yes ? 1 : 2; }
+  // A stock piece dragged off the board and let go beside its column.
+  void dragStockNowhere(int k) {
+    record("drag-stock " + std::to_string(k) + " -");
+    press(handleSpot(k));
+    moveTo(handleSpot(k) + QPoint(80, 0));
+    release(handleSpot(k) + QPoint(80, 0));
+  }
+  // The trace lines from here on.
+  std::size_t mark() const { return lines(trace()).size(); }
+  std::vector<std::string> since(std::size_t m) const {
+    const std::vector<std::string> all = lines(trace());
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(m, all.size())), all.end()};
+  }
 
  private:
   void poll() {
@@ -177,6 +204,11 @@ class Session {
     if (ui::Overlay* o = ui::currentOverlay()) {
       if (o->alpha() == 0 && !overlayTimed_) {
         overlayTimed_ = true;
+        if (setup_.onOverlay && gamesStarted_ > 0) {
+          auto hook = std::move(setup_.onOverlay);
+          setup_.onOverlay = nullptr;
+          hook(*this);
+        }
         app_->clock().advance(ui::Overlay::kTimer1Ms);
       }
       return;
@@ -194,6 +226,7 @@ class Session {
 
   void answer(QWidget* modal) {
     if (auto* d = dynamic_cast<StartDialog*>(modal)) {
+      if (setup_.onStartDialog && setup_.onStartDialog(*this, *d)) setup_.onStartDialog = nullptr;
       if (gamesStarted_ < setup_.games) {
         ++gamesStarted_;
         record("start");
@@ -204,8 +237,9 @@ class Session {
       }
     } else if (auto* y = dynamic_cast<YesNoDialog*>(modal)) {
       // The abandon question is answered yes; the give-up offer either way.
-      const bool yes = abandoning_ || rng_() % 2 == 0;
+      const bool yes = nextAnswer_ ? nextAnswer_ == 1 : abandoning_ || rng_() % 2 == 0;
       abandoning_ = false;
+      nextAnswer_ = 0;
       record(yes ? "answer yes" : "answer no");
       QTest::keyClick(y, yes ? Qt::Key_Y : Qt::Key_N);
     } else if (auto* m = dynamic_cast<MessageDialog*>(modal)) {
@@ -231,6 +265,16 @@ class Session {
     const GameState& s = game().state();
     if (game().status() == texts::kComputerTurn.english) return;
     ++actions_;
+    if (!setup_.steps.empty() || stepsGiven_) {
+      stepsGiven_ = true;
+      if (nextStep_ < setup_.steps.size())
+        setup_.steps[nextStep_++](*this);
+      else if (!s.placingPhase() || s.HumanPlaced + s.ComputerPlaced > 0)
+        abandon();
+      else
+        key(Qt::Key_Escape, "Escape");
+      return;
+    }
     if (actions_ > 3000) {  // a game that will not end is a fault of its own
       ADD_FAILURE() << "the game did not end";
       abandon();
@@ -278,11 +322,6 @@ class Session {
     }
   }
 
-  void abandon() {
-    abandoning_ = true;
-    key(Qt::Key_Escape, "Escape");
-  }
-
   Setup setup_;
   std::mt19937 rng_;
   MemorySettings store_;
@@ -300,6 +339,9 @@ class Session {
   bool acting_ = false;
   bool abandoning_ = false;
   bool overlayTimed_ = false;
+  bool stepsGiven_ = false;
+  std::size_t nextStep_ = 0;
+  int nextAnswer_ = 0;
 };
 
 // The same commands through `quarn-sim script`, with the same store.
@@ -361,6 +403,174 @@ TEST_P(WholeGames, PlayedThroughTheWidgetsToTheEndAgreeWithTheDriver) {
 
 INSTANTIATE_TEST_SUITE_P(LevelsAndColours, WholeGames,
                          ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Values(0, 1)));
+
+
+// ---- Single situations ------------------------------------------------------------------------
+
+bool has(const std::vector<std::string>& ls, const std::string& prefix) {
+  for (const std::string& l : ls)
+    if (l.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+Session::Setup playerBegins() {
+  Session::Setup setup;
+  setup.colour = 1;
+  setup.limit = 0;
+  return setup;
+}
+
+TEST(GameWindow, StockDragOntoAPointAnOccupiedPointAndNowhere) {
+  Session::Setup setup = playerBegins();
+  setup.steps = {
+      [](Session& x) {
+        const auto m = x.mark();
+        x.dragStockNowhere(0);
+        EXPECT_FALSE(has(x.since(m), "human-place"));
+        EXPECT_EQ(x.game().state().HumanPlaced, 0);
+        EXPECT_FALSE(x.window().floatingPiece()->isVisible());
+        x.dragStock(0, 5);
+        EXPECT_TRUE(has(x.since(m), "human-place 5"));
+        EXPECT_EQ(x.game().state().Board[5], kHuman);
+        EXPECT_EQ(x.game().controlPoint(kHuman, 0), 5);
+      },
+      [](Session& x) {
+        int occupied = 0;
+        while (x.game().state().Board[occupied] != kComputer) ++occupied;
+        const auto m = x.mark();
+        x.dragStock(0, occupied);
+        EXPECT_TRUE(has(x.since(m), "sound 7 16"));
+        EXPECT_FALSE(has(x.since(m), "human-place"));
+        EXPECT_EQ(x.game().state().HumanPlaced, 1);
+        EXPECT_FALSE(x.window().floatingPiece()->isVisible());
+      },
+      [](Session& x) {
+        int empty = 0;
+        while (x.game().state().Board[empty] != kEmpty) ++empty;
+        const auto m = x.mark();
+        x.click(empty);
+        EXPECT_TRUE(has(x.since(m), "human-place " + std::to_string(empty)));
+        EXPECT_EQ(x.game().state().HumanPlaced, 2);
+      },
+  };
+  Session session(setup);
+  session.play();
+  EXPECT_TRUE(session.app().ended());
+}
+
+TEST(GameWindow, KeysEscapeAltF4AndEnd) {
+  Session::Setup setup = playerBegins();
+  setup.games = 2;
+  setup.steps = {
+      [](Session& x) {  // before any placement: back to the start dialog without a question
+        const auto m = x.mark();
+        x.key(Qt::Key_Escape, "Escape");
+        const auto l = x.since(m);
+        EXPECT_FALSE(has(l, "dialog yesno"));
+        EXPECT_FALSE(has(l, "end "));
+        EXPECT_TRUE(has(l, "dialog start"));
+      },
+      [](Session& x) { x.click(0); },
+      [](Session& x) {  // Escape, No: the game and its clock go on
+        const auto m = x.mark();
+        x.answerNext(false);
+        x.key(Qt::Key_Escape, "Escape");
+        EXPECT_TRUE(has(x.since(m), "dialog yesno Do you really want to abort this game?"));
+        EXPECT_FALSE(has(x.since(m), "end "));
+        EXPECT_TRUE(x.app().clock().isActive(TimerId::Timer3));
+        const std::string clock = x.game().clock();
+        x.wait(1000);
+        EXPECT_NE(x.game().clock(), clock);
+      },
+      [](Session& x) {  // Alt+F4 asks the same question; F4 alone and Escape under Alt do nothing
+        x.key(Qt::Key_F4, "F4");
+        auto m = x.mark();
+        x.record("key Alt");
+        QTest::keyPress(x.window().boardBox(), Qt::Key_Alt);
+        x.key(Qt::Key_Escape, "Escape");
+        EXPECT_FALSE(has(x.since(m), "dialog yesno"));
+        x.answerNext(false);
+        x.key(Qt::Key_F4, "F4");
+        EXPECT_TRUE(has(x.since(m), "dialog yesno Do you really want to abort this game?"));
+        QTest::keyRelease(x.window().boardBox(), Qt::Key_Alt);
+        EXPECT_EQ(x.game().state().AltDown, 0);
+      },
+      [](Session& x) {  // End: nothing with "quick_exit" 0; the end of the program with 1
+        x.key(Qt::Key_End, "End");
+        EXPECT_FALSE(x.app().ended());
+        x.store().write("Settings", "quick_exit", "1");
+        const auto m = x.mark();
+        x.key(Qt::Key_End, "End");
+        EXPECT_TRUE(x.app().ended());
+        EXPECT_FALSE(has(x.since(m), "end "));
+        EXPECT_EQ(x.store().read("Temporary", "timestamp"), "");
+      },
+  };
+  Session session(setup);
+  session.play();
+  EXPECT_TRUE(session.app().ended());
+}
+
+TEST(GameWindow, EscapeAndTheCloseSignDoNothingWhileTheOverlayIsUp) {
+  Session::Setup setup = playerBegins();
+  setup.steps = {[](Session& x) { x.click(3); }};
+  bool checked = false;
+  setup.onOverlay = [&checked](Session& x) {
+    const auto m = x.mark();
+    QTest::keyClick(x.window().boardBox(), Qt::Key_Escape);
+    QTest::mousePress(x.window().closeSign(), Qt::LeftButton);
+    QTest::mouseRelease(x.window().closeSign(), Qt::LeftButton);
+    EXPECT_TRUE(x.since(m).empty());
+    EXPECT_FALSE(x.app().ended());
+    checked = true;
+  };
+  Session session(setup);
+  session.play();
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(session.app().ended());
+}
+
+TEST(GameWindow, TheCloseSignAsksLikeEscape) {
+  Session::Setup setup = playerBegins();
+  setup.steps = {
+      [](Session& x) { x.click(3); },
+      [](Session& x) {
+        const auto m = x.mark();
+        x.record("# the close sign");
+        x.answerNext(false);
+        QTest::mousePress(x.window().closeSign(), Qt::LeftButton);
+        QTest::mouseRelease(x.window().closeSign(), Qt::LeftButton);
+        EXPECT_TRUE(has(x.since(m), "dialog yesno"));
+        EXPECT_FALSE(x.app().ended());
+        EXPECT_TRUE(x.app().clock().isActive(TimerId::Timer3));
+      },
+  };
+  Session session(setup);
+  session.play();
+}
+
+TEST(GameWindow, TheDesignStepEmptiesTheBoardAndClearsTheTrapWatch) {
+  Session::Setup setup = playerBegins();
+  setup.games = 2;
+  setup.steps = {[](Session& x) { x.click(3); }};
+  bool stepped = false;
+  setup.onStartDialog = [&stepped](Session& x, StartDialog& d) {
+    if (x.game().state().HumanPlaced == 0) return false;  // the first start dialog
+    x.game().state().TrapWatch = 1;
+    const std::string design = readSetting(x.store(), "Settings", "Design");
+    QTest::mousePress(d.designLink(), Qt::LeftButton);
+    QTest::mouseRelease(d.designLink(), Qt::LeftButton);
+    EXPECT_NE(readSetting(x.store(), "Settings", "Design"), design);
+    EXPECT_EQ(x.game().state().TrapWatch, 0);
+    EXPECT_EQ(x.game().state().HumanPlaced, 0);
+    EXPECT_EQ(boardString(x.game().state().Board), std::string(24, '0'));
+    stepped = true;
+    return true;
+  };
+  Session session(setup);
+  session.play();
+  EXPECT_TRUE(stepped);
+}
 
 }  // namespace
 }  // namespace quarn
