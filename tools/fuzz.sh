@@ -14,7 +14,10 @@ for fuzzer in build-fuzz/*_fuzz; do
   echo "== $name: $runs runs"
   log="build-fuzz/$name.log"
   status=0
-  "$fuzzer" -runs="$runs" -max_len=1024 -print_final_stats=1 "build-fuzz/corpus_$name" >"$log" 2>&1 || status=$?
+  dict=()
+  [[ -f "fuzz/$name.dict" ]] && dict=(-dict="fuzz/$name.dict")
+  "$fuzzer" -runs="$runs" -max_len=1024 -print_final_stats=1 "${dict[@]}" "build-fuzz/corpus_$name" >"$log" 2>&1 ||
+    status=$?
   grep -E "^(Done|stat::number_of_executed_units)|ERROR|SUMMARY" "$log" || true
   if ((status != 0)); then
     tail -40 "$log"
