@@ -11,7 +11,7 @@ namespace {
 QImage keyedPicture(const QImage& picture) {
   QImage out = picture.convertToFormat(QImage::Format_ARGB32);
   if (out.isNull()) return out;
-  const QRgb key = out.pixel(0, 0) | 0xFF000000u;  // one read, not a per-pixel rule
+  const QRgb key = reinterpret_cast<const QRgb*>(out.constScanLine(0))[0] | 0xFF000000u;
   for (int y = 0; y < out.height(); ++y) {
     QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x)

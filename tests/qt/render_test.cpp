@@ -74,8 +74,9 @@ bool haveAssets() { return QDir(assetsDir()).exists(QStringLiteral("design3/back
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x)
       if ((a.pixel(x, y) | 0xFF000000u) != (e.pixel(x, y) | 0xFF000000u))
-        return ::testing::AssertionFailure() << "first difference at (" << x << ", " << y << "): " << std::hex
-                                             << a.pixel(x, y) << " vs " << e.pixel(x, y);
+        return ::testing::AssertionFailure() << "first difference at (" << x << ", " << y << "): "
+                                             << QString::number(a.pixel(x, y), 16).toStdString() << " vs "
+                                             << QString::number(e.pixel(x, y), 16).toStdString();
   return ::testing::AssertionSuccess();
 }
 
@@ -226,7 +227,7 @@ TEST(RenderTest, PlainModeDrawsNoTrail) {
   EXPECT_TRUE(samePicture(w.boardBox, before));
 }
 
-struct BoardFixture : ::testing::Test {
+struct RenderBoardTest : ::testing::Test {
   DesignPictures p = syntheticDesign(3, 77);
   WindowImages w;
   RenderFlags f;
@@ -240,7 +241,7 @@ struct BoardFixture : ::testing::Test {
   QImage cell(int i) const { return w.boardBox.copy(QRect(kPointCells[i], QSize(kCellWidth, kCellHeight))); }
 };
 
-TEST_F(BoardFixture, UpdateBoardLeavesAnimFromPointForOneCall) {
+TEST_F(RenderBoardTest, UpdateBoardLeavesAnimFromPointForOneCall) {
   restoreBoardBox(w);
   const QImage emptyCell = cell(4);
   s.AnimFromPoint = 4;
@@ -252,7 +253,7 @@ TEST_F(BoardFixture, UpdateBoardLeavesAnimFromPointForOneCall) {
   EXPECT_TRUE(samePicture(cell(4), w.Cache_S[4]));
 }
 
-TEST_F(BoardFixture, UpdateBoardLeavesTheDraggedPieceOnlyWhileTheDragTimerRuns) {
+TEST_F(RenderBoardTest, UpdateBoardLeavesTheDraggedPieceOnlyWhileTheDragTimerRuns) {
   s.DragFromPoint = 17;
   restoreBoardBox(w);
   const QImage emptyCell = cell(17);
@@ -262,7 +263,7 @@ TEST_F(BoardFixture, UpdateBoardLeavesTheDraggedPieceOnlyWhileTheDragTimerRuns) 
   EXPECT_TRUE(samePicture(cell(17), w.Cache_W[17]));
 }
 
-TEST_F(BoardFixture, DesignChangeEmptiesTheBoard) {
+TEST_F(RenderBoardTest, DesignChangeEmptiesTheBoard) {
   f.DesignChanged = 1;
   restoreBoardBox(w);
   const QImage empty = w.boardBox.copy();
@@ -272,7 +273,7 @@ TEST_F(BoardFixture, DesignChangeEmptiesTheBoard) {
   EXPECT_EQ(f.DesignChanged, 0);
 }
 
-TEST_F(BoardFixture, RenderPassStopsWhereItsFlagsSay) {
+TEST_F(RenderBoardTest, RenderPassStopsWhereItsFlagsSay) {
   struct Case {
     int skip, frozen, quitEarly;
     PassResult result;
