@@ -12,6 +12,7 @@
 #include "game/profile.h"
 #include "game/random.h"
 #include "game/settings.h"
+#include "game/rgb.h"
 
 namespace quarn {
 
@@ -41,13 +42,6 @@ int barRows(std::int64_t count, std::int64_t n);
 inline constexpr int kChartBaseRow = 240;
 inline constexpr int kUserBarLeft = 72, kComputerBarLeft = 144, kBarWidth = 40;
 
-#ifndef QUARN_RGB_DEFINED  // the same colour triple in the start dialog's and the result dialog's logic
-#define QUARN_RGB_DEFINED
-struct Rgb {
-  int r, g, b;
-  bool operator==(const Rgb&) const = default;
-};
-#endif
 // The colour of the k-th row from the bottom (k from 0).
 inline Rgb userBarColour(int k) { return {k, 208, k + 64}; }
 inline Rgb computerBarColour(int k) { return {208, k, k}; }

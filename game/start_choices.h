@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/rgb.h"
 #include "game/settings.h"
 #include "game/texts.h"
 #include "game/web_host.h"
@@ -49,13 +50,6 @@ inline constexpr TextPair kVersionTip{"Click here to check for updates",
 // any other value goes to 0.
 int nextDesign(double design);
 
-#ifndef QUARN_RGB_DEFINED  // the same colour triple in the start dialog's and the result dialog's logic
-#define QUARN_RGB_DEFINED
-struct Rgb {
-  int r, g, b;
-  bool operator==(const Rgb&) const = default;
-};
-#endif
 // The colour of the "Der Computer ist am Zug." label for a design.
 Rgb computerLabelColour(int design);
 
