@@ -1,0 +1,257 @@
+#!/usr/bin/env bash
+# The performance suite: builds the game (Release, build-perf/), starts its
+# own Xvfb on a free display and measures
+#   1. start-up: exec to the main window and to the start dialog, against an
+#      empty Qt window started in the same run (runs interleaved, each with a
+#      fresh HOME and XDG_CONFIG_HOME);
+#   2. idle processor use with the start dialog open and in a game waiting
+#      for the player's move;
+#   3. peak resident memory (VmHWM) over one whole game played with real X
+#      clicks (tools/perf/play_game.py);
+#   4. the benchmarks of quarn_bench (medians of 5 repetitions);
+# and prints a summary table. Figures only: nothing here passes or fails.
+#
+#   bash tools/perf.sh [--runs N] [--idle-seconds S] [--level L] [--no-bench] [--no-game] [--no-build]
+set -u
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build-perf
+runs=10
+idle_seconds=20
+level=2
+do_bench=1
+do_game=1
+do_build=1
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --idle-seconds) idle_seconds=$2; shift 2 ;;
+    --level) level=$2; shift 2 ;;
+    --no-bench) do_bench=0; shift ;;
+    --no-game) do_game=0; shift ;;
+    --no-build) do_build=0; shift ;;
+    *) echo "usage: tools/perf.sh [--runs N] [--idle-seconds S] [--level L] [--no-bench] [--no-game] [--no-build]" >&2
+       exit 2 ;;
+  esac
+done
+
+for tool in Xvfb xdotool python3 cmake; do
+  command -v "$tool" >/dev/null || { echo "perf.sh: $tool is not installed (bash tools/deps.sh installs it)" >&2; exit 2; }
+done
+
+if [[ $do_build == 1 ]]; then
+  echo "== build (Release, $build)"
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >"$build.configure.log" 2>&1 ||
+    { cat "$build.configure.log"; exit 2; }
+  targets=(quarn quarn-startup-probe quarn-empty-window)
+  [[ $do_bench == 1 ]] && targets+=(quarn_bench)
+  cmake --build "$build" -j2 --target "${targets[@]}" 2>&1 | grep -E 'error|warning: unused|Error' 
+  [[ ${PIPESTATUS[0]} == 0 ]] || { echo "perf.sh: the build failed" >&2; exit 2; }
+fi
+quarn=$build/quarn
+probe=$build/tools/perf/quarn-startup-probe
+empty=$build/tools/perf/quarn-empty-window
+for f in "$quarn" "$probe" "$empty"; do
+  [[ -x $f ]] || { echo "perf.sh: $f is missing" >&2; exit 2; }
+done
+
+work=$(mktemp -d /tmp/quarn-perf.XXXXXX)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Our own X server on a free display.
+display=""
+for n in $(seq 200 260); do
+  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
+  if kill -0 "$xvfb_pid" 2>/dev/null && [[ -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
+  xvfb_pid=""
+done
+[[ -n $display ]] || { echo "perf.sh: no X display could be started" >&2; exit 2; }
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
+unset QUARN_TRACE
+hz=$(getconf CLK_TCK)
+
+# A fresh home for one run of a program: sets HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR.
+fresh_home() {
+  local d
+  d=$(mktemp -d "$work/home.XXXXXX")
+  mkdir -p "$d/home" "$d/config" "$d/run"
+  chmod 700 "$d/run"
+  export HOME=$d/home XDG_CONFIG_HOME=$d/config XDG_RUNTIME_DIR=$d/run
+}
+# Settings written before the program starts: KEY=VALUE of the Settings section.
+write_settings() {
+  mkdir -p "$XDG_CONFIG_HOME/Quarn"
+  { echo "[Settings]"; for kv in "$@"; do echo "$kv"; done; } >"$XDG_CONFIG_HOME/Quarn/Quarn gen5.ini"
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# utime + stime of a process in clock ticks.
+cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+# Waits until the file holds a line matching the pattern, up to $3 seconds.
+wait_line() {
+  local file=$1 pattern=$2 seconds=${3:-20}
+  for _ in $(seq $((seconds * 20))); do
+    grep -qE "$pattern" "$file" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+main_window_id() {
+  local w
+  for _ in $(seq 50); do
+    for w in $(xdotool search --name '^Quarn$' 2>/dev/null); do
+      if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 950x670'; then echo "$w"; return 0; fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+declare -A result
+add() { result[$1]=$2; }
+
+# ---- 1. Start-up ------------------------------------------------------------------------------
+echo "== start-up: $runs runs each, interleaved"
+: >"$work/main.txt"; : >"$work/dialog.txt"; : >"$work/empty.txt"; : >"$work/gap.txt"
+for r in $(seq "$runs"); do
+  fresh_home
+  out=$("$probe" --timeout 15000 --size 950x670 -- "$empty" 2>/dev/null)
+  e=$(awk '$1 == "950x670" { print $2 }' <<<"$out")
+  fresh_home
+  out=$("$probe" --timeout 15000 --size 950x670 --size 222x292 -- "$quarn" 2>/dev/null)
+  m=$(awk '$1 == "950x670" { print $2 }' <<<"$out")
+  d=$(awk '$1 == "222x292" { print $2 }' <<<"$out")
+  echo "  run $r: empty window ${e} ms, main window ${m} ms, start dialog ${d} ms"
+  [[ -n $e && $e != -1.0 ]] && echo "$e" >>"$work/empty.txt"
+  [[ -n $m && $m != -1.0 ]] && echo "$m" >>"$work/main.txt"
+  [[ -n $d && $d != -1.0 ]] && echo "$d" >>"$work/dialog.txt"
+  if [[ -n $m && -n $d && $m != -1.0 && $d != -1.0 ]]; then
+    awk -v m="$m" -v d="$d" 'BEGIN { printf "%.1f\n", d - m }' >>"$work/gap.txt"
+  fi
+done
+empty_ms=$(median <"$work/empty.txt")
+main_ms=$(median <"$work/main.txt")
+dialog_ms=$(median <"$work/dialog.txt")
+gap_ms=$(median <"$work/gap.txt")
+add empty "$empty_ms"
+add main "$main_ms"
+add dialog "$dialog_ms"
+add gap "$gap_ms"
+
+# ---- 2. Idle processor use ------------------------------------------------------------------------
+# Percent of one core over the given seconds.
+idle_percent() {
+  local pid=$1 seconds=$2 a b
+  a=$(cpu_ticks "$pid")
+  sleep "$seconds"
+  b=$(cpu_ticks "$pid")
+  awk -v a="$a" -v b="$b" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f\n", (b - a) / hz / s * 100 }'
+}
+
+echo "== idle: start dialog open, then a game waiting for the player's move (${idle_seconds} s each)"
+fresh_home
+write_settings "Color=1" "Color_auto=0" "Level=$level" "Limit=1"
+trace=$work/idle-trace.txt
+QUARN_TRACE=$trace "$quarn" >"$work/idle.log" 2>&1 &
+game_pid=$!
+if wait_line "$trace" '^dialog start$' 20; then
+  sleep 1
+  add idle_dialog "$(idle_percent "$game_pid" "$idle_seconds")"
+  window=$(main_window_id)
+  xdotool key --window "$window" Return
+  if wait_line "$trace" '^status It´s your turn, you must set a piece\.$' 15; then
+    sleep 1
+    add idle_game "$(idle_percent "$game_pid" "$idle_seconds")"
+  else
+    add idle_game "no game"
+  fi
+else
+  add idle_dialog "no dialog"
+  add idle_game "no game"
+fi
+kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; game_pid=""
+
+# ---- 3. Peak memory over a whole game -------------------------------------------------------------
+if [[ $do_game == 1 ]]; then
+  echo "== peak memory: one whole game at level $level through real clicks"
+  fresh_home
+  write_settings "Color=1" "Color_auto=0" "Level=$level" "Limit=1"
+  trace=$work/game-trace.txt
+  QUARN_TRACE=$trace "$quarn" >"$work/game.log" 2>&1 &
+  game_pid=$!
+  if wait_line "$trace" '^dialog start$' 20; then
+    hwm_start=$(awk '/^VmHWM/ { print $2 }' "/proc/$game_pid/status")
+    window=$(main_window_id)
+    xdotool key --window "$window" Return
+    started=$(date +%s)
+    play=$(python3 "$root/tools/perf/play_game.py" --trace "$trace" --window "$window" --seed 1 --timeout 900)
+    echo "$play" | sed 's/^/  /'
+    add game_actions "$(awk '$1 == "actions" { print $2 }' <<<"$play")"
+    add game_result "$(awk '$1 == "result" { print $2 }' <<<"$play")"
+    add game_seconds "$(($(date +%s) - started))"
+    sleep 1
+    hwm=$(awk '/^VmHWM/ { print $2 }' "/proc/$game_pid/status")
+    add hwm_start "$(awk -v k="$hwm_start" 'BEGIN { printf "%.1f", k / 1024 }')"
+    add hwm "$(awk -v k="$hwm" 'BEGIN { printf "%.1f", k / 1024 }')"
+  else
+    add hwm "no dialog"
+  fi
+  kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; game_pid=""
+fi
+
+# ---- 4. Benchmarks ---------------------------------------------------------------------------
+if [[ $do_bench == 1 && -x $build/quarn_bench ]]; then
+  echo "== benchmarks"
+  QT_QPA_PLATFORM=offscreen "$build/quarn_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    >"$work/bench.txt" 2>&1
+  sed -n '/^Ratios against/,$p' "$work/bench.txt"
+  # Median of a benchmark, in microseconds.
+  bench_us() {
+    awk -v n="$1" 'index($0, n "_median") == 1 {
+      t = $2; u = $3
+      if (u == "ns") t /= 1000; else if (u == "ms") t *= 1000; else if (u == "s") t *= 1e6
+      printf "%.2f\n", t; exit }' "$work/bench.txt"
+  }
+  for b in "BM_ComputerTurn/sliding:0/level:2" "BM_ComputerTurn/sliding:0/level:3" \
+           "BM_ComputerTurn/sliding:1/level:2" "BM_ComputerTurn/sliding:1/level:3" BM_ComputerTurn_Reference \
+           BM_GameStart BM_GameStart_Reference BM_RedrawAfterMove BM_RedrawAfterMove_Reference; do
+    add "$b" "$(bench_us "$b")"
+  done
+fi
+
+# ---- Summary -------------------------------------------------------------------------------------
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f x", a / b; else print "-" }'; }
+row() { printf "%-46s %14s   %-28s %s\n" "$1" "$2" "$3" "$4"; }
+echo
+echo "== summary (display $display, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
+row "measure" "figure" "against" "target"
+row "empty Qt window shown (median of $runs)" "${result[empty]} ms" "" ""
+row "main window shown (median of $runs)" "${result[main]} ms" "$(ratio "${result[main]}" "${result[empty]}") empty window" "<= 1.25 x"
+row "start dialog shown (median of $runs)" "${result[dialog]} ms" "" ""
+gap_over=$(awk -v g="${result[gap]}" 'BEGIN { printf "%.1f", g - 250 }')
+row "  dialog after main window (median)" "${result[gap]} ms" "${gap_over} ms beyond 250 ms" "<= 300 ms beyond"
+row "idle, start dialog open (${idle_seconds} s)" "${result[idle_dialog]} %" "of one core" "<= 0.5 %"
+row "idle, game awaiting the player (${idle_seconds} s)" "${result[idle_game]} %" "of one core" "<= 1 %"
+if [[ $do_game == 1 ]]; then
+  row "peak resident memory (VmHWM), whole game" "${result[hwm]} MB" "at start dialog ${result[hwm_start]:-?} MB" "<= 80 MB"
+  row "  the game played" "${result[game_result]:-?}" "${result[game_actions]:-?} actions, ${result[game_seconds]:-?} s" ""
+fi
+if [[ $do_bench == 1 ]]; then
+  for b in "BM_ComputerTurn/sliding:0/level:2" "BM_ComputerTurn/sliding:0/level:3" \
+           "BM_ComputerTurn/sliding:1/level:2" "BM_ComputerTurn/sliding:1/level:3"; do
+    row "computer turn ${b#BM_ComputerTurn/}" "${result[$b]} us" \
+        "$(ratio "${result[$b]}" "${result[BM_ComputerTurn_Reference]}") decision alone" "< 20 us"
+  done
+  row "game start (pass, cache, Start)" "${result[BM_GameStart]} us" \
+      "$(ratio "${result[BM_GameStart]}" "${result[BM_GameStart_Reference]}") per-pixel reference" ""
+  row "redraw after a move (with trail)" "${result[BM_RedrawAfterMove]} us" \
+      "$(ratio "${result[BM_RedrawAfterMove]}" "${result[BM_RedrawAfterMove_Reference]}") per-pixel reference" "< 1000 us"
+fi

@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Plays one game of the running program as the player, with real X clicks.
+
+Reads the program's event trace (QUARN_TRACE) for the board and the prompts
+and answers each prompt with a click: an empty point while placing, one of
+its own pieces and then an empty neighbour (any empty point when jumping),
+a computer piece after its own mill. A mill is taken whenever one is open.
+Questions are answered with "No" (the computer's give-up offer: play on),
+messages with Enter. Ends at the result dialog, or after --max-actions.
+
+  play_game.py --trace FILE --window ID [--seed N] [--max-actions N] [--timeout S]
+
+Prints "actions N", then "result player|computer|draw|none", and exits 0
+when the game ended.
+"""
+import argparse
+import random
+import subprocess
+import sys
+import time
+
+MILLS = [(1, 4, 2), (1, 6, 0), (0, 5, 3), (2, 7, 3), (10, 14, 12), (12, 9, 13), (11, 15, 13), (10, 8, 11),
+         (18, 16, 21), (21, 22, 23), (20, 17, 23), (18, 19, 20), (4, 14, 16), (22, 9, 7), (17, 15, 5), (6, 8, 19)]
+NEIGHBOURS = [(5, 6), (4, 6), (4, 7), (5, 7), (1, 2, 14), (0, 3, 15), (0, 1, 8), (2, 3, 9), (6, 10, 11, 19),
+              (7, 12, 13, 22), (8, 14), (8, 15), (9, 14), (9, 15), (4, 10, 12, 16), (5, 11, 13, 17), (14, 18, 21),
+              (15, 20, 23), (16, 19), (8, 18, 20), (17, 19), (16, 22), (9, 21, 23), (17, 22)]
+CELLS = [(58, 368), (110, 22), (494, 22), (546, 368), (302, 22), (302, 368), (90, 172), (514, 172), (154, 172),
+         (450, 172), (168, 65), (146, 306), (436, 65), (458, 306), (302, 65), (302, 306), (302, 108), (302, 248),
+         (226, 108), (218, 172), (214, 248), (378, 108), (386, 172), (390, 248)]
+BOARD_LEFT, BOARD_TOP = 151, 101
+
+PLACE = "It\u00b4s your turn, you must set a piece."
+SLIDE = "It\u00b4s your turn."
+JUMP = "It\u00b4s your turn, you are allowed to jump."
+REMOVE = "Remove a piece from your opponent."
+PROMPTS = (PLACE, SLIDE, JUMP, REMOVE)
+
+
+def closes_mill(board, to, side="1"):
+    return any(to in m and all(board[q] == side or q == to for q in m) for m in MILLS)
+
+
+def in_mill(board, p):
+    return any(p in m and all(board[q] == board[p] for q in m) for m in MILLS)
+
+
+class Trace:
+    """The trace file read incrementally: the last board, the prompts seen."""
+
+    def __init__(self, path):
+        self.path = path
+        self.offset = 0
+        self.board = "0" * 24
+        self.prompts = 0        # prompt lines seen so far
+        self.last_status = ""
+        self.end = None
+        self.result_dialog = False
+        self.dialogs = []       # pending yes/no and message dialogs
+
+    def poll(self):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(self.offset)
+                data = f.read()
+        except FileNotFoundError:
+            return
+        cut = data.rfind(b"\n")
+        if cut < 0:
+            return
+        self.offset += cut + 1
+        for raw in data[:cut].split(b"\n"):
+            line = raw.decode("utf-8", "replace")
+            if line.startswith("board "):
+                self.board = line[6:30]
+            elif line.startswith("status "):
+                self.last_status = line[7:]
+                if self.last_status in PROMPTS:
+                    self.prompts += 1
+            elif line.startswith("end "):
+                self.end = line[4:]
+            elif line.startswith("dialog result"):
+                self.result_dialog = True
+            elif line.startswith("dialog yesno") or line.startswith("dialog message"):
+                self.dialogs.append(line.split(" ", 2)[1])
+
+
+class Player:
+    def __init__(self, window, rng):
+        self.window = window
+        self.rng = rng
+
+    def xdo(self, *args):
+        subprocess.run(["xdotool", *args], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def click(self, p):
+        x, y = CELLS[p]
+        self.xdo("mousemove", "--window", self.window, str(BOARD_LEFT + x + 20), str(BOARD_TOP + y + 20))
+        time.sleep(0.05)
+        self.xdo("click", "1")
+
+    def key(self, name):
+        self.xdo("key", "--window", self.window, name)
+
+    def choose(self, status, board):
+        """The clicks for the prompt: a list of points."""
+        empty = [p for p in range(24) if board[p] == "0"]
+        mine = [p for p in range(24) if board[p] == "1"]
+        if status == REMOVE:
+            theirs = [p for p in range(24) if board[p] == "2"]
+            free = [p for p in theirs if not in_mill(board, p)]
+            return [self.rng.choice(free or theirs)] if theirs else []
+        if status == PLACE:
+            mills = [p for p in empty if closes_mill(board, p)]
+            return [self.rng.choice(mills or empty)] if empty else []
+        moves = []
+        for a in mine:
+            targets = empty if status == JUMP else [q for q in NEIGHBOURS[a] if board[q] == "0"]
+            for b in targets:
+                after = board[:a] + "0" + board[a + 1:]
+                moves.append((closes_mill(after, b), a, b))
+        if not moves:
+            return []
+        good = [m for m in moves if m[0]]
+        _, a, b = self.rng.choice(good or moves)
+        return [a, b]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--trace", required=True)
+    ap.add_argument("--window", required=True)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--max-actions", type=int, default=400)
+    ap.add_argument("--timeout", type=float, default=600)
+    a = ap.parse_args()
+
+    trace = Trace(a.trace)
+    player = Player(a.window, random.Random(a.seed))
+    deadline = time.time() + a.timeout
+    actions = 0
+    answered = 0
+    acted_at_prompt = -1
+    tried = 0
+    while time.time() < deadline and actions < a.max_actions:
+        trace.poll()
+        if trace.result_dialog:
+            break
+        if answered < len(trace.dialogs):
+            time.sleep(0.3)
+            player.key("n" if trace.dialogs[answered] == "yesno" else "Return")
+            answered += 1
+            continue
+        if trace.end:
+            time.sleep(0.1)
+            continue
+        if trace.last_status in PROMPTS and (trace.prompts != acted_at_prompt or tried > 0):
+            # Let the input unlock and the prompt settle before acting.
+            time.sleep(0.35)
+            trace.poll()
+            if trace.last_status not in PROMPTS or trace.end or answered < len(trace.dialogs):
+                continue
+            clicks = player.choose(trace.last_status, trace.board)
+            if not clicks:
+                break  # no legal move: the program ends the game by itself or we stop here
+            for p in clicks:
+                player.click(p)
+                time.sleep(0.15)
+            actions += 1
+            acted_at_prompt = trace.prompts
+            tried = 0
+            # Wait for the next prompt, a dialog or the end; a click that did
+            # nothing is tried again with another choice.
+            waited = time.time()
+            while time.time() - waited < 8:
+                time.sleep(0.05)
+                trace.poll()
+                if trace.prompts != acted_at_prompt or trace.end or trace.result_dialog or \
+                        answered < len(trace.dialogs):
+                    break
+            else:
+                tried = 1
+                player.click(clicks[0])  # deselect a selected piece
+                time.sleep(0.2)
+            continue
+        time.sleep(0.05)
+    print("actions", actions)
+    print("result", trace.end or "none")
+    return 0 if trace.end else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
