@@ -214,9 +214,9 @@ const std::vector<Design>& designs() {
     auto mat = [](Surface s, Rgb a, Rgb b, Rgb c, float scale, float angle, float contrast, uint32_t seed) {
       return Material{s, a, b, c, scale, angle, contrast, seed, 0};
     };
-    // 0: light maple on a walnut plank table.
+    // 0: light maple on a light oak plank table (dark texts read on both).
     d.push_back({0, wood(rgb(226, 192, 142), rgb(214, 176, 124), rgb(192, 148, 98), 1.0f, 0.03f, 0.9f, 11),
-                 wood(rgb(112, 78, 52), rgb(98, 68, 45), rgb(78, 52, 34), 0.9f, 0.0f, 0.6f, 12, 150),
+                 wood(rgb(190, 160, 120), rgb(178, 148, 108), rgb(150, 120, 84), 0.9f, 0.0f, 0.6f, 12, 150),
                  LineStyle::Engraved, {}, true,
                  wood(rgb(228, 202, 160), rgb(218, 190, 146), rgb(202, 170, 124), 1.3f, 0.0f, 0.5f, 13)});
     // 1: mahogany on dark leather.
@@ -254,9 +254,9 @@ const std::vector<Design>& designs() {
                  mat(Surface::Leather, rgb(88, 31, 35), rgb(72, 24, 28), rgb(44, 13, 17), 1.0f, 0, 0.8f, 82),
                  LineStyle::Inlaid, rgb(204, 168, 98), true,
                  mat(Surface::Leather, rgb(72, 27, 31), rgb(62, 22, 26), rgb(40, 12, 16), 1.0f, 0, 0.6f, 83)});
-    // 9: pale birch on linen.
+    // 9: pale birch on dark linen (the computer's-turn label is white here).
     d.push_back({9, wood(rgb(238, 222, 192), rgb(229, 211, 179), rgb(206, 184, 148), 1.2f, 0.01f, 0.8f, 91),
-                 mat(Surface::Felt, rgb(150, 138, 118), rgb(138, 126, 107), rgb(110, 100, 84), 1.4f, 0, 1.0f, 92),
+                 mat(Surface::Felt, rgb(118, 108, 92), rgb(106, 97, 82), rgb(84, 76, 64), 1.4f, 0, 1.0f, 92),
                  LineStyle::Engraved, {}, true,
                  wood(rgb(236, 222, 196), rgb(228, 212, 182), rgb(208, 188, 154), 1.3f, 0.0f, 0.5f, 93)});
     // 10: rose granite on a dark oak table.
