@@ -3,7 +3,7 @@
 # any of them is missing. Uses sudo when not run as root.
 set -euo pipefail
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth x11-apps xdotool imagemagick fonts-liberation fonts-dejavu-core)
+          libbenchmark-dev dpkg-dev desktop-file-utils appstream clang libclang-rt-14-dev xvfb xauth x11-apps xdotool imagemagick fonts-liberation fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
