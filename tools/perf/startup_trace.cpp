@@ -151,6 +151,13 @@ int main(int argc, char** argv) {
       quarn::MemorySettings memory;
       quarn::ui::MainWindow window(memory, assets, false);
       mark("  part: a main window built (warm pictures and fonts)");
+      quarn::GameState empty;
+      window.RenderPass(empty);
+      mark("  part: its rendering pass");
+      window.renderGUI();
+      mark("  part: its bars (renderGUI)");
+      QCoreApplication::processEvents();
+      mark("  part: events processed before showing");
     }
     {
       quarn::ui::WindowImages images;
