@@ -167,7 +167,7 @@ if wait_line "$trace" '^dialog start$' 20; then
   add idle_dialog "$(idle_percent "$game_pid" "$idle_seconds")"
   window=$(main_window_id)
   xdotool key --window "$window" Return
-  if wait_line "$trace" '^status It´s your turn, you must set a piece\.$' 15; then
+  if wait_line "$trace" '^status It´s your turn, you must set a piece' 15; then
     sleep 1
     add idle_game "$(idle_percent "$game_pid" "$idle_seconds")"
   else

@@ -4,9 +4,11 @@
 Reads the program's event trace (QUARN_TRACE) for the board and the prompts
 and answers each prompt with a click: an empty point while placing, one of
 its own pieces and then an empty neighbour (any empty point when jumping),
-a computer piece after its own mill. A mill is taken whenever one is open.
+a computer piece after its own mill. A mill is taken whenever one is open,
+otherwise the action that leaves the player the most slides.
 Questions are answered with "No" (the computer's give-up offer: play on),
-messages with Enter. Ends at the result dialog, or after --max-actions.
+messages with Enter; a player without a legal move abandons the game
+(Escape, "Yes"). Ends at the result dialog, or after --max-actions.
 
   play_game.py --trace FILE --window ID [--seed N] [--max-actions N] [--timeout S]
 
@@ -36,12 +38,25 @@ REMOVE = "Remove a piece from your opponent."
 PROMPTS = (PLACE, SLIDE, JUMP, REMOVE)
 
 
+def prompt_of(status):
+    """The prompt a status line shows (the move limit adds its count behind it), or None."""
+    for p in (REMOVE, PLACE, JUMP, SLIDE):
+        if status == p or status.startswith(p + " "):
+            return p
+    return None
+
+
 def closes_mill(board, to, side="1"):
     return any(to in m and all(board[q] == side or q == to for q in m) for m in MILLS)
 
 
 def in_mill(board, p):
     return any(p in m and all(board[q] == board[p] for q in m) for m in MILLS)
+
+
+def mobility(board):
+    """How many slides the player would have on the board."""
+    return sum(1 for p in range(24) if board[p] == "1" for q in NEIGHBOURS[p] if board[q] == "0")
 
 
 class Trace:
@@ -73,7 +88,7 @@ class Trace:
             if line.startswith("board "):
                 self.board = line[6:30]
             elif line.startswith("status "):
-                self.last_status = line[7:]
+                self.last_status = prompt_of(line[7:]) or line[7:]
                 if self.last_status in PROMPTS:
                     self.prompts += 1
             elif line.startswith("end "):
@@ -110,18 +125,22 @@ class Player:
             free = [p for p in theirs if not in_mill(board, p)]
             return [self.rng.choice(free or theirs)] if theirs else []
         if status == PLACE:
-            mills = [p for p in empty if closes_mill(board, p)]
-            return [self.rng.choice(mills or empty)] if empty else []
+            if not empty:
+                return []
+            # A mill when one is open, else the point that leaves the most room to move.
+            scored = [(closes_mill(board, p) * 100 + mobility(board[:p] + "1" + board[p + 1:]), self.rng.random(), p)
+                      for p in empty]
+            return [max(scored)[2]]
         moves = []
         for a in mine:
             targets = empty if status == JUMP else [q for q in NEIGHBOURS[a] if board[q] == "0"]
             for b in targets:
                 after = board[:a] + "0" + board[a + 1:]
-                moves.append((closes_mill(after, b), a, b))
+                moved = after[:b] + "1" + after[b + 1:]
+                moves.append((closes_mill(after, b) * 100 + mobility(moved), self.rng.random(), a, b))
         if not moves:
             return []
-        good = [m for m in moves if m[0]]
-        _, a, b = self.rng.choice(good or moves)
+        _, _, a, b = max(moves)
         return [a, b]
 
 
@@ -141,13 +160,17 @@ def main():
     answered = 0
     acted_at_prompt = -1
     tried = 0
+    abandoning = False
     while time.time() < deadline and actions < a.max_actions:
         trace.poll()
         if trace.result_dialog:
             break
         if answered < len(trace.dialogs):
             time.sleep(0.3)
-            player.key("n" if trace.dialogs[answered] == "yesno" else "Return")
+            if trace.dialogs[answered] == "yesno":
+                player.key("y" if abandoning else "n")
+            else:
+                player.key("Return")
             answered += 1
             continue
         if trace.end:
@@ -161,7 +184,13 @@ def main():
                 continue
             clicks = player.choose(trace.last_status, trace.board)
             if not clicks:
-                break  # no legal move: the program ends the game by itself or we stop here
+                # Without a legal move the player abandons the game: Escape, then yes.
+                print("no legal action: abandoned")
+                abandoning = True
+                player.key("Escape")
+                acted_at_prompt = trace.prompts
+                tried = 0
+                continue
             for p in clicks:
                 player.click(p)
                 time.sleep(0.15)
