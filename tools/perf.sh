@@ -211,14 +211,14 @@ fi
 if [[ $do_bench == 1 && -x $build/quarn_bench ]]; then
   echo "== benchmarks"
   QT_QPA_PLATFORM=offscreen "$build/quarn_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    >"$work/bench.txt" 2>&1
+    --benchmark_out="$work/bench.csv" --benchmark_out_format=csv >"$work/bench.txt" 2>&1
   sed -n '/^Ratios against/,$p' "$work/bench.txt"
-  # Median of a benchmark, in microseconds.
+  # Median real time of a benchmark, in microseconds (name,iterations,real_time,cpu_time,time_unit,...).
   bench_us() {
-    awk -v n="$1" 'index($0, n "_median") == 1 {
-      t = $2; u = $3
+    awk -F, -v n="\"$1_median\"" '$1 == n {
+      t = $3; u = $5
       if (u == "ns") t /= 1000; else if (u == "ms") t *= 1000; else if (u == "s") t *= 1e6
-      printf "%.2f\n", t; exit }' "$work/bench.txt"
+      printf "%.2f\n", t; exit }' "$work/bench.csv"
   }
   for b in "BM_ComputerTurn/sliding:0/level:2" "BM_ComputerTurn/sliding:0/level:3" \
            "BM_ComputerTurn/sliding:1/level:2" "BM_ComputerTurn/sliding:1/level:3" BM_ComputerTurn_Reference \
