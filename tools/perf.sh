@@ -211,14 +211,18 @@ fi
 if [[ $do_bench == 1 && -x $build/quarn_bench ]]; then
   echo "== benchmarks"
   QT_QPA_PLATFORM=offscreen "$build/quarn_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_out="$work/bench.csv" --benchmark_out_format=csv >"$work/bench.txt" 2>&1
+    --benchmark_out="$work/bench.json" --benchmark_out_format=json >"$work/bench.txt" 2>&1 ||
+    { echo "perf.sh: quarn_bench failed:"; tail -5 "$work/bench.txt"; }
   sed -n '/^Ratios against/,$p' "$work/bench.txt"
-  # Median real time of a benchmark, in microseconds (name,iterations,real_time,cpu_time,time_unit,...).
+  # Median real time of a benchmark, in microseconds.
   bench_us() {
-    awk -F, -v n="\"$1_median\"" '$1 == n {
-      t = $3; u = $5
-      if (u == "ns") t /= 1000; else if (u == "ms") t *= 1000; else if (u == "s") t *= 1e6
-      printf "%.2f\n", t; exit }' "$work/bench.csv"
+    python3 - "$work/bench.json" "$1" <<'PY' 2>/dev/null
+import json, sys
+scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("run_name") == sys.argv[2] and b.get("aggregate_name") == "median":
+        print("%.2f" % (b["real_time"] * scale[b["time_unit"]]))
+PY
   }
   for b in "BM_ComputerTurn/sliding:0/level:2" "BM_ComputerTurn/sliding:0/level:3" \
            "BM_ComputerTurn/sliding:1/level:2" "BM_ComputerTurn/sliding:1/level:3" BM_ComputerTurn_Reference \
