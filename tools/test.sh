@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once as a normal build, once the
-# core tests under the address and undefined-behaviour sanitizers.
+# core and Qt tests under the address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
@@ -8,6 +8,11 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON -DQUARN_BUILD_GUI=OFF >/dev/null
-cmake --build build-asan -j"$jobs" --target quarn_tests
-(cd build-asan && ctest --output-on-failure -j"$jobs")
+# The tests once more under the sanitizers, the Qt tests offscreen: only the
+# test programs and what they run are built, and the end-to-end tests under
+# Xvfb, which ran above, are left out. Leaks inside fontconfig are
+# suppressed (tools/lsan.supp).
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON -DQUARN_BUILD_GUI=ON >/dev/null
+cmake --build build-asan -j"$jobs" --target quarn_tests quarn_qt_tests quarn-sim quarn
+(cd build-asan && QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$(realpath ../tools/lsan.supp)" \
+  ctest --output-on-failure -j"$jobs" -E '^e2e_')

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -159,6 +160,21 @@ class Watchdog {
   long progress_ = 0;
   std::deque<const char*> recent_;
   std::thread thread_;
+};
+
+// The offscreen platform says for every raise of a window that it cannot;
+// thousands of those lines would bury anything worth reading.
+class QuietPlatformNotes {
+ public:
+  QuietPlatformNotes() { previous_ = qInstallMessageHandler(&QuietPlatformNotes::handle); }
+  ~QuietPlatformNotes() { qInstallMessageHandler(previous_); }
+
+ private:
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (previous_) previous_(type, context, text);
+  }
+  static inline QtMessageHandler previous_ = nullptr;
 };
 
 QPoint pointCentre(int p) { return {151 + kPointCells[p].x + 20, 101 + kPointCells[p].y + 20}; }
@@ -350,6 +366,9 @@ class Monkey {
       else if (r < 0.95) QTest::keyClick(rd, Qt::Key_Escape);
       else if (rd->panel()->isVisible()) click(chance(0.5) ? rd->yesLink() : rd->closeSign());
       else QTest::keyClick(rd, Qt::Key_Space);
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      event("record box");  // the result dialog's hidden record, after clicks on its corner
+      QTest::keyClick(box, chance(0.5) ? Qt::Key_Return : Qt::Key_Escape);
     } else {
       ADD_FAILURE() << "an unexpected modal window: " << modal->metaObject()->className();
       modal->close();
@@ -639,6 +658,7 @@ class Monkey {
 TEST(Monkey, RandomInputOnTheRealWindowBreaksNoRuleAndNeverHangs) {
   const long budget = environmentNumber("QUARN_MONKEY_EVENTS", 20000);
   const auto seed = static_cast<unsigned>(environmentNumber("QUARN_MONKEY_SEED", 1));
+  QuietPlatformNotes quiet;
   Monkey monkey(budget, seed);
   const auto started = std::chrono::steady_clock::now();
   monkey.run();
