@@ -232,7 +232,10 @@ TEST(Faults, ASettingsFileFullOfGarbageStartsWithTheDefaults) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     QByteArray garbage;
     for (int i = 0; i < 4096; ++i) garbage.append(static_cast<char>((i * 7919 + 13) % 256));
-    garbage.append("\n[Settings\nLevel=\"\\\nDesign=x=y=z\n[[[]]]\n=\nwonY=-1e999\n\xff\xfe\x00\x01");
+    garbage.append("\n[Settings\nLevel=\"\\\nDesign=x=y=z\n[[[]]]\n=\nwonY=-1e999\n\xff\xfe");
+    // Numbers of the right form but far out of range.
+    garbage.append("\n[Settings]\nLevel=99999999999999999999999\nDesign=-3\nColor=7\nLimit=1e5\nSound=-1\n"
+                   "quick_exit=2\n[Boot]\nid=-12\n");
     f.write(garbage);
   }
   QTemporaryDir home;
