@@ -251,7 +251,8 @@ fi
 if [[ $do_bench == 1 ]]; then
   for b in "BM_ComputerTurn/sliding:0/level:2" "BM_ComputerTurn/sliding:0/level:3" \
            "BM_ComputerTurn/sliding:1/level:2" "BM_ComputerTurn/sliding:1/level:3"; do
-    row "computer turn ${b#BM_ComputerTurn/}" "${result[$b]} us" \
+    phase=placing; [[ $b == *sliding:1* ]] && phase=sliding
+    row "computer turn, $phase, level ${b##*level:}" "${result[$b]} us" \
         "$(ratio "${result[$b]}" "${result[BM_ComputerTurn_Reference]}") decision alone" "< 20 us"
   done
   row "game start (pass, cache, Start)" "${result[BM_GameStart]} us" \
