@@ -40,8 +40,9 @@ done
 
 if [[ $do_build == 1 ]]; then
   echo "== build (Release, $build)"
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >"$build.configure.log" 2>&1 ||
-    { cat "$build.configure.log"; exit 2; }
+  mkdir -p "$build"
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >"$build/perf-configure.log" 2>&1 ||
+    { cat "$build/perf-configure.log"; exit 2; }
   targets=(quarn quarn-startup-probe quarn-empty-window)
   [[ $do_bench == 1 ]] && targets+=(quarn_bench)
   cmake --build "$build" -j2 --target "${targets[@]}" 2>&1 | grep -E 'error|warning: unused|Error' 
