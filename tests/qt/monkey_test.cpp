@@ -376,7 +376,7 @@ class Monkey {
   }
 
   // The start dialog: the level of the coming game set from the level list,
-  // a step of the design every game, now and then another choice; then the
+  // a step of the design for every game, now and then another choice; then the
   // game is started (rarely the dialog is closed instead, which ends the
   // program).
   void startDialog(StartDialog& d, bool ending) {
@@ -385,10 +385,6 @@ class Monkey {
       QTest::keyClick(&d, Qt::Key_Escape);
       return;
     }
-    if (&d != configured_) {
-      configured_ = &d;
-      designStepped_ = false;
-    }
     QComboBox* levels = d.levelList();
     const int wantedLevel = static_cast<int>(fig_.gamesStarted % 3);
     if (levels && levels->isEnabled() && levels->currentIndex() != wantedLevel) {
@@ -396,8 +392,8 @@ class Monkey {
       QTest::keyClick(levels, levels->currentIndex() < wantedLevel ? Qt::Key_Down : Qt::Key_Up);
       return;
     }
-    if (!designStepped_) {
-      designStepped_ = true;
+    // One step along the design cycle between two started games.
+    if (readInt(store_, "Settings", "Design") == lastDesign_) {
       event("design");
       click(d.designLink());
       return;
@@ -430,7 +426,8 @@ class Monkey {
       if (!app_->ended() && (!dialog || !dialog->isVisible())) {
         ++fig_.gamesStarted;
         fig_.levels.insert(readInt(store_, "Settings", "Level"));
-        fig_.designs.insert(readInt(store_, "Settings", "Design"));
+        lastDesign_ = readInt(store_, "Settings", "Design");
+        fig_.designs.insert(lastDesign_);
       }
     }
   }
@@ -651,8 +648,7 @@ class Monkey {
   QPoint lastSpot_{475, 335};
   bool altDown_ = false;
   bool seenStartDialog_ = false;
-  const StartDialog* configured_ = nullptr;
-  bool designStepped_ = false;
+  int lastDesign_ = -1;  // the design of the last started game
 };
 
 TEST(Monkey, RandomInputOnTheRealWindowBreaksNoRuleAndNeverHangs) {
