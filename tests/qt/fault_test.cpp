@@ -7,10 +7,9 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QPointer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -19,13 +18,10 @@
 #include <sstream>
 
 #include "app/game_app.h"
-#include "app/message_dialog.h"
-#include "app/result_dialog.h"
 #include "app/settings_store.h"
 #include "app/start_dialog.h"
 #include "app/yes_no_dialog.h"
 #include "game/texts.h"
-#include "tests/referee.h"
 #include "ui/overlay.h"
 
 namespace quarn {
