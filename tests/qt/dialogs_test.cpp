@@ -20,18 +20,11 @@
 #include "app/start_dialog.h"
 #include "app/yes_no_dialog.h"
 #include "tests/game_fakes.h"
+#include "tests/qt/qt_test_app.h"
 #include "ui/overlay.h"
 
 namespace quarn {
 namespace {
-
-void ensureApplication() {
-  if (qApp) return;
-  static int argc = 1;
-  static char name[] = "quarn_qt_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);  // lives for the whole test run
-}
 
 // A main window that counts the input that reaches it.
 class CountingWindow : public QWidget {

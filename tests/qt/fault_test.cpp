@@ -22,24 +22,11 @@
 #include "app/start_dialog.h"
 #include "app/yes_no_dialog.h"
 #include "game/texts.h"
+#include "tests/qt/qt_test_app.h"
 #include "ui/overlay.h"
 
 namespace quarn {
 namespace {
-
-void ensureApplication() {
-  if (qApp) return;
-  static int argc = 1;
-  static char name[] = "quarn_qt_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);  // lives for the whole test run
-}
-
-class SilentSound : public SoundPort {
- public:
-  bool playerAvailable() override { return true; }
-  void played(int, int) override {}
-};
 
 QPoint pointCentre(int p) { return {151 + kPointCells[p].x + 20, 101 + kPointCells[p].y + 20}; }
 

@@ -22,25 +22,12 @@
 #include "app/yes_no_dialog.h"
 #include "game/texts.h"
 #include "rules/rules.h"
+#include "tests/qt/qt_test_app.h"
 #include "tests/referee.h"
 #include "ui/overlay.h"
 
 namespace quarn {
 namespace {
-
-void ensureApplication() {
-  if (qApp) return;
-  static int argc = 1;
-  static char name[] = "quarn_qt_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);  // lives for the whole test run
-}
-
-class SilentSound : public SoundPort {
- public:
-  bool playerAvailable() override { return true; }
-  void played(int, int) override {}
-};
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;

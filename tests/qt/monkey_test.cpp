@@ -42,6 +42,7 @@
 #include "app/start_dialog.h"
 #include "app/yes_no_dialog.h"
 #include "rules/rules.h"
+#include "tests/qt/qt_test_app.h"
 #include "tests/referee.h"
 #include "ui/overlay.h"
 
@@ -66,20 +67,6 @@ class DesktopCatcher : public QObject {
 };
 
 namespace {
-
-void ensureApplication() {
-  if (qApp) return;
-  static int argc = 1;
-  static char name[] = "quarn_qt_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);  // lives for the whole test run
-}
-
-class SilentSound : public SoundPort {
- public:
-  bool playerAvailable() override { return true; }
-  void played(int, int) override {}
-};
 
 long environmentNumber(const char* name, long fallback) {
   const char* v = std::getenv(name);

@@ -12,17 +12,10 @@
 #include <QUrlQuery>
 
 #include "app/result_dialog.h"
+#include "tests/qt/qt_test_app.h"
 
 namespace quarn {
 namespace {
-
-void ensureApplication() {
-  if (qApp) return;
-  static int argc = 1;
-  static char name[] = "quarn_qt_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 class FakeHost : public ResultDialogHost {
  public:
