@@ -66,17 +66,8 @@ cleanup() {
 trap cleanup EXIT
 
 # Our own X server on a free display.
-display=""
-for n in $(seq 200 260); do
-  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
-  if kill -0 "$xvfb_pid" 2>/dev/null && [[ -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
-  xvfb_pid=""
-done
-[[ -n $display ]] || { echo "perf.sh: no X display could be started" >&2; exit 2; }
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
+source "$root/tools/xvfb.sh"
+start_xvfb 200 260 "$work/xvfb.log" || { echo "perf.sh: no X display could be started" >&2; exit 2; }
 unset QUARN_TRACE
 hz=$(getconf CLK_TCK)
 

@@ -65,17 +65,8 @@ fi
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-display=""
-for n in $(seq 181 220); do
-  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
-  if kill -0 "$xvfb_pid" 2>/dev/null && [[ -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
-  xvfb_pid=""
-done
-[[ -n $display ]] || { echo "SKIP: no X display could be started"; exit 77; }
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
+source "$(dirname "$0")/../../tools/xvfb.sh"
+start_xvfb 181 220 "$work/xvfb.log" || { echo "SKIP: no X display could be started"; exit 77; }
 
 # Waits until the trace holds at least n lines matching the pattern (grep -E).
 wait_count() {
@@ -94,13 +85,7 @@ launch() {
   QUARN_TRACE=$trace "$quarn" >"$work/game.log" 2>&1 &
   game_pid=$!
   wait_for '^dialog start$' 20
-  window=""
-  for _ in $(seq 50); do
-    for w in $(xdotool search --name '^Quarn$' 2>/dev/null); do
-      if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 950x670'; then window=$w; break 2; fi
-    done
-    sleep 0.1
-  done
+  find_main_window
   [[ -n $window ]] || fail "the main window did not appear"
 }
 kill_game() {

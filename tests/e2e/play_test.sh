@@ -23,19 +23,10 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- trace"; cat "$work/trace.txt" 2>/dev/null; exit 1; }
 
-# A free display.
-for n in $(seq 140 180); do
-  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
-  if kill -0 "$xvfb_pid" 2>/dev/null && [[ -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
-  xvfb_pid=""
-done
-[[ -n $display ]] || { echo "SKIP: no X display could be started"; exit 77; }
+source "$(dirname "$0")/../../tools/xvfb.sh"
+start_xvfb 140 180 "$work/xvfb.log" || { echo "SKIP: no X display could be started"; exit 77; }
 
-export DISPLAY=$display HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
-export QT_QPA_PLATFORM=xcb
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
 unset QUARN_TRACE
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -67,13 +58,7 @@ game_pid=$!
 wait_for '^dialog start$' 20
 
 # The main window: 950 x 670.
-window=""
-for _ in $(seq 50); do
-  for w in $(xdotool search --name '^Quarn$' 2>/dev/null); do
-    if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 950x670'; then window=$w; break 2; fi
-  done
-  sleep 0.1
-done
+find_main_window
 [[ -n $window ]] || fail "the main window did not appear"
 
 # A second copy while the first runs, not in the first second of a minute
