@@ -96,16 +96,6 @@ wait_line() {
   done
   return 1
 }
-main_window_id() {
-  local w
-  for _ in $(seq 50); do
-    for w in $(xdotool search --name '^Quarn$' 2>/dev/null); do
-      if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 950x670'; then echo "$w"; return 0; fi
-    done
-    sleep 0.1
-  done
-  return 1
-}
 
 declare -A result
 add() { result[$1]=$2; }
@@ -157,7 +147,7 @@ game_pid=$!
 if wait_line "$trace" '^dialog start$' 20; then
   sleep 1
   add idle_dialog "$(idle_percent "$game_pid" "$idle_seconds")"
-  window=$(main_window_id)
+  find_main_window
   xdotool key --window "$window" Return
   if wait_line "$trace" '^status It´s your turn, you must set a piece' 15; then
     sleep 1
@@ -181,7 +171,7 @@ if [[ $do_game == 1 ]]; then
   game_pid=$!
   if wait_line "$trace" '^dialog start$' 20; then
     hwm_start=$(awk '/^VmHWM/ { print $2 }' "/proc/$game_pid/status")
-    window=$(main_window_id)
+    find_main_window
     xdotool key --window "$window" Return
     started=$(date +%s)
     play=$(python3 "$root/tools/perf/play_game.py" --trace "$trace" --window "$window" --seed 1 --timeout 900)

@@ -75,17 +75,7 @@ class Session {
     store_.write("Settings", "Color", std::to_string(setup.colour));
     store_.write("Settings", "Color_auto", "0");
     store_.write("Settings", "Limit", std::to_string(setup.limit));
-    AppOptions o;
-    o.appFolder = QStringLiteral(QUARN_PROGRAM_DIR);
-    o.settings = &store_;
-    o.environment = {QStringLiteral("HOME=") + home_.path()};
-    o.timeMode = ui::QtTime::Mode::Test;
-    o.random = &random_;
-    o.sound = &sound_;
-    o.trace = &trace_;
-    o.restartOnExit = false;
-    o.quitApplication = false;
-    app_ = std::make_unique<GameApp>(o);
+    app_ = std::make_unique<GameApp>(testAppOptions(store_, home_, random_, sound_, trace_));
   }
 
   GameApp& app() { return *app_; }

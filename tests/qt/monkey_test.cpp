@@ -202,17 +202,7 @@ class Monkey {
     trace_ = std::make_unique<std::ostream>(lines_.get());
     // End quits at once in some runs; the program is started again then.
     store_.write("Settings", "quick_exit", chance(0.3) ? "1" : "0");
-    AppOptions o;
-    o.appFolder = QStringLiteral(QUARN_PROGRAM_DIR);
-    o.settings = &store_;
-    o.environment = {QStringLiteral("HOME=") + home_.path()};
-    o.timeMode = ui::QtTime::Mode::Test;
-    o.random = &random_;
-    o.sound = &sound_;
-    o.trace = trace_.get();
-    o.restartOnExit = false;
-    o.quitApplication = false;
-    app_ = std::make_unique<GameApp>(o);
+    app_ = std::make_unique<GameApp>(testAppOptions(store_, home_, random_, sound_, *trace_));
     ASSERT_EQ(app_->startUp(), -1);
 
     QEventLoop loop;

@@ -1,9 +1,13 @@
-// What the Qt tests share: the one application object of the test run and a
-// sound port that plays nothing.
+// What the Qt tests share: the one application object of the test run, a
+// sound port that plays nothing and the options of a program run on the test
+// clock.
 #pragma once
 
 #include <QApplication>
+#include <QTemporaryDir>
+#include <ostream>
 
+#include "app/game_app.h"
 #include "game/ports.h"
 
 namespace quarn {
@@ -24,5 +28,23 @@ class SilentSound : public SoundPort {
   bool playerAvailable() override { return true; }
   void played(int, int) override {}
 };
+
+// A program run in the build's program folder on the test clock, with its
+// own store, home folder, random source, sound port and trace, that neither
+// restarts nor quits the test's application.
+inline AppOptions testAppOptions(SettingsStore& store, const QTemporaryDir& home, RandomSource& random,
+                                 SoundPort& sound, std::ostream& trace) {
+  AppOptions o;
+  o.appFolder = QStringLiteral(QUARN_PROGRAM_DIR);
+  o.settings = &store;
+  o.environment = {QStringLiteral("HOME=") + home.path()};
+  o.timeMode = ui::QtTime::Mode::Test;
+  o.random = &random;
+  o.sound = &sound;
+  o.trace = &trace;
+  o.restartOnExit = false;
+  o.quitApplication = false;
+  return o;
+}
 
 }  // namespace quarn
