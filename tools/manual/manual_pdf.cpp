@@ -1,43 +1,73 @@
 // Turns a manual written in Markdown into an A4 PDF: headings, paragraphs,
-// lists, tables and pictures, with page numbers at the foot of every page.
+// lists, tables and pictures, with a running head and page numbers.
 //
 // Usage: quarn_manual_pdf --in TEXT.md --out FILE.pdf [--pictures DIR] [--title TITLE]
+//                         [--lang en|de]
 //
-// A picture is a line of its own, "![Caption](file.png)"; the file is looked
-// up in DIR and the caption is set below it. When the file is not there (the
+// A picture is a line of its own, "![Caption](file.png)", or several pictures
+// side by side, "![Caption](a.png b.png c.png)"; the files are looked up in
+// DIR and the caption is set below them. When a file is not there (the
 // pictures were not made), the picture and its caption are left out.
+//
+// Qt's Markdown reader parses the text, but the pages are set here, block by
+// block, because a QTextDocument laid out on pages knows nothing of keeping
+// things together: a heading is kept with the start of what follows it, a
+// table row is never split (a table that runs on repeats its header row), a
+// paragraph is split only between lines and leaves at least two lines on
+// either page, and a picture that does not fit is first made smaller and
+// otherwise lets the following text of its section fill the page and opens
+// the next one. Straight quotes become the language's typographic ones.
 
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
-#include <QAbstractTextDocumentLayout>
-#include <QPageLayout>
-#include <QPainter>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFragment>
-#include <QTextFrame>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QTextList>
 #include <QTextTable>
-#include <QTextImageFormat>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
-// The widest a picture may be, in the document's units (1/96 inch); the text
-// column of an A4 page is about 630 wide.
-constexpr double kPictureWidth = 500.0;
+// All sizes are in the document's units, 1/96 inch.
+constexpr double kUnitsPerCm = 96.0 / 2.54;
+constexpr double kMarginSide = 2.2 * kUnitsPerCm;
+constexpr double kMarginTop = 2.0 * kUnitsPerCm;
+constexpr double kMarginBottom = 2.4 * kUnitsPerCm;
+constexpr double kPictureWidth = 500.0;   // the widest a single picture is set
+constexpr double kSmallestPicture = 0.6;  // a picture may shrink to this share to fit a page
+constexpr double kParagraphGap = 7.0;
+constexpr double kListIndent = 20.0;
+constexpr double kListGap = 4.0;
+constexpr double kCellPadding = 5.0;
+constexpr double kCaptionGap = 5.0;
+constexpr double kPictureGap = 14.0;   // below a picture's caption
+constexpr double kRowPictureGap = 12.0;  // between pictures side by side
+const QColor kHeadingColour(92, 56, 30);
+const QColor kRuleColour(176, 150, 128);
+const QColor kHeaderFill(240, 230, 218);
+const QColor kFootColour(120, 96, 80);
 
 struct Options {
   QString in, out, pictures, title;
+  QString lang = QStringLiteral("en");
 };
 
 bool parse(const QStringList& args, Options& o) {
@@ -48,163 +78,531 @@ bool parse(const QStringList& args, Options& o) {
     else if (key == QLatin1String("--out")) o.out = value;
     else if (key == QLatin1String("--pictures")) o.pictures = value;
     else if (key == QLatin1String("--title")) o.title = value;
+    else if (key == QLatin1String("--lang") && (value == QLatin1String("en") || value == QLatin1String("de"))) o.lang = value;
     else return false;
   }
   return (args.size() % 2) == 1 && !o.in.isEmpty() && !o.out.isEmpty();
 }
 
-using Pictures = QList<QPair<QString, QImage>>;
+// ---- Typographic quotes -------------------------------------------------------------
 
-// Replaces every picture line by the picture and an italic caption, or drops
-// it when the picture file is missing; collects the pictures found.
-QString placePictures(const QString& text, const QString& folder, Pictures& pictures) {
-  static const QRegularExpression picture(QStringLiteral("^!\\[([^\\]]*)\\]\\(([^)]+)\\)\\s*$"));
-  QStringList out;
-  for (const QString& line : text.split(QLatin1Char('\n'))) {
-    const QRegularExpressionMatch m = picture.match(line);
-    if (!m.hasMatch()) {
-      out << line;
+// Straight double quotes become opening and closing quotes of the language
+// (“…” in English, „…“ in German) and straight apostrophes become ’; code
+// spans in backticks stay as they are. A quote opens at the start of a line or
+// after a blank or an opening bracket, and closes everywhere else.
+QString typographicQuotes(const QString& text, bool german) {
+  const QChar open = german ? QChar(0x201E) : QChar(0x201C);
+  const QChar close = german ? QChar(0x201C) : QChar(0x201D);
+  QString out;
+  out.reserve(text.size());
+  bool code = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char('`')) code = !code;
+    if (c == QLatin1Char('\n')) code = false;
+    if (code) {
+      out += c;
       continue;
     }
-    const QString name = m.captured(2);
-    const QString file = folder.isEmpty() ? QString() : QDir(folder).filePath(name);
-    const QImage image = QFileInfo::exists(file) ? QImage(file) : QImage();
-    if (image.isNull()) continue;
-    pictures.append({name, image});
-    out << QStringLiteral("![%1](%2)").arg(m.captured(1), name) << QString() << QStringLiteral("*%1*").arg(m.captured(1));
+    const QChar before = i > 0 ? text[i - 1] : QChar(QLatin1Char('\n'));
+    const bool opening = before.isSpace() || before == QLatin1Char('(') || before == QLatin1Char('[') ||
+                         before == QLatin1Char('|') || before == QChar(0x2013);
+    if (c == QLatin1Char('"')) out += opening ? open : close;
+    else if (c == QLatin1Char('\'')) out += QChar(0x2019);
+    else out += c;
   }
-  return out.join(QLatin1Char('\n'));
+  return out;
 }
 
-// Fonts and colours of headings, spacing of paragraphs, sizes of pictures.
-void style(QTextDocument& doc) {
+// ---- Blocks of the manual -------------------------------------------------------------
+
+QFont bodyFont() {
   QFont body;
   body.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
   body.setPointSizeF(10.5);
-  doc.setDefaultFont(body);
+  return body;
+}
 
-  static constexpr double kHeadingPoints[] = {0, 20, 14.5, 12};
-  QTextCursor cursor(&doc);
-  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-    QTextBlockFormat bf = block.blockFormat();
-    const int level = bf.headingLevel();
-    cursor.setPosition(block.position());
-    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+// A document of its own for one paragraph, list item, cell or caption: the
+// text with its inline formats, laid out at the given width.
+std::shared_ptr<QTextDocument> ownDocument(const QTextDocumentFragment& fragment, double width,
+                                           Qt::Alignment alignment = Qt::AlignLeft) {
+  auto doc = std::make_shared<QTextDocument>();
+  doc->setDefaultFont(bodyFont());
+  doc->setDocumentMargin(0);
+  QTextCursor cursor(doc.get());
+  cursor.insertFragment(fragment);
+  // The fragment brings the block formats of its origin (list indents,
+  // heading levels, margins); here every block is plain.
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    QTextCursor c(b);
+    QTextBlockFormat f;
+    f.setAlignment(alignment);
+    f.setLineHeight(118, QTextBlockFormat::ProportionalHeight);
+    c.setBlockFormat(f);
+    if (b.textList()) b.textList()->remove(b);
+  }
+  doc->setTextWidth(width);
+  return doc;
+}
+
+QTextDocumentFragment blockFragment(const QTextBlock& block) {
+  QTextCursor c(block);
+  c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  return c.selection();
+}
+
+QTextDocumentFragment cellFragment(const QTextTableCell& cell) {
+  QTextCursor c = cell.firstCursorPosition();
+  c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+  return c.selection();
+}
+
+// The tops and bottoms of a document's lines, in its own coordinates.
+std::vector<std::pair<double, double>> lineSpans(const QTextDocument& doc) {
+  std::vector<std::pair<double, double>> spans;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    const QRectF box = doc.documentLayout()->blockBoundingRect(b);
+    const QTextLayout* layout = b.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      spans.emplace_back(box.top() + line.y(), box.top() + line.y() + line.height());
+    }
+  }
+  return spans;
+}
+
+struct Unit {
+  enum Kind { Heading, Text, Table, Picture } kind = Text;
+  int level = 0;                 // heading level
+  double indent = 0;             // text: left indent (list items)
+  QString marker;                // text: the bullet or number of a list item
+  bool lastOfList = false;       // text: the last item of a list (a paragraph's gap follows)
+  std::shared_ptr<QTextDocument> doc;                              // heading, text, caption
+  std::vector<std::vector<std::shared_ptr<QTextDocument>>> rows;  // table rows of cells
+  std::vector<double> columns;                                     // table column widths
+  std::vector<QImage> images;                                      // picture(s) side by side
+};
+
+// Column widths of a table: a column gets the width its longest cell wants
+// (up to two fifths of the page), and the column that wants most takes the rest.
+std::vector<double> columnWidths(const QTextTable& table, double width) {
+  const int n = table.columns();
+  std::vector<double> ideal(n, 0);
+  for (int r = 0; r < table.rows(); ++r)
+    for (int c = 0; c < n; ++c) {
+      auto doc = ownDocument(cellFragment(table.cellAt(r, c)), 10000);
+      ideal[c] = std::max(ideal[c], doc->idealWidth() + 2 * kCellPadding + 2);
+    }
+  const int widest = static_cast<int>(std::max_element(ideal.begin(), ideal.end()) - ideal.begin());
+  std::vector<double> w(n);
+  double used = 0;
+  for (int c = 0; c < n; ++c) {
+    if (c == widest) continue;
+    w[c] = std::min(ideal[c], 0.4 * width);
+    used += w[c];
+  }
+  w[widest] = width - used;
+  return w;
+}
+
+// The units of a stretch of Markdown without pictures.
+void textUnits(const QString& markdown, double width, std::vector<Unit>& units) {
+  QTextDocument parsed;
+  parsed.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+  static constexpr double kHeadingPoints[] = {0, 21, 14.5, 12};
+  for (auto it = parsed.rootFrame()->begin(); !it.atEnd(); ++it) {
+    if (auto* table = qobject_cast<QTextTable*>(it.currentFrame())) {
+      Unit u;
+      u.kind = Unit::Table;
+      u.columns = columnWidths(*table, width);
+      for (int r = 0; r < table->rows(); ++r) {
+        std::vector<std::shared_ptr<QTextDocument>> row;
+        for (int c = 0; c < table->columns(); ++c) {
+          auto doc = ownDocument(cellFragment(table->cellAt(r, c)), u.columns[c] - 2 * kCellPadding);
+          if (r == 0) {
+            QTextCursor all(doc.get());
+            all.select(QTextCursor::Document);
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            all.mergeCharFormat(bold);
+          }
+          row.push_back(doc);
+        }
+        u.rows.push_back(row);
+      }
+      units.push_back(std::move(u));
+      continue;
+    }
+    const QTextBlock block = it.currentBlock();
+    if (!block.isValid() || block.text().trimmed().isEmpty()) continue;
+    Unit u;
+    const int level = block.blockFormat().headingLevel();
     if (level > 0) {
+      u.kind = Unit::Heading;
+      u.level = level;
+      u.doc = ownDocument(blockFragment(block), width);
+      QTextCursor all(u.doc.get());
+      all.select(QTextCursor::Document);
       QTextCharFormat cf;
       cf.setFontPointSize(kHeadingPoints[std::min(level, 3)]);
       cf.setFontWeight(QFont::Bold);
-      cf.setForeground(QColor(92, 56, 30));
-      cursor.mergeCharFormat(cf);
-      bf.setTopMargin(level == 1 ? 0 : 16);
-      bf.setBottomMargin(6);
-    } else if (!block.textList()) {
-      bf.setBottomMargin(6);
+      cf.setForeground(kHeadingColour);
+      all.mergeCharFormat(cf);
+      QTextBlockFormat bf = all.blockFormat();
+      bf.setLineHeight(100, QTextBlockFormat::ProportionalHeight);
+      all.setBlockFormat(bf);
+    } else if (QTextList* list = block.textList()) {
+      u.indent = kListIndent;
+      const int index = list->itemNumber(block);
+      const bool numbered = list->format().style() == QTextListFormat::ListDecimal;
+      u.marker = numbered ? QString::number(index + 1) + QLatin1Char('.') : QStringLiteral("•");
+      u.lastOfList = index == list->count() - 1;
+      u.doc = ownDocument(blockFragment(block), width - kListIndent);
+    } else {
+      u.doc = ownDocument(blockFragment(block), width);
     }
-    bool picture = false;
-    for (auto it = block.begin(); !it.atEnd(); ++it) picture |= it.fragment().charFormat().isImageFormat();
-    if (!picture) bf.setLineHeight(115, QTextBlockFormat::ProportionalHeight);
-    cursor.setBlockFormat(bf);
-
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      if (!fragment.charFormat().isImageFormat()) continue;
-      QTextImageFormat image = fragment.charFormat().toImageFormat();
-      const QImage picture = doc.resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
-      if (picture.isNull()) continue;
-      const double width = std::min(kPictureWidth, static_cast<double>(picture.width()));
-      image.setWidth(width);
-      image.setHeight(width * picture.height() / picture.width());
-      QTextCursor pic(&doc);
-      pic.setPosition(fragment.position());
-      pic.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-      pic.setCharFormat(image);
-      QTextBlockFormat centred = bf;
-      centred.setAlignment(Qt::AlignHCenter);
-      pic.setBlockFormat(centred);
-    }
-  }
-  // Tables: full width, thin rules, some air in the cells, a tinted header row.
-  for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
-    auto* table = qobject_cast<QTextTable*>(frame);
-    if (!table) continue;
-    QTextTableFormat tf = table->format();
-    tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    tf.setCellPadding(5);
-    tf.setCellSpacing(0);
-    tf.setBorder(0.6);
-    tf.setBorderCollapse(true);
-    tf.setBorderBrush(QColor(176, 150, 128));
-    tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    tf.setHeaderRowCount(1);
-    tf.setTopMargin(4);
-    tf.setBottomMargin(10);
-    table->setFormat(tf);
-    for (int column = 0; column < table->columns(); ++column) {
-      QTextTableCell cell = table->cellAt(0, column);
-      QTextCharFormat head = cell.format();
-      head.setBackground(QColor(240, 230, 218));
-      cell.setFormat(head);
-    }
-  }
-  // Captions (a paragraph in italics right after a picture) are centred too.
-  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-    const QTextBlock prev = block.previous();
-    if (!prev.isValid() || prev.blockFormat().alignment() != Qt::AlignHCenter) continue;
-    bool picture = false;
-    for (auto it = prev.begin(); !it.atEnd(); ++it) picture |= it.fragment().charFormat().isImageFormat();
-    if (!picture) continue;
-    QTextCursor c(block);
-    QTextBlockFormat f = block.blockFormat();
-    f.setAlignment(Qt::AlignHCenter);
-    f.setBottomMargin(12);
-    c.setBlockFormat(f);
+    units.push_back(std::move(u));
   }
 }
 
-// Lays the document out on A4 pages (2 cm margins at the sides, a little more
-// at the foot for the page number) and paints page after page, with the title
-// as a running head from the second page on.
-void paginate(QTextDocument& doc, QPdfWriter& pdf, const QString& title) {
-  constexpr double kUnitsPerCm = 96.0 / 2.54;  // the document's units: 1/96 inch
+// The whole manual as units: text stretches and pictures in their order.
+std::vector<Unit> readUnits(const QString& text, const QString& folder, double width) {
+  static const QRegularExpression picture(QStringLiteral("^!\\[([^\\]]*)\\]\\(([^)]+)\\)\\s*$"));
+  std::vector<Unit> units;
+  QStringList stretch;
+  auto flush = [&] {
+    if (!stretch.isEmpty()) textUnits(stretch.join(QLatin1Char('\n')), width, units);
+    stretch.clear();
+  };
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch m = picture.match(line);
+    if (!m.hasMatch()) {
+      stretch << line;
+      continue;
+    }
+    flush();
+    Unit u;
+    u.kind = Unit::Picture;
+    for (const QString& name : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      const QString file = folder.isEmpty() ? QString() : QDir(folder).filePath(name);
+      const QImage image = QFileInfo::exists(file) ? QImage(file) : QImage();
+      if (image.isNull()) {
+        u.images.clear();
+        break;
+      }
+      u.images.push_back(image);
+    }
+    if (u.images.empty()) continue;
+    QTextDocument caption;
+    caption.setMarkdown(QStringLiteral("*%1*").arg(m.captured(1)));
+    u.doc = ownDocument(QTextDocumentFragment(&caption), width * 0.85, Qt::AlignHCenter);
+    units.push_back(std::move(u));
+  }
+  flush();
+  return units;
+}
+
+// ---- Pages -------------------------------------------------------------------------------
+
+using Paint = std::function<void(QPainter&)>;
+
+class Pager {
+ public:
+  Pager(double width, double height) : width_(width), height_(height) { pages_.emplace_back(); }
+
+  void lay(const std::vector<Unit>& units) {
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const Unit& u = units[i];
+      switch (u.kind) {
+        case Unit::Heading: heading(units, i); break;
+        case Unit::Text: text(u); break;
+        case Unit::Table: table(u); break;
+        case Unit::Picture: picture(u); break;
+      }
+    }
+    if (deferred_) {
+      newPage();
+    }
+  }
+
+  const std::vector<std::vector<Paint>>& pages() const { return pages_; }
+
+ private:
+  double width_, height_;
+  double y_ = 0;
+  double pendingGap_ = 0;  // the gap below the last block; dropped at a page's top
+  std::vector<std::vector<Paint>> pages_;
+  const Unit* deferred_ = nullptr;  // a picture waiting for the next page
+
+  double room() const { return height_ - y_ - gap(); }
+  double gap() const { return y_ > 0 ? pendingGap_ : 0; }
+  void add(Paint p) { pages_.back().push_back(std::move(p)); }
+
+  void newPage() {
+    pages_.emplace_back();
+    y_ = 0;
+    pendingGap_ = 0;
+    if (const Unit* d = deferred_) {
+      deferred_ = nullptr;
+      placePicture(*d, 1.0);
+    }
+  }
+
+  // How much of a unit must follow a heading on its page: the first two
+  // lines of a text, a table's header and first row, a picture at its
+  // smallest; a heading needs what follows it as well.
+  double start(const std::vector<Unit>& units, std::size_t i) const {
+    if (i >= units.size()) return 0;
+    const Unit& u = units[i];
+    switch (u.kind) {
+      case Unit::Heading: return headingGap(u) + u.doc->size().height() + 6 + start(units, i + 1);
+      case Unit::Text: {
+        const auto spans = lineSpans(*u.doc);
+        return spans.size() <= 3 ? u.doc->size().height() : spans[1].second;
+      }
+      case Unit::Table: return rowHeight(u.rows[0]) + (u.rows.size() > 1 ? rowHeight(u.rows[1]) : 0);
+      case Unit::Picture: return pictureHeight(u, kSmallestPicture);
+    }
+    return 0;
+  }
+
+  static double headingGap(const Unit& u) { return u.level <= 1 ? 0 : (u.level == 2 ? 22 : 14); }
+
+  void heading(const std::vector<Unit>& units, std::size_t i) {
+    const Unit& u = units[i];
+    // A picture that waits belongs to the section that ends here.
+    if (deferred_) newPage();
+    pendingGap_ = std::max(pendingGap_, headingGap(u));
+    const double h = u.doc->size().height();
+    if (y_ > 0 && gap() + h + 6 + start(units, i + 1) > height_ - y_) newPage();
+    y_ += gap();
+    drawDocument(u.doc, 0, y_, 0, h);
+    if (u.level == 1) {
+      const double ruleY = y_ + h + 5;
+      const double w = width_;
+      add([ruleY, w](QPainter& p) {
+        p.setPen(QPen(kHeadingColour, 1.2));
+        p.drawLine(QPointF(0, ruleY), QPointF(w, ruleY));
+      });
+      y_ += h + 16;
+    } else {
+      y_ += h;
+    }
+    pendingGap_ = u.level == 1 ? 0 : 6;
+  }
+
+  void drawDocument(const std::shared_ptr<QTextDocument>& doc, double x, double y, double from, double to) {
+    add([doc, x, y, from, to](QPainter& p) {
+      p.save();
+      p.translate(x, y - from);
+      QAbstractTextDocumentLayout::PaintContext context;
+      context.clip = QRectF(0, from, doc->textWidth() + 2, to - from);
+      p.setClipRect(context.clip);
+      doc->documentLayout()->draw(&p, context);
+      p.restore();
+    });
+  }
+
+  void text(const Unit& u) {
+    const double h = u.doc->size().height();
+    const auto spans = lineSpans(*u.doc);
+    if (!u.marker.isEmpty()) pendingGap_ = std::min(pendingGap_, kListGap);
+    double from = 0;
+    std::size_t line = 0;
+    bool first = true;
+    while (true) {
+      const double rest = h - from;
+      if (rest <= room() + 0.5) {
+        y_ += gap();
+        drawDocument(u.doc, u.indent, y_, from, h);
+        if (first) marker(u, y_);
+        y_ += rest;
+        break;
+      }
+      // Split between lines: at least two lines stay here and two go on.
+      std::size_t k = line;
+      while (k < spans.size() && spans[k].second - from <= room()) ++k;
+      if (k - line >= 2 && spans.size() - k >= 2) {
+        const double to = spans[k].first;
+        y_ += gap();
+        drawDocument(u.doc, u.indent, y_, from, to);
+        if (first) marker(u, y_);
+        first = false;
+        from = to;
+        line = k;
+        newPage();
+        continue;
+      }
+      if (y_ == 0) {  // taller than a page cannot happen with this manual's paragraphs; set it anyway
+        drawDocument(u.doc, u.indent, 0, from, h);
+        y_ = h - from;
+        break;
+      }
+      newPage();
+    }
+    pendingGap_ = u.marker.isEmpty() || u.lastOfList ? kParagraphGap : kListGap;
+  }
+
+  void marker(const Unit& u, double y) {
+    if (u.marker.isEmpty()) return;
+    const QString m = u.marker;
+    const double indent = u.indent;
+    const auto spans = lineSpans(*u.doc);
+    const double lineHeight = spans.empty() ? 16 : spans[0].second - spans[0].first;
+    add([m, y, indent, lineHeight](QPainter& p) {
+      p.save();
+      p.setFont(bodyFont());
+      p.setPen(Qt::black);
+      p.drawText(QRectF(0, y, indent - 6, lineHeight), Qt::AlignRight | Qt::AlignTop, m);
+      p.restore();
+    });
+  }
+
+  static double rowHeight(const std::vector<std::shared_ptr<QTextDocument>>& row) {
+    double h = 0;
+    for (const auto& cell : row) h = std::max(h, cell->size().height());
+    return h + 2 * kCellPadding;
+  }
+
+  void drawRow(const Unit& u, std::size_t r) {
+    const double h = rowHeight(u.rows[r]);
+    const double top = y_;
+    const bool header = r == 0;
+    const double w = width_;
+    const std::vector<double> columns = u.columns;
+    add([top, h, header, w, columns](QPainter& p) {
+      p.save();
+      if (header) p.fillRect(QRectF(0, top, w, h), kHeaderFill);
+      p.setPen(QPen(kRuleColour, 0.6));
+      p.drawRect(QRectF(0, top, w, h));
+      double x = 0;
+      for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
+        x += columns[c];
+        p.drawLine(QPointF(x, top), QPointF(x, top + h));
+      }
+      p.restore();
+    });
+    double x = 0;
+    for (std::size_t c = 0; c < u.rows[r].size(); ++c) {
+      const auto& cell = u.rows[r][c];
+      drawDocument(cell, x + kCellPadding, top + kCellPadding, 0, cell->size().height());
+      x += u.columns[c];
+    }
+    y_ += h;
+  }
+
+  void table(const Unit& u) {
+    pendingGap_ = std::max(pendingGap_, 4.0);
+    for (std::size_t r = 0; r < u.rows.size(); ++r) {
+      double need = rowHeight(u.rows[r]);
+      if (r == 0 && u.rows.size() > 1) need += rowHeight(u.rows[1]);  // no header alone
+      if (need > room() && y_ > 0) {
+        newPage();
+        if (r > 0) drawRow(u, 0);  // the table runs on under its header
+      }
+      if (r == 0) y_ += gap();
+      drawRow(u, r);
+    }
+    pendingGap_ = 12;
+  }
+
+  // The pictures of a unit side by side at scale s of their set size.
+  std::vector<QSizeF> pictureSizes(const Unit& u, double s) const {
+    std::vector<QSizeF> sizes;
+    if (u.images.size() == 1) {
+      const QImage& im = u.images[0];
+      const double w = std::min(kPictureWidth, static_cast<double>(im.width())) * s;
+      sizes.emplace_back(w, w * im.height() / im.width());
+      return sizes;
+    }
+    // Equal heights, filling the width between the gaps.
+    double aspects = 0;
+    for (const QImage& im : u.images) aspects += static_cast<double>(im.width()) / im.height();
+    const double hgt = (width_ - kRowPictureGap * (u.images.size() - 1)) / aspects * s;
+    for (const QImage& im : u.images) sizes.emplace_back(hgt * im.width() / im.height(), hgt);
+    return sizes;
+  }
+
+  double pictureHeight(const Unit& u, double s) const {
+    return pictureSizes(u, s)[0].height() + kCaptionGap + u.doc->size().height();
+  }
+
+  void picture(const Unit& u) {
+    if (deferred_) newPage();  // two waiting pictures keep their order
+    pendingGap_ = std::max(pendingGap_, 10.0);
+    if (pictureHeight(u, 1.0) <= room() || y_ == 0) {
+      placePicture(u, 1.0);
+      return;
+    }
+    // Smaller, to fit what is left of the page.
+    const double fixed = kCaptionGap + u.doc->size().height();
+    const double s = (room() - fixed) / pictureSizes(u, 1.0)[0].height();
+    if (s >= kSmallestPicture) {
+      placePicture(u, s);
+      return;
+    }
+    deferred_ = &u;  // the following text fills the page; the picture opens the next one
+  }
+
+  void placePicture(const Unit& u, double s) {
+    y_ += gap();
+    const std::vector<QSizeF> sizes = pictureSizes(u, s);
+    double total = kRowPictureGap * (sizes.size() - 1);
+    for (const QSizeF& size : sizes) total += size.width();
+    double x = (width_ - total) / 2;
+    const double top = y_;
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+      const QRectF box(QPointF(x, top), sizes[k]);
+      const QImage image = u.images[k];
+      add([box, image](QPainter& p) {
+        p.drawImage(box, image);
+        p.save();
+        p.setPen(QPen(QColor(0, 0, 0, 60), 0.6));
+        p.drawRect(box);
+        p.restore();
+      });
+      x += sizes[k].width() + kRowPictureGap;
+    }
+    y_ = top + sizes[0].height() + kCaptionGap;
+    drawDocument(u.doc, (width_ - u.doc->textWidth()) / 2, y_, 0, u.doc->size().height());
+    y_ += u.doc->size().height();
+    pendingGap_ = kPictureGap;
+  }
+};
+
+// Paints the pages: the body, the page number at the foot, and the title as
+// a running head from the second page on.
+void paint(const std::vector<std::vector<Paint>>& pages, QPdfWriter& pdf, const QString& title) {
   const double scale = pdf.resolution() / 96.0;
   const QSizeF paper = QPageSize(QPageSize::A4).size(QPageSize::Inch) * 96.0;
-  const double left = 2.2 * kUnitsPerCm, top = 2.0 * kUnitsPerCm, bottom = 2.4 * kUnitsPerCm;
-  const QSizeF text(paper.width() - 2 * left, paper.height() - top - bottom);
-  doc.setDocumentMargin(0);
-  doc.setPageSize(text);
-
-  // The painter works in the document's units, so sizes are given in those.
-  QFont small = doc.defaultFont();
+  const double textWidth = paper.width() - 2 * kMarginSide;
+  const double textHeight = paper.height() - kMarginTop - kMarginBottom;
+  QFont small = bodyFont();
   small.setPixelSize(11);
   QPainter painter(&pdf);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const int pages = doc.pageCount();
-  for (int page = 0; page < pages; ++page) {
+  for (std::size_t page = 0; page < pages.size(); ++page) {
     if (page > 0) pdf.newPage();
     painter.save();
     painter.scale(scale, scale);
     painter.save();
-    painter.translate(left, top - page * text.height());
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(0, page * text.height(), text.width(), text.height());
-    // A picture carried over to the next page may start a hair above this
-    // page's foot; the clip keeps that sliver off this page.
-    painter.setClipRect(context.clip.adjusted(0, 0, 0, -3));
-    doc.documentLayout()->draw(&painter, context);
+    painter.translate(kMarginSide, kMarginTop);
+    painter.setClipRect(QRectF(-2, -2, textWidth + 4, textHeight + 4));
+    for (const Paint& item : pages[page]) item(painter);
     painter.restore();
 
     painter.setFont(small);
-    painter.setPen(QColor(120, 96, 80));
-    const double footY = paper.height() - bottom + 0.8 * kUnitsPerCm;
-    painter.drawText(QRectF(left, footY, text.width(), 20), Qt::AlignHCenter | Qt::AlignTop,
-                     QString::number(page + 1));
+    painter.setPen(kFootColour);
     if (page > 0 && !title.isEmpty()) {
-      const double headY = top - 1.0 * kUnitsPerCm;
-      painter.drawText(QRectF(left, headY, text.width(), 20), Qt::AlignLeft | Qt::AlignTop, title);
-      painter.drawLine(QPointF(left, headY + 16), QPointF(left + text.width(), headY + 16));
+      const double headY = kMarginTop - 1.0 * kUnitsPerCm;
+      painter.drawText(QRectF(kMarginSide, headY, textWidth, 20), Qt::AlignLeft | Qt::AlignTop, title);
+      painter.drawLine(QPointF(kMarginSide, headY + 16), QPointF(kMarginSide + textWidth, headY + 16));
     }
+    const double footY = paper.height() - kMarginBottom + 0.8 * kUnitsPerCm;
+    painter.drawText(QRectF(kMarginSide, footY, textWidth, 20), Qt::AlignHCenter | Qt::AlignTop,
+                     QString::number(page + 1));
     painter.restore();
   }
 }
@@ -216,7 +614,9 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   Options options;
   if (!parse(app.arguments(), options)) {
-    std::fprintf(stderr, "usage: quarn_manual_pdf --in TEXT.md --out FILE.pdf [--pictures DIR] [--title TITLE]\n");
+    std::fprintf(stderr,
+                 "usage: quarn_manual_pdf --in TEXT.md --out FILE.pdf [--pictures DIR] [--title TITLE]"
+                 " [--lang en|de]\n");
     return 2;
   }
   QFile in(options.in);
@@ -224,13 +624,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quarn_manual_pdf: cannot read %s\n", qPrintable(options.in));
     return 1;
   }
-  QTextDocument doc;
-  Pictures pictures;
-  const QString text = placePictures(QString::fromUtf8(in.readAll()), options.pictures, pictures);
-  doc.setMarkdown(text, QTextDocument::MarkdownDialectGitHub);
-  // After the text: setting the text clears the document's resources.
-  for (const auto& [name, image] : pictures) doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
-  style(doc);
+  const QString text = typographicQuotes(QString::fromUtf8(in.readAll()), options.lang == QLatin1String("de"));
+
+  const QSizeF paper = QPageSize(QPageSize::A4).size(QPageSize::Inch) * 96.0;
+  const double width = paper.width() - 2 * kMarginSide;
+  const double height = paper.height() - kMarginTop - kMarginBottom;
+  const std::vector<Unit> units = readUnits(text, options.pictures, width);
+  Pager pager(width, height);
+  pager.lay(units);
 
   QDir().mkpath(QFileInfo(options.out).absolutePath());
   QPdfWriter pdf(options.out);
@@ -239,6 +640,6 @@ int main(int argc, char** argv) {
   pdf.setResolution(300);
   pdf.setTitle(options.title);
   pdf.setCreator(QStringLiteral("Quarn"));
-  paginate(doc, pdf, options.title);
+  paint(pager.pages(), pdf, options.title);
   return QFileInfo(options.out).size() > 0 ? 0 : 1;
 }

@@ -2,16 +2,21 @@
 // position, drawn off screen.
 //
 //   quarn-render --design D [--color 0|1] [--board B] [--human-placed N]
-//                [--computer-placed N] [--trail A,B]... [--plain] --out FILE.png
-//                [--cache-out DIR]
+//                [--computer-placed N] [--trail A,B]... [--plain] [--status TEXT]
+//                [--clock M:SS] [--computer-turn] [--german] --out FILE.png [--cache-out DIR]
 //   quarn-render --assets
 //
 // B is 24 characters 0/1/2, point 0 first; the placed counts default to 9.
+// --status writes TEXT into the status bar as the game's prompt would, and
+// --clock the game clock's reading (0:00 without it);
+// --computer-turn shows the computer's-turn label over the board, in German
+// with --german.
 // --cache-out writes the per-point piece pictures S00.png..S23.png (the
 // player's) and W00.png..W23.png (the computer's).
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -34,6 +39,10 @@ struct Options {
   int computerPlaced = 9;
   std::vector<std::pair<int, int>> trails;
   bool plain = false;
+  QString status;
+  QString clock = QStringLiteral("0:00");
+  bool computerTurn = false;
+  bool german = false;
   QString out;
   QString cacheOut;
 };
@@ -93,6 +102,16 @@ Options parse(int argc, char** argv) {
       o.trails.emplace_back(intIn(a, v.substr(0, comma), 0, 23), intIn(a, v.substr(comma + 1), 0, 23));
     } else if (a == "--plain") {
       o.plain = true;
+    } else if (a == "--status") {
+      o.status = QString::fromUtf8(value().c_str());
+    } else if (a == "--clock") {
+      o.clock = QString::fromStdString(value());
+      static const QRegularExpression reading(QStringLiteral("^[0-9]{1,3}:[0-5][0-9]$"));
+      if (!reading.match(o.clock).hasMatch()) fail("--clock wants minutes and seconds, M:SS");
+    } else if (a == "--computer-turn") {
+      o.computerTurn = true;
+    } else if (a == "--german") {
+      o.german = true;
     } else if (a == "--out") {
       o.out = QString::fromStdString(value());
     } else if (a == "--cache-out") {
@@ -146,7 +165,6 @@ int main(int argc, char** argv) {
   view.enterGame();
   view.layoutStockHandles();
   view.keepBoardBackground();
-  view.setClock("0:00");
 
   // The position.
   for (int p = 0; p < 24; ++p) state.Board[p] = static_cast<quarn::PointValue>(o.board[p] - '0');
@@ -159,6 +177,10 @@ int main(int argc, char** argv) {
   view.clearDrawings();
   view.drawPieces(state);
   for (const auto& [from, to] : o.trails) view.DrawMovingLine(from, to);
+  view.setStatus(o.status.toStdString());
+  view.setClock(o.clock.toStdString());
+  window.setLanguageEnglish(!o.german);
+  view.showComputerLabel(o.computerTurn);
 
   if (!window.grab().save(o.out)) {
     std::fprintf(stderr, "quarn-render: cannot write %s\n", qPrintable(o.out));

@@ -1,7 +1,9 @@
-// Draws the start dialog off screen into a PNG for the manuals, in English or
-// German, with the choices a new player finds (nothing stored yet).
+// Draws a dialog off screen into a PNG for the manuals, in English or German:
+// the start dialog with the choices a new player finds (nothing stored yet),
+// or the result dialog after a won game with the counts given.
 //
-// Usage: quarn_start_dialog_picture --program-dir DIR --out FILE.png [--german]
+// Usage: quarn_dialog_picture --dialog start|result --program-dir DIR --out FILE.png
+//                             [--german] [--won-y N] [--won-c N]
 //   DIR: the program's folder, holding assets/.
 
 #include <QApplication>
@@ -10,7 +12,10 @@
 #include <cstdio>
 
 #include "app/dialog_host.h"
+#include "app/result_dialog.h"
 #include "app/start_dialog.h"
+#include "game/settings.h"
+#include "game/texts.h"
 #include "game/computer_strategy.h"
 #include "game/random.h"
 #include "game/virtual_time.h"
@@ -87,27 +92,82 @@ class PictureHost : public DialogHost {
   GameController controller{Ports{view, clock, clock, random, store, dialogs, sound, score, desktop, program, strategy}};
 };
 
+// The result dialog's view of the program: the counts come from the given
+// settings, and nothing it asks for is carried out.
+class ResultPictureHost : public ResultDialogHost {
+ public:
+  ResultPictureHost(const QString& programDir, bool english, SettingsStore& settings)
+      : programDir_(programDir), english_(english), settings_(settings) {
+    window.resize(950, 670);
+  }
+  QWidget* mainWindow() override { return &window; }
+  SettingsStore& settings() override { return settings_; }
+  RandomSource& random() override { return random_; }
+  bool english() override { return english_; }
+  void wait(int) override {}
+  void openUrl(const QUrl&) override {}
+  void openManual() override {}
+  void refreshMainWindow() override {}
+  bool screenChanged() override { return false; }
+  void restartAfterScreenChange() override {}
+  void inactiveSyms() override {}
+  void showStartDialog() override {}
+  QString programFolder() override { return programDir_; }
+
+ private:
+  QWidget window;
+  QString programDir_;
+  bool english_;
+  SettingsStore& settings_;
+  DefaultRandom random_;
+};
+
 }  // namespace
 }  // namespace quarn
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  QString programDir, out;
+  QString dialog, programDir, out;
   bool english = true;
+  double wonY = 0, wonC = 0;
   bool usage = false;
   const QStringList args = app.arguments();
+  auto number = [&](int& i, double& v) {
+    bool ok = false;
+    if (i + 1 < args.size()) v = args[++i].toDouble(&ok);
+    usage |= !ok || v < 0;
+  };
   for (int i = 1; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--german")) english = false;
+    else if (args[i] == QLatin1String("--dialog") && i + 1 < args.size()) dialog = args[++i];
     else if (args[i] == QLatin1String("--program-dir") && i + 1 < args.size()) programDir = args[++i];
     else if (args[i] == QLatin1String("--out") && i + 1 < args.size()) out = args[++i];
+    else if (args[i] == QLatin1String("--won-y")) number(i, wonY);
+    else if (args[i] == QLatin1String("--won-c")) number(i, wonC);
     else usage = true;
   }
-  if (usage || programDir.isEmpty() || out.isEmpty()) {
-    std::fprintf(stderr, "usage: quarn_start_dialog_picture --program-dir DIR --out FILE.png [--german]\n");
+  if (usage || programDir.isEmpty() || out.isEmpty() ||
+      (dialog != QLatin1String("start") && dialog != QLatin1String("result"))) {
+    std::fprintf(stderr,
+                 "usage: quarn_dialog_picture --dialog start|result --program-dir DIR --out FILE.png [--german]"
+                 " [--won-y N] [--won-c N]\n");
     return 2;
   }
-  quarn::PictureHost host(programDir, english);
-  quarn::StartDialog dialog(host);
-  return dialog.grab().toImage().save(out) ? 0 : 1;
+  QImage picture;
+  if (dialog == QLatin1String("start")) {
+    quarn::PictureHost host(programDir, english);
+    quarn::StartDialog start(host);
+    picture = start.grab().toImage();
+  } else {
+    quarn::MemorySettings settings;
+    quarn::writeNumber(settings, "Settings", "wonY", wonY);
+    quarn::writeNumber(settings, "Settings", "wonC", wonC);
+    quarn::ResultPictureHost host(programDir, english, settings);
+    quarn::ResultDialog result(host);
+    const std::string_view heading = quarn::texts::kPlayerWonHeading.in(english);
+    result.setHeading(QString::fromUtf8(heading.data(), static_cast<qsizetype>(heading.size())), 21);
+    picture = result.grab().toImage();
+  }
+  return picture.save(out) ? 0 : 1;
 }
