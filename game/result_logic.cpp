@@ -103,29 +103,6 @@ std::string WebAddress::text() const {
   return s;
 }
 
-std::string multiplyDigits(std::string_view digits, std::uint64_t factor) {
-  // Schoolbook multiplication in base 10, least significant digit first.
-  std::vector<std::uint32_t> a;
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it)
-    if (*it >= '0' && *it <= '9') a.push_back(static_cast<std::uint32_t>(*it - '0'));
-  std::vector<std::uint32_t> b;
-  for (std::uint64_t f = factor; f != 0; f /= 10) b.push_back(static_cast<std::uint32_t>(f % 10));
-  if (a.empty() || b.empty()) return "0";
-  std::vector<std::uint64_t> product(a.size() + b.size(), 0);
-  for (std::size_t i = 0; i < a.size(); ++i)
-    for (std::size_t j = 0; j < b.size(); ++j) product[i + j] += std::uint64_t{a[i]} * b[j];
-  std::uint64_t carry = 0;
-  for (auto& d : product) {
-    const std::uint64_t v = d + carry;
-    d = v % 10;
-    carry = v / 10;
-  }
-  while (product.size() > 1 && product.back() == 0) product.pop_back();
-  std::string s;
-  for (auto it = product.rbegin(); it != product.rend(); ++it) s += static_cast<char>('0' + *it);
-  return s;
-}
-
 RankRequest rankRequest(SettingsStore& settings, RandomSource& rnd, PanelMode mode) {
   RankRequest r;
   // a and b in halves, from the stored counters as they are.
@@ -137,23 +114,16 @@ RankRequest rankRequest(SettingsStore& settings, RandomSource& rnd, PanelMode mo
     b = 2 * (100 + drawOf(rnd, 10));
   }
   r.idx = (b > 0 ? floorDiv(a, b) : 0) + 1;
-  r.idxnr = std::to_string(r.idx);
-  if (r.idx >= 0 && r.idxnr.size() < 5) r.idxnr.insert(0, 5 - r.idxnr.size(), '0');
+  r.idxnr = indexDigits(r.idx);
   r.id = identityDigits(readSetting(settings, "Boot", "id"));
   const auto idx = static_cast<std::uint64_t>(std::max<std::int64_t>(r.idx, 0));
-  r.sec = multiplyDigits(r.id, idx * static_cast<std::uint64_t>(checkMultiplier(settings, "K1"))) +
-          multiplyDigits(r.id, idx * static_cast<std::uint64_t>(checkMultiplier(settings, "K2")));
+  r.sec = checkValue(r.id, idx, checkMultiplier(settings, "K1"), checkMultiplier(settings, "K2"));
   return r;
 }
 
 WebAddress statisticsAddress(SettingsStore& settings, const RankRequest& request, bool english) {
-  WebAddress w{webHost(settings), "/app/quarn5_stats/", {}};
-  w.query.emplace_back("idxnr", request.idxnr);
-  w.query.emplace_back("id", request.id);
-  w.query.emplace_back("sec", request.sec);
-  if (request.remove) w.query.emplace_back("remove", "1");
-  w.query.emplace_back("lang", english ? "en" : "de");
-  return w;
+  return WebAddress{webHost(settings), std::string(kStatisticsPath),
+                    rankQuery(request.idxnr, request.id, request.sec, request.remove, english)};
 }
 
 WebAddress privacyAddress(SettingsStore& settings, bool english) {

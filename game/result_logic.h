@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/profile.h"
+#include "game/rank_request.h"
 #include "game/random.h"
 #include "game/settings.h"
 #include "game/rgb.h"
@@ -69,9 +70,6 @@ struct WebAddress {
   std::vector<std::pair<std::string, std::string>> query;
   std::string text() const;  // host + path + "?k=v&..." (every value is plain ASCII)
 };
-
-// The digits of a whole decimal number multiplied by a whole number, exactly.
-std::string multiplyDigits(std::string_view digits, std::uint64_t factor);
 
 // What the request sends.
 struct RankRequest {

@@ -1,0 +1,252 @@
+#include "site/core/handler.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game/rank_request.h"
+#include "site/core/query.h"
+
+namespace quarn::site {
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool safeName(const std::string& n) {
+  if (n.empty() || n.size() > 100 || n[0] == '.') return false;
+  for (char c : n)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_')) return false;
+  return true;
+}
+
+const char* typeOf(const std::string& name) {
+  const auto dot = name.rfind('.');
+  const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (ext == "png") return "image/png";
+  if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
+  if (ext == "webp") return "image/webp";
+  if (ext == "svg") return "image/svg+xml";
+  if (ext == "ico") return "image/x-icon";
+  return nullptr;
+}
+
+// A PNG's size from its header, 0 × 0 when it is not one.
+std::pair<int, int> pngSize(const std::string& data) {
+  if (data.size() < 24 || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+  auto be = [&](std::size_t at) {
+    return static_cast<int>((static_cast<unsigned char>(data[at]) << 24) | (static_cast<unsigned char>(data[at + 1]) << 16) |
+                            (static_cast<unsigned char>(data[at + 2]) << 8) | static_cast<unsigned char>(data[at + 3]));
+  };
+  return {be(16), be(20)};
+}
+
+bool wantsJson(std::string_view accept) { return accept.find("application/json") != std::string_view::npos; }
+
+}  // namespace
+
+std::map<std::string, StaticFile> loadStaticFiles(const std::string& dir, std::vector<Picture>& pictures) {
+  std::map<std::string, StaticFile> files;
+  std::error_code ec;
+  if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    const char* type = typeOf(name);
+    if (!safeName(name) || !type || !entry.is_regular_file(ec) || entry.file_size(ec) > 8 * 1024 * 1024) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (!in) continue;
+    files[name] = StaticFile{ss.str(), type};
+  }
+  for (const auto& [name, file] : files) {
+    if (file.contentType != std::string("image/png")) continue;
+    const auto [w, h] = pngSize(file.body);
+    std::string alt = name.substr(0, name.rfind('.'));
+    std::replace(alt.begin(), alt.end(), '-', ' ');
+    std::replace(alt.begin(), alt.end(), '_', ' ');
+    pictures.push_back(Picture{name, w, h, "Quarn: " + alt});
+  }
+  return files;
+}
+
+Handler::Handler(const Options& options, SiteText site, std::map<std::string, StaticFile> files, Store& store,
+                 RateLimiter& limiter, Metrics& metrics, std::function<std::int64_t()> nowSeconds)
+    : options_(options), site_(std::move(site)), files_(std::move(files)), store_(store), limiter_(limiter),
+      metrics_(metrics), now_(std::move(nowSeconds)) {}
+
+std::string Handler::clientAddress(const HttpRequest& r) const {
+  if (!options_.trustedProxy.empty() && r.peer == options_.trustedProxy && !r.forwardedFor.empty()) {
+    std::string_view last = r.forwardedFor;
+    const auto comma = last.rfind(',');
+    if (comma != std::string_view::npos) last = last.substr(comma + 1);
+    last = trimmed(last);
+    if (!last.empty() && last.size() <= 45) return std::string(last);
+  }
+  return std::string(r.peer);
+}
+
+bool Handler::directLoopback(const HttpRequest& r) const {
+  if (!r.peerLoopback) return false;
+  if (!options_.trustedProxy.empty() && r.peer == options_.trustedProxy && r.forwarded) return false;
+  return true;
+}
+
+HttpResponse Handler::html(int status, Lang lang, std::string body) const {
+  (void)lang;
+  HttpResponse r;
+  r.status = status;
+  r.contentType = "text/html; charset=utf-8";
+  r.body = std::move(body);
+  return r;
+}
+
+HttpResponse Handler::fault(int status, Lang lang, const std::string& message, bool json) const {
+  HttpResponse r;
+  r.status = status;
+  r.noStore = true;
+  if (json) {
+    r.contentType = "application/json";
+    r.body = errorJson(message);
+  } else {
+    r = html(status, lang, messagePage(lang, status, message));
+    r.noStore = true;
+  }
+  return r;
+}
+
+HttpResponse Handler::handle(const HttpRequest& request) {
+  const std::string_view target = request.target;
+  const auto q = target.find('?');
+  const std::string_view path = target.substr(0, q);
+  const std::string_view query = q == std::string_view::npos ? std::string_view{} : target.substr(q + 1);
+  const bool json = wantsJson(request.accept);
+  const bool head = request.method == "HEAD";
+
+  Route route = Route::Other;
+  if (path == kStatisticsPath) route = Route::Stats;
+  else if (path == "/privacy.php" || path == "/datenschutz.php") route = Route::Privacy;
+  else if (path == "/quarn/" || path == "/quarn/en.php") route = Route::Product;
+  else if (path == "/updates/" || path == "/updates/en.php") route = Route::Updates;
+  else if (path == "/site.css") route = Route::Stylesheet;
+  else if (path.rfind("/static/", 0) == 0) route = Route::Static;
+  else if (path == "/healthz") route = Route::Health;
+  else if (path == "/metrics") route = Route::Metrics;
+
+  if (request.method != "GET" && !head) {
+    HttpResponse r = fault(405, Lang::En, statusText(Lang::En, 405), json && route == Route::Stats);
+    r.headers.emplace_back("Allow", "GET, HEAD");
+    r.route = route;
+    return r;
+  }
+
+  HttpResponse r;
+  switch (route) {
+    case Route::Stats:
+      r = stats(request, query, json);
+      break;
+    case Route::Privacy: {
+      const Lang lang = path == "/privacy.php" ? Lang::En : Lang::De;
+      r = html(200, lang, privacyPage(lang, site_));
+      break;
+    }
+    case Route::Product: {
+      const Lang lang = path == "/quarn/en.php" ? Lang::En : Lang::De;
+      r = html(200, lang, productPage(lang, site_));
+      break;
+    }
+    case Route::Updates: {
+      const Lang lang = path == "/updates/en.php" ? Lang::En : Lang::De;
+      r = html(200, lang, updatesPage(lang, site_));
+      break;
+    }
+    case Route::Stylesheet:
+      r.contentType = "text/css; charset=utf-8";
+      r.body = stylesheet();
+      r.headers.emplace_back("Cache-Control", "max-age=3600");
+      break;
+    case Route::Static: {
+      const auto it = files_.find(std::string(path.substr(8)));
+      if (it == files_.end()) {
+        r = html(404, Lang::En, messagePage(Lang::En, 404, "There is no page at this address. – Unter dieser Adresse gibt es keine Seite."));
+      } else {
+        r.contentType = it->second.contentType;
+        r.body = it->second.body;
+        r.headers.emplace_back("Cache-Control", "max-age=3600");
+      }
+      break;
+    }
+    case Route::Health:
+    case Route::Metrics:
+      if (!directLoopback(request)) {
+        r = html(403, Lang::En, messagePage(Lang::En, 403, "This address answers only on the machine itself."));
+        break;
+      }
+      r.noStore = true;
+      r.contentType = "text/plain; charset=utf-8";
+      if (route == Route::Health) {
+        const bool up = store_.ping() == StoreStatus::Ok;
+        r.status = up ? 200 : 503;
+        r.body = up ? "ok\n" : "database unavailable\n";
+      } else {
+        r.contentType = "text/plain; version=0.0.4; charset=utf-8";
+        r.body = metrics_.text();
+      }
+      break;
+    default:
+      r = html(404, Lang::En, messagePage(Lang::En, 404, "There is no page at this address. – Unter dieser Adresse gibt es keine Seite."));
+      break;
+  }
+  r.route = route;
+  return r;
+}
+
+HttpResponse Handler::stats(const HttpRequest& request, std::string_view query, bool json) {
+  const std::int64_t now = now_();
+  QueryCheck check = checkRankQuery(query);
+  const Lang lang = check.lang;
+  if (!limiter_.allow(clientAddress(request), now / 60)) {
+    HttpResponse r = fault(429, lang,
+                           lang == Lang::De ? "Zu viele Anfragen von Ihrer Adresse. Bitte versuchen Sie es in einer Minute erneut."
+                                            : "Too many requests from your address. Please try again in a minute.",
+                           json);
+    r.headers.emplace_back("Retry-After", "60");
+    return r;
+  }
+  if (!check.ok()) return fault(400, lang, faultText(lang, check), json);
+  const RankQuery& rq = check.query;
+  if (!checkValueMatches(rq, options_.k1, options_.k2))
+    return fault(403, lang,
+                 lang == Lang::De ? "Der Prüfwert passt nicht zur Anfrage. Es wurde nichts geändert."
+                                  : "The check value does not match the request. Nothing was changed.",
+                 json);
+  const std::string unavailable = lang == Lang::De ? "Die Rangliste ist gerade nicht erreichbar. Bitte versuchen Sie es später erneut."
+                                                   : "The leaderboard cannot be reached right now. Please try again later.";
+  HttpResponse r;
+  r.noStore = true;
+  r.contentType = json ? "application/json" : "text/html; charset=utf-8";
+  if (request.method == "HEAD") {
+    // Like GET, but nothing is stored: only whether the database answers.
+    if (store_.ping() != StoreStatus::Ok) return fault(503, lang, unavailable, json);
+    return r;
+  }
+  if (rq.remove) {
+    bool removed = false;
+    std::int64_t players = 0;
+    if (store_.withdraw(rq.id, removed, players) != StoreStatus::Ok) return fault(503, lang, unavailable, json);
+    r.body = json ? withdrawJson(removed, players) : withdrawPage(lang, removed, players);
+    return r;
+  }
+  Standing s;
+  if (store_.submit(rq.id, storedIndex(rq.idx), now / 86400, s) != StoreStatus::Ok)
+    return fault(503, lang, unavailable, json);
+  r.body = json ? rankJson(s) : statsPage(lang, s);
+  return r;
+}
+
+}  // namespace quarn::site

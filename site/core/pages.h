@@ -1,0 +1,48 @@
+// The site's pages (HTML5, one stylesheet, German and English) and the JSON
+// answers of the statistics page. Every value shown is escaped here.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "site/core/query.h"
+#include "site/core/standing.h"
+
+namespace quarn::site {
+
+std::string escapeHtml(std::string_view text);
+std::string jsonString(std::string_view text);
+const std::string& stylesheet();
+
+struct Picture {
+  std::string name;  // file name below /static/
+  int width = 0, height = 0;
+  std::string alt;
+};
+
+struct SiteText {
+  std::string operatorName;  // empty: the maker of Quarn
+  int retentionDays = 730;
+  std::string latestVersion;
+  std::vector<Picture> pictures;
+  std::string news;  // the NEWS file; empty when there is none
+};
+
+std::string statsPage(Lang lang, const Standing& s);
+std::string withdrawPage(Lang lang, bool removed, std::int64_t players);
+std::string faultText(Lang lang, const QueryCheck& check);
+std::string messagePage(Lang lang, int status, std::string_view message);
+std::string privacyPage(Lang lang, const SiteText& site);
+std::string productPage(Lang lang, const SiteText& site);
+std::string updatesPage(Lang lang, const SiteText& site);
+std::string chartSvg(Lang lang, const Standing& s);
+
+std::string rankJson(const Standing& s);
+std::string withdrawJson(bool removed, std::int64_t players);
+std::string errorJson(std::string_view message);
+
+// A status's short text in the language ("Not Found", "Nicht gefunden").
+std::string statusText(Lang lang, int status);
+
+}  // namespace quarn::site

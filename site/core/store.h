@@ -1,0 +1,28 @@
+// The storage port of the service. The Qt SQL store (site/qt_store.*) is the
+// real one; the fuzzer and the handler's unit checks use a store in memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "site/core/standing.h"
+
+namespace quarn::site {
+
+enum class StoreStatus { Ok, Unavailable };
+
+class Store {
+ public:
+  virtual ~Store() = default;
+  // Stores the player at the index (at most 9999) with today's date (days
+  // since 1970) and gives the standing after it.
+  virtual StoreStatus submit(const std::string& id, std::int64_t index, std::int64_t day, Standing& out) = 0;
+  // Deletes the player; removed says whether anything was stored.
+  virtual StoreStatus withdraw(const std::string& id, bool& removed, std::int64_t& players) = 0;
+  // Answers when the database does.
+  virtual StoreStatus ping() = 0;
+  // Deletes the players whose last request was before the day.
+  virtual StoreStatus expire(std::int64_t beforeDay, std::int64_t& deleted) = 0;
+};
+
+}  // namespace quarn::site
