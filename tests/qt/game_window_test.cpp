@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -340,6 +341,20 @@ std::string simTrace(const Session::Setup& setup, const std::vector<std::string>
   return sim.readAllStandardOutput().toStdString() + sim.readAllStandardError().toStdString();
 }
 
+// With QUARN_GOLDEN_DIR set (tools/golden.sh), a whole game's window trace,
+// its script and the driver's output on it are written there as NAME.trace,
+// NAME.script and NAME.sim.
+void keepForGolden(const std::string& name, const std::string& trace, const std::vector<std::string>& script,
+                   const std::string& sim) {
+  const char* dir = std::getenv("QUARN_GOLDEN_DIR");
+  if (!dir || !*dir) return;
+  const std::string base = std::string(dir) + "/" + name;
+  std::ofstream(base + ".trace", std::ios::binary) << trace;
+  std::ofstream scriptFile(base + ".script", std::ios::binary);
+  for (const std::string& c : script) scriptFile << c << '\n';
+  std::ofstream(base + ".sim", std::ios::binary) << sim;
+}
+
 // What the window prints and the driver has no part of: the start dialog's
 // warm-up of the sound player.
 std::vector<std::string> withoutWarmUp(const std::vector<std::string>& in) {
@@ -374,7 +389,10 @@ TEST_P(WholeGames, PlayedThroughTheWidgetsToTheEndAgreeWithTheDriver) {
   EXPECT_EQ(session.store().read("Temporary", "timestamp"), "");
   EXPECT_TRUE(QFileInfo::exists(session.app().profileFolder() + QStringLiteral("Profil.txt")));
 
-  const std::vector<std::string> sim = lines(simTrace(setup, session.script()));
+  const std::string simOutput = simTrace(setup, session.script());
+  keepForGolden("game-level" + std::to_string(setup.level) + "-colour" + std::to_string(setup.colour),
+                session.trace(), session.script(), simOutput);
+  const std::vector<std::string> sim = lines(simOutput);
   EXPECT_EQ(withoutWarmUp(trace), withoutWarmUp(sim));
 }
 
