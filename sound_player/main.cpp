@@ -4,104 +4,228 @@
 // from 1 to 16 it plays nothing (the game starts it that way once to warm it
 // up). It never shows a window and is gone within three seconds whatever
 // happens, also when there is no sound device.
+//
+// Its time from start to the first sample is part of the delay a player hears
+// after a click, so it loads nothing it does not need: the store and the WAV
+// file are read directly, and where a PulseAudio server answers (PipeWire
+// speaks its protocol too) the samples go to it through its simple API, then
+// the player waits for the server to have played them all. Only when no such
+// server answers is the Qt Multimedia output loaded, from a module beside the
+// player.
+//
+// The game writes the next sound's number to the same key while this one may
+// still run, so the key is read first of all.
 
-#include <QAudioDevice>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QTimer>
-#include <QUrl>
-#include <chrono>
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
-#include <thread>
+#include <string_view>
+#include <vector>
 
-#include "app/settings_store.h"
+#if QUARN_HAVE_PULSE
+#include <pulse/simple.h>
+#endif
+
+#include "sound_player/pcm.h"
 
 namespace {
 
-// The player gives up at this moment, and is ended outright a little later if
-// the audio system does not let it go.
+using quarn::sound::Pcm;
+using quarn::sound::SampleFormat;
+
+// The Qt output gives up at this moment; the process is ended outright a
+// little later whatever the audio system does.
 constexpr int kDeadlineMs = 2400;
-constexpr auto kHardStop = std::chrono::milliseconds(2600);
+constexpr int kHardStopMs = 2600;
+
+std::string_view trimmed(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The game's settings file: the INI file "Quarn/Quarn gen5.ini" in the user's
+// configuration folder, where the game's store keeps it.
+std::string settingsFile() {
+  std::string config;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string homeDir = home ? home : "";
+  if (xdg && *xdg == '/')
+    config = xdg;
+  else if (xdg && *xdg)
+    config = homeDir + '/' + xdg;
+  else
+    config = homeDir + "/.config";
+  return config + "/Quarn/Quarn gen5.ini";
+}
+
+// The value of key in [section] of an INI text as the game's store writes it
+// (a plain or double-quoted value); nothing when it is not there.
+std::optional<std::string> iniValue(std::string_view text, std::string_view section, std::string_view key) {
+  std::optional<std::string> value;
+  bool inSection = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = trimmed(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      inSection = line.substr(1, line.size() - 2) == section;
+    } else if (inSection) {
+      const std::size_t eq = line.find('=');
+      if (eq == std::string_view::npos || trimmed(line.substr(0, eq)) != key) continue;
+      std::string_view v = trimmed(line.substr(eq + 1));
+      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+      value = std::string(v);
+    }
+  }
+  return value;
+}
 
 // The sound number in the store, or nothing when the key is missing or does
 // not hold a whole number from 1 to 16.
 std::optional<int> pendingSound() {
-  quarn::QtSettingsStore store;
-  const std::optional<std::string> text = store.read("Temporary", "Sound");
+  const std::optional<std::string> text = readFile(settingsFile());
   if (!text) return std::nullopt;
-  bool ok = false;
-  const int number = QString::fromStdString(*text).trimmed().toInt(&ok);
-  if (!ok || number < 1 || number > 16) return std::nullopt;
+  const std::optional<std::string> value = iniValue(*text, "Temporary", "Sound");
+  if (!value) return std::nullopt;
+  const std::string_view v = trimmed(*value);
+  int number = 0;
+  const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), number);
+  if (error != std::errc() || end != v.data() + v.size() || number < 1 || number > 16) return std::nullopt;
   return number;
 }
 
-std::uint32_t le32(const char* p) {
-  return static_cast<std::uint8_t>(p[0]) | static_cast<std::uint8_t>(p[1]) << 8 |
-         static_cast<std::uint8_t>(p[2]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(p[3])) << 24;
+std::uint32_t le(const std::string& b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(b[at + i]);
+  return v;
 }
 
-// The playing time of a PCM WAV file in milliseconds, or nothing when the file
-// cannot be read as one.
-std::optional<int> wavLengthMs(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray head = file.read(4096);
-  if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE") return std::nullopt;
-  std::uint32_t byteRate = 0;
-  for (qsizetype at = 12; at + 8 <= head.size();) {
-    const QByteArray id = head.mid(at, 4);
-    const std::uint32_t size = le32(head.constData() + at + 4);
-    if (id == "fmt " && at + 20 <= head.size()) byteRate = le32(head.constData() + at + 16);
-    if (id == "data") {
-      if (byteRate == 0) return std::nullopt;
-      return static_cast<int>(static_cast<std::uint64_t>(size) * 1000 / byteRate);
+// The samples of a PCM (integer or float) WAV file; nothing when the file
+// cannot be read as one. pcm.data points into file.
+std::optional<Pcm> parseWav(const std::string& file) {
+  if (file.size() < 12 || file.compare(0, 4, "RIFF") != 0 || file.compare(8, 4, "WAVE") != 0) return std::nullopt;
+  std::optional<Pcm> pcm;
+  for (std::size_t at = 12; at + 8 <= file.size();) {
+    const std::string_view id(file.data() + at, 4);
+    const std::size_t size = le(file, at + 4, 4);
+    const std::size_t body = at + 8;
+    if (id == "fmt " && size >= 16 && body + 16 <= file.size()) {
+      const std::uint32_t tag = le(file, body, 2), bits = le(file, body + 14, 2);
+      Pcm p;
+      p.channels = static_cast<int>(le(file, body + 2, 2));
+      p.rate = static_cast<int>(le(file, body + 4, 4));
+      if (tag == 1 && bits == 8) p.format = SampleFormat::U8;
+      else if (tag == 1 && bits == 16) p.format = SampleFormat::S16;
+      else if (tag == 1 && bits == 24) p.format = SampleFormat::S24;
+      else if (tag == 1 && bits == 32) p.format = SampleFormat::S32;
+      else if (tag == 3 && bits == 32) p.format = SampleFormat::F32;
+      else return std::nullopt;
+      if (p.channels < 1 || p.channels > 8 || p.rate < 1000 || p.rate > 192000) return std::nullopt;
+      pcm = p;
+    } else if (id == "data") {
+      if (!pcm) return std::nullopt;
+      pcm->data = file.data() + body;
+      pcm->bytes = std::min(size, file.size() - body);
+      return pcm;
     }
-    at += 8 + size + (size & 1);
+    at = body + size + (size & 1);
   }
   return std::nullopt;
+}
+
+// The folder this program was started from.
+std::string programFolder() {
+  std::vector<char> buffer(4096);
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return ".";
+  const std::string path(buffer.data(), static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+#if QUARN_HAVE_PULSE
+// Plays pcm on the PulseAudio server and returns once the server has played
+// the last sample. False when no server answers, so nothing was played.
+bool playWithPulse(const Pcm& pcm) {
+  pa_sample_spec spec{};
+  switch (pcm.format) {
+    case SampleFormat::U8: spec.format = PA_SAMPLE_U8; break;
+    case SampleFormat::S16: spec.format = PA_SAMPLE_S16LE; break;
+    case SampleFormat::S24: spec.format = PA_SAMPLE_S24LE; break;
+    case SampleFormat::S32: spec.format = PA_SAMPLE_S32LE; break;
+    case SampleFormat::F32: spec.format = PA_SAMPLE_FLOAT32LE; break;
+  }
+  spec.rate = static_cast<std::uint32_t>(pcm.rate);
+  spec.channels = static_cast<std::uint8_t>(pcm.channels);
+  // A small buffer, so that the sound starts at once; the rest the server's defaults.
+  pa_buffer_attr attr;
+  attr.maxlength = static_cast<std::uint32_t>(-1);
+  attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(50'000, &spec));
+  attr.prebuf = static_cast<std::uint32_t>(-1);
+  attr.minreq = static_cast<std::uint32_t>(-1);
+  attr.fragsize = static_cast<std::uint32_t>(-1);
+  int error = 0;
+  pa_simple* stream =
+      pa_simple_new(nullptr, "Quarn", PA_STREAM_PLAYBACK, nullptr, "Quarn sound", &spec, nullptr, &attr, &error);
+  if (!stream) return false;
+  // The server is there: whatever happens now, the sound is not tried again elsewhere.
+  if (pa_simple_write(stream, pcm.data, pcm.bytes, &error) == 0) pa_simple_drain(stream, &error);
+  pa_simple_free(stream);
+  return true;
+}
+#endif
+
+// Plays pcm through the Qt Multimedia module beside the player, if it is there.
+void playWithQt(int argc, char** argv, const Pcm& pcm) {
+  const std::string module = programFolder() + '/' + kQuarnQtOutputModule;
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return;
+  using Entry = int (*)(int, char**, const Pcm*, int);
+  if (const auto play = reinterpret_cast<Entry>(dlsym(handle, kQuarnQtOutputEntry)))
+    play(argc, argv, &pcm, kDeadlineMs);
+  // The module stays loaded: the process ends right after.
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Whatever the audio system does, the process ends in time.
-  std::thread([] {
-    std::this_thread::sleep_for(kHardStop);
-    std::_Exit(0);
-  }).detach();
-
-  QCoreApplication app(argc, argv);
-
   const std::optional<int> number = pendingSound();
-  if (!number) return 0;  // nothing to play: the warm-up
-  const QString path = QDir(QCoreApplication::applicationDirPath())
-                           .filePath(QStringLiteral("sounds/%1.wav").arg(*number));
-  const std::optional<int> length = wavLengthMs(path);
-  if (!length) return 0;
-  if (QMediaDevices::defaultAudioOutput().isNull()) return 0;  // no sound device
 
-  QSoundEffect effect;
-  bool started = false;
-  QObject::connect(&effect, &QSoundEffect::statusChanged, &app, [&] {
-    if (effect.status() == QSoundEffect::Ready && !started) {
-      started = true;
-      effect.play();
-      // The sound's own length plus a little for the device to drain.
-      QTimer::singleShot(*length + 150, &app, &QCoreApplication::quit);
-    } else if (effect.status() == QSoundEffect::Error) {
-      QCoreApplication::quit();
-    }
-  });
-  QObject::connect(&effect, &QSoundEffect::playingChanged, &app, [&] {
-    if (started && !effect.isPlaying()) QTimer::singleShot(50, &app, &QCoreApplication::quit);
-  });
-  QTimer::singleShot(kDeadlineMs, &app, &QCoreApplication::quit);
-  effect.setSource(QUrl::fromLocalFile(path));
-  return app.exec();
+  // Whatever the audio system does, the process ends in time.
+  signal(SIGALRM, [](int) { _exit(0); });
+  itimerval stop{};
+  stop.it_value.tv_sec = kHardStopMs / 1000;
+  stop.it_value.tv_usec = kHardStopMs % 1000 * 1000;
+  setitimer(ITIMER_REAL, &stop, nullptr);
+
+  if (!number) return 0;  // nothing to play: the warm-up
+  const std::optional<std::string> file =
+      readFile(programFolder() + "/sounds/" + std::to_string(*number) + ".wav");
+  if (!file) return 0;
+  const std::optional<Pcm> pcm = parseWav(*file);
+  if (!pcm || pcm->bytes == 0) return 0;
+#if QUARN_HAVE_PULSE
+  if (playWithPulse(*pcm)) return 0;
+#endif
+  playWithQt(argc, argv, *pcm);
+  return 0;
 }
