@@ -2,8 +2,9 @@
 # Installs the Debian packages the game, its tests and benchmarks need, when
 # any of them is missing. Uses sudo when not run as root.
 set -euo pipefail
-packages=(g++ cmake make pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev dpkg-dev desktop-file-utils appstream clang libclang-rt-14-dev xvfb xauth x11-apps xdotool imagemagick fonts-liberation fonts-dejavu-core)
+packages=(g++ cmake make pkg-config qt6-base-dev qt6-multimedia-dev libpulse-dev libgl-dev libgtest-dev libgmock-dev
+          libbenchmark-dev dpkg-dev desktop-file-utils appstream clang libclang-rt-14-dev xvfb xauth x11-apps xdotool imagemagick fonts-liberation fonts-dejavu-core
+          pulseaudio pulseaudio-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,6 +8,7 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
+bash tools/sound_listen.sh build  # the sounds as heard on a sound server of its own
 # The tests once more under the sanitizers, the Qt tests offscreen: only the
 # test programs and what they run are built, and the end-to-end tests under
 # Xvfb, which ran above, are left out. Leaks inside fontconfig are
