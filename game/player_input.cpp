@@ -80,12 +80,12 @@ void GameController::placingBranch(int p) {
 void GameController::removalBranch(int p) {
   const unsigned epoch = s_.Epoch;
   if (s_.Board[p] != kComputer) {
-    ports_.dialogs.showMessage(std::string(texts::kClickOpponentPiece));
+    ports_.dialogs.showMessage(text(texts::kClickOpponentPiece));
     return;
   }
   // A piece in a complete mill is protected while a free piece exists.
   if (!mayRemove(s_.Board, p, kComputer)) {
-    ports_.dialogs.showMessage(std::string(texts::kCannotRemove));
+    ports_.dialogs.showMessage(text(texts::kCannotRemove));
     return;
   }
   s_.Board[p] = kEmpty;
@@ -115,7 +115,7 @@ void GameController::moveBranch(int p) {
   const auto refuse = [&] {
     ports_.view.clearDrawings();
     UpdateBoard();
-    ports_.dialogs.showMessage(std::string(texts::kMoveNotAllowed));
+    ports_.dialogs.showMessage(text(texts::kMoveNotAllowed));
     if (!restarted(epoch)) s_.SelectedPoint = kNoPoint;
   };
   if (s_.Board[p] == kHuman) {

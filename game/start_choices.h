@@ -30,7 +30,7 @@ inline constexpr TextPair kColourLabel{"Your colour:", "Ihre Farbe:"};
 inline constexpr std::array<TextPair, 3> kColours{{{"Winner begins", "Gewinner fängt an"},
                                                    {"Black", "Schwarz"},
                                                    {"White", "Weiß"}}};
-inline constexpr TextPair kLevelLabel{"Diffuculty:", "Schwierigkeitsgrad:"};
+inline constexpr TextPair kLevelLabel{"Difficulty:", "Schwierigkeitsgrad:"};
 inline constexpr std::array<TextPair, 3> kLevels{{{"Easy", "Leicht"}, {"Normal", "Normal"}, {"Difficult", "Schwierig"}}};
 inline constexpr TextPair kGuest{"Play this round as guest", "Diese Runde als Gast spielen"};
 inline constexpr TextPair kGuestTip{"Rounds played as guest will not be counted",

@@ -1,6 +1,6 @@
 // The texts the game flow writes into the status bar and its dialogs, each in
 // English and German. The English texts use the acute accent (´) as
-// apostrophe. Three refusals of the board exist in German only.
+// apostrophe.
 #pragma once
 
 #include <string>
@@ -45,10 +45,12 @@ inline constexpr TextPair kNotCountedLine{" This round is not counted.", " Diese
 
 inline constexpr TextPair kManual{"Docs/Operation_Manual.pdf", "Docs/Bedienungsanleitung.pdf"};
 
-// German in both languages.
-inline constexpr std::string_view kClickOpponentPiece = "Klicken Sie auf einen Stein Ihres Gegners, um ihn zu entfernen.";
-inline constexpr std::string_view kCannotRemove = "Das Entfernen dieses Steins ist zur Zeit nicht möglich.";
-inline constexpr std::string_view kMoveNotAllowed = "Dieser Zug kann nicht ausgeführt werden.";
+// The refusals of the board-point handler.
+inline constexpr TextPair kClickOpponentPiece{"Click on one of your opponent´s pieces to remove it.",
+                                              "Klicken Sie auf einen Stein Ihres Gegners, um ihn zu entfernen."};
+inline constexpr TextPair kCannotRemove{"This piece cannot be removed at the moment.",
+                                        "Das Entfernen dieses Steins ist zur Zeit nicht möglich."};
+inline constexpr TextPair kMoveNotAllowed{"This move cannot be made.", "Dieser Zug kann nicht ausgeführt werden."};
 
 }  // namespace texts
 

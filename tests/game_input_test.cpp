@@ -7,13 +7,21 @@ namespace {
 
 using PlayerInput = GameFixture;
 
-const std::string kMoveNotAllowed = "Dieser Zug kann nicht ausgeführt werden.";
-const std::string kClickOpponent = "Klicken Sie auf einen Stein Ihres Gegners, um ihn zu entfernen.";
-const std::string kCannotRemove = "Das Entfernen dieses Steins ist zur Zeit nicht möglich.";
+// The refusals as the player reads them, per edition (1 English, 0 German).
+struct Refusals {
+  int english;
+  std::string moveNotAllowed, clickOpponent, cannotRemove;
+};
+const Refusals kRefusals[] = {
+    {1, "This move cannot be made.", "Click on one of your opponent´s pieces to remove it.",
+     "This piece cannot be removed at the moment."},
+    {0, "Dieser Zug kann nicht ausgeführt werden.", "Klicken Sie auf einen Stein Ihres Gegners, um ihn zu entfernen.",
+     "Das Entfernen dieses Steins ist zur Zeit nicht möglich."},
+};
 
 // Refused moves leave the board alone, clear the selection and show the
-// German message in both languages.
-TEST_F(PlayerInput, RefusedMovesInGermanOnly) {
+// message in the edition's language.
+TEST_F(PlayerInput, RefusedMovesInTheEditionsLanguage) {
   struct Case {
     std::initializer_list<int> human, computer;
     int from, to;
@@ -23,16 +31,18 @@ TEST_F(PlayerInput, RefusedMovesInGermanOnly) {
       {{0, 1, 2, 3}, {5, 16, 17, 18}, 0, 5},          // sliding: onto a computer piece
       {{0, 1, 3}, {5, 16, 17, 18}, 0, 5},             // jumping: onto a computer piece
   };
-  game.globals.LanguageEnglish = 1;
-  for (const Case& c : cases) {
-    dialogs.messages.clear();
-    position(c.human, c.computer);
-    const std::string before = boardText();
-    click(c.from);
-    click(c.to);
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{kMoveNotAllowed}) << c.from << "->" << c.to;
-    EXPECT_EQ(boardText(), before);
-    EXPECT_EQ(s().SelectedPoint, kNoPoint);
+  for (const Refusals& r : kRefusals) {
+    game.globals.LanguageEnglish = r.english;
+    for (const Case& c : cases) {
+      dialogs.messages.clear();
+      position(c.human, c.computer);
+      const std::string before = boardText();
+      click(c.from);
+      click(c.to);
+      EXPECT_EQ(dialogs.messages, std::vector<std::string>{r.moveNotAllowed}) << c.from << "->" << c.to;
+      EXPECT_EQ(boardText(), before);
+      EXPECT_EQ(s().SelectedPoint, kNoPoint);
+    }
   }
 }
 
@@ -70,14 +80,19 @@ TEST_F(PlayerInput, SelectionWhilePlacingIsOnlyCleared) {
 TEST_F(PlayerInput, RemovalRefusesEmptyOwnAndProtectedPieces) {
   // The player closes 1-4-2 with 14 -> 4; the computer holds the mill
   // 18-16-21 and a free piece on 9.
-  position({1, 2, 14, 6}, {16, 18, 21, 9});
-  click(14);
-  click(4);
-  ASSERT_EQ(s().RemovalPending, 1);
-  click(23);  // empty
-  click(6);   // own
-  click(16);  // protected while 9 is free
-  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{kClickOpponent, kClickOpponent, kCannotRemove}));
+  for (const Refusals& r : kRefusals) {
+    game.globals.LanguageEnglish = r.english;
+    dialogs.messages.clear();
+    position({1, 2, 14, 6}, {16, 18, 21, 9});
+    s().RemovalPending = 0;
+    click(14);
+    click(4);
+    ASSERT_EQ(s().RemovalPending, 1);
+    click(23);  // empty
+    click(6);   // own
+    click(16);  // protected while 9 is free
+    EXPECT_EQ(dialogs.messages, (std::vector<std::string>{r.clickOpponent, r.clickOpponent, r.cannotRemove}));
+  }
   EXPECT_EQ(s().RemovalPending, 1);
   EXPECT_EQ(countPieces(s().Board, kComputer), 4);
   click(9);

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "game/texts.h"
 
 namespace quarn::ui {
 
@@ -309,8 +310,8 @@ void MainWindow::designPreview() {
 }
 
 void MainWindow::setLanguageEnglish(bool english) {
-  computerLabel_->setText(english ? QStringLiteral("The computer\u00B4s turn.")
-                                  : QStringLiteral("Der Computer ist am Zug."));
+  // The label over the board reads as the status bar does during the computer's turn.
+  computerLabel_->setText(QString::fromUtf8(texts::kComputerTurn.in(english)));
 }
 
 void MainWindow::setComputerLabelColour(const QColor& c) { setTextColour(computerLabel_, c); }

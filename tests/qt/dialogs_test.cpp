@@ -163,6 +163,9 @@ TEST_F(DialogsTest, StartDialogLoadsItsControlsInBothLanguages) {
     EXPECT_EQ(d.startLink()->pos(), QPoint(16, 59));
     EXPECT_EQ(d.colourList()->currentText(), en ? "White" : "Weiß");
     EXPECT_EQ(d.levelList()->currentText(), en ? "Difficult" : "Schwierig");
+    const auto* levelCaption = qobject_cast<QLabel*>(d.childAt(18, 201));
+    ASSERT_TRUE(levelCaption);
+    EXPECT_EQ(levelCaption->text(), en ? "Difficulty:" : "Schwierigkeitsgrad:");
     EXPECT_TRUE(d.limitBox()->isChecked());
     EXPECT_EQ(d.soundLink()->text(), en ? "Sound on" : "Ton einschalten");
     EXPECT_EQ(d.limitLabel()->toolTip(),

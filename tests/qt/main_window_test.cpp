@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, FrameAndBars) {
   EXPECT_EQ(window->closeSign()->toolTip(), QStringLiteral("Schließen"));
   EXPECT_EQ(window->closeSign()->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(window->clockLabel()->text(), QStringLiteral("0:00"));
-  EXPECT_EQ(window->computerLabel()->text(), QStringLiteral("The computer\u00B4s turn."));
+  EXPECT_EQ(window->computerLabel()->text(), QStringLiteral("It\u00B4s the computer\u00B4s turn."));
   EXPECT_EQ(window->overlayColour(), window->images().titleBar.pixelColor(450, 15));
   const DesignColours c = designColours(5, false);
   EXPECT_EQ(textColour(window->titleText()), c.titleText);
