@@ -53,6 +53,7 @@ constexpr double kMarginTop = 2.0 * kUnitsPerCm;
 constexpr double kMarginBottom = 2.4 * kUnitsPerCm;
 constexpr double kPictureWidth = 500.0;   // the widest a single picture is set
 constexpr double kSmallestPicture = 0.6;  // a picture may shrink to this share to fit a page
+constexpr double kShortTable = 0.3;     // share of a page up to which a table stays whole
 constexpr double kParagraphGap = 7.0;
 constexpr double kListIndent = 20.0;
 constexpr double kListGap = 4.0;
@@ -132,15 +133,20 @@ std::shared_ptr<QTextDocument> ownDocument(const QTextDocumentFragment& fragment
   doc->setDocumentMargin(0);
   QTextCursor cursor(doc.get());
   cursor.insertFragment(fragment);
-  // The fragment brings the block formats of its origin (list indents,
-  // heading levels, margins); here every block is plain.
+  // A fragment taken from a list item arrives behind an empty block of its
+  // own; that block goes.
+  while (doc->blockCount() > 1 && doc->begin().length() <= 1) {
+    QTextCursor first(doc.get());
+    first.deleteChar();
+  }
+  // The fragment brings the block formats of its origin (list membership,
+  // indents, heading levels, margins); here every block is plain.
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
     QTextCursor c(b);
     QTextBlockFormat f;
     f.setAlignment(alignment);
     f.setLineHeight(118, QTextBlockFormat::ProportionalHeight);
     c.setBlockFormat(f);
-    if (b.textList()) b.textList()->remove(b);
   }
   doc->setTextWidth(width);
   return doc;
@@ -316,7 +322,14 @@ class Pager {
       const Unit& u = units[i];
       switch (u.kind) {
         case Unit::Heading: heading(units, i); break;
-        case Unit::Text: text(u); break;
+        case Unit::Text:
+          // A paragraph that introduces a list or a table ends in a colon
+          // and stays with its first lines.
+          if (u.marker.isEmpty() && u.doc->toPlainText().trimmed().endsWith(QLatin1Char(':')) && y_ > 0 &&
+              u.doc->size().height() + start(units, i + 1) > room())
+            newPage();
+          text(u);
+          break;
         case Unit::Table: table(u); break;
         case Unit::Picture: picture(u); break;
       }
@@ -361,7 +374,9 @@ class Pager {
         const auto spans = lineSpans(*u.doc);
         return spans.size() <= 3 ? u.doc->size().height() : spans[1].second;
       }
-      case Unit::Table: return rowHeight(u.rows[0]) + (u.rows.size() > 1 ? rowHeight(u.rows[1]) : 0);
+      case Unit::Table:
+        if (tableHeight(u) <= kShortTable * height_) return tableHeight(u);
+        return rowHeight(u.rows[0]) + (u.rows.size() > 1 ? rowHeight(u.rows[1]) : 0);
       case Unit::Picture: return pictureHeight(u, kSmallestPicture);
     }
     return 0;
@@ -446,17 +461,18 @@ class Pager {
 
   void marker(const Unit& u, double y) {
     if (u.marker.isEmpty()) return;
-    const QString m = u.marker;
-    const double indent = u.indent;
-    const auto spans = lineSpans(*u.doc);
-    const double lineHeight = spans.empty() ? 16 : spans[0].second - spans[0].first;
-    add([m, y, indent, lineHeight](QPainter& p) {
-      p.save();
-      p.setFont(bodyFont());
-      p.setPen(Qt::black);
-      p.drawText(QRectF(0, y, indent - 6, lineHeight), Qt::AlignRight | Qt::AlignTop, m);
-      p.restore();
-    });
+    auto doc = std::make_shared<QTextDocument>();
+    doc->setDefaultFont(bodyFont());
+    doc->setDocumentMargin(0);
+    doc->setPlainText(u.marker);
+    QTextCursor all(doc.get());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat f;
+    f.setAlignment(Qt::AlignRight);
+    f.setLineHeight(118, QTextBlockFormat::ProportionalHeight);
+    all.setBlockFormat(f);
+    doc->setTextWidth(u.indent - 7);
+    drawDocument(doc, 0, y, 0, doc->size().height());
   }
 
   static double rowHeight(const std::vector<std::shared_ptr<QTextDocument>>& row) {
@@ -492,8 +508,16 @@ class Pager {
     y_ += h;
   }
 
+  static double tableHeight(const Unit& u) {
+    double h = 0;
+    for (const auto& row : u.rows) h += rowHeight(row);
+    return h;
+  }
+
   void table(const Unit& u) {
     pendingGap_ = std::max(pendingGap_, 4.0);
+    // A short table is not split at all.
+    if (tableHeight(u) <= kShortTable * height_ && tableHeight(u) > room() && y_ > 0) newPage();
     for (std::size_t r = 0; r < u.rows.size(); ++r) {
       double need = rowHeight(u.rows[r]);
       if (r == 0 && u.rows.size() > 1) need += rowHeight(u.rows[1]);  // no header alone

@@ -3,12 +3,13 @@
 //
 //   quarn-render --design D [--color 0|1] [--board B] [--human-placed N]
 //                [--computer-placed N] [--trail A,B]... [--plain] [--status TEXT]
-//                [--clock M:SS] [--computer-turn] [--german] --out FILE.png [--cache-out DIR]
+//                [--clock M:SS] [--selected P] [--computer-turn] [--german] --out FILE.png [--cache-out DIR]
 //   quarn-render --assets
 //
 // B is 24 characters 0/1/2, point 0 first; the placed counts default to 9.
 // --status writes TEXT into the status bar as the game's prompt would, and
-// --clock the game clock's reading (0:00 without it);
+// --clock the game clock's reading (0:00 without it); --selected shows the
+// piece on P as selected, in its ring;
 // --computer-turn shows the computer's-turn label over the board, in German
 // with --german.
 // --cache-out writes the per-point piece pictures S00.png..S23.png (the
@@ -42,6 +43,7 @@ struct Options {
   QString status;
   QString clock = QStringLiteral("0:00");
   bool computerTurn = false;
+  int selected = -1;
   bool german = false;
   QString out;
   QString cacheOut;
@@ -108,6 +110,8 @@ Options parse(int argc, char** argv) {
       o.clock = QString::fromStdString(value());
       static const QRegularExpression reading(QStringLiteral("^[0-9]{1,3}:[0-5][0-9]$"));
       if (!reading.match(o.clock).hasMatch()) fail("--clock wants minutes and seconds, M:SS");
+    } else if (a == "--selected") {
+      o.selected = intIn(a, value(), 0, 23);
     } else if (a == "--computer-turn") {
       o.computerTurn = true;
     } else if (a == "--german") {
@@ -177,6 +181,8 @@ int main(int argc, char** argv) {
   view.clearDrawings();
   view.drawPieces(state);
   for (const auto& [from, to] : o.trails) view.DrawMovingLine(from, to);
+  // The selection ring has the drop ring's look.
+  if (o.selected >= 0) view.drawDropRing(o.selected);
   view.setStatus(o.status.toStdString());
   view.setClock(o.clock.toStdString());
   window.setLanguageEnglish(!o.german);
