@@ -38,7 +38,7 @@ std::string scrubbed(const QString& text) {
 
 enum Stmt {
   Insert, SelectPlayer, SelectPlayerLocked, Move, Touch, Delete, UpsertIndex, UpsertBlock, Counts, Blocks, Top,
-  Ping, Expire, CheckIndex, CheckBlock, StmtCount
+  Ping, Expire, StmtCount
 };
 
 const char* sqlOf(Stmt s) {
@@ -60,12 +60,6 @@ const char* sqlOf(Stmt s) {
     case Top: return "SELECT id, idx FROM players ORDER BY idx DESC, first_day, id LIMIT 10";
     case Ping: return "SELECT 1";
     case Expire: return "DELETE FROM players WHERE last_day < ? RETURNING idx";
-    case CheckIndex:
-      return "SELECT COUNT(*) FROM (SELECT idx, COUNT(*) AS n FROM players GROUP BY idx) p "
-             "FULL OUTER JOIN index_counts c ON c.idx = p.idx WHERE COALESCE(p.n, 0) <> COALESCE(c.players, 0)";
-    case CheckBlock:
-      return "SELECT COUNT(*) FROM (SELECT idx / 100 AS block, COUNT(*) AS n FROM players GROUP BY idx / 100) p "
-             "FULL OUTER JOIN block_counts c ON c.block = p.block WHERE COALESCE(p.n, 0) <> COALESCE(c.players, 0)";
     case StmtCount: break;
   }
   return "";
@@ -338,18 +332,6 @@ StoreStatus QtStore::expire(std::int64_t beforeDay, std::int64_t& deleted) {
     q.finish();
     w.adjust(deltas);
     w.commit();
-  });
-}
-
-StoreStatus QtStore::countsConsistent(bool& consistent) {
-  return run("check", [&](Work& w) {
-    auto& a = w.exec(CheckIndex, {});
-    const bool indexOk = a.next() && a.value(0).toLongLong() == 0;
-    a.finish();
-    auto& b = w.exec(CheckBlock, {});
-    const bool blockOk = b.next() && b.value(0).toLongLong() == 0;
-    b.finish();
-    consistent = indexOk && blockOk;
   });
 }
 

@@ -25,10 +25,6 @@ class QtStore final : public Store {
   // Closes and removes the calling thread's connection (at a worker's end).
   static void closeThreadConnection();
 
-  // For tests: true when the per-index and per-block counts equal a count of
-  // the players themselves.
-  StoreStatus countsConsistent(bool& consistent);
-
  private:
   struct Work;
   template <typename F>

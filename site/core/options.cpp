@@ -1,5 +1,7 @@
 #include "site/core/options.h"
 
+#include <arpa/inet.h>
+
 #include <cctype>
 #include <charconv>
 #include <map>
@@ -23,11 +25,10 @@ std::optional<int> wholeNumber(const std::string& s, int lo, int hi) {
   return v;
 }
 
+// An IPv4 or IPv6 address in its usual text form.
 bool validAddress(const std::string& a) {
-  if (a.empty() || a.size() > 45) return false;
-  for (char c : a)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == ':' || c == '-')) return false;
-  return true;
+  unsigned char buf[16];
+  return inet_pton(AF_INET, a.c_str(), buf) == 1 || inet_pton(AF_INET6, a.c_str(), buf) == 1;
 }
 
 constexpr const char* kValueKeys[] = {"listen", "database", "threads", "k1", "k2", "latest-version", "trusted-proxy",
@@ -52,7 +53,9 @@ std::string apply(Options& o, const std::string& key, const std::string& value) 
     o.listenHost = host;
     o.listenPort = *port;
   } else if (key == "database") {
-    if (!parseDatabase(value)) return bad("needs sqlite:PATH or postgresql://user@host:port/db");
+    // The value is not repeated: it might hold a password.
+    if (!parseDatabase(value))
+      return "quarn-site: --database needs sqlite:PATH or postgresql://user@host:port/db (no password: use PGPASSWORD or ~/.pgpass)";
     o.database = value;
   } else if (key == "threads") {
     const auto v = wholeNumber(value, 1, 256);
