@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds quarn-site and runs its tests against both engines: SQLite, then a
+# throwaway PostgreSQL cluster of its own (initdb and pg_ctl as an
+# unprivileged user, data and socket in a temporary folder, stopped at the
+# end). Installs what only the site needs. A PostgreSQL run that cannot start
+# fails. Usage: tools/site_test.sh [BUILD_DIR] (default: build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+packages=(libboost1.81-dev libqt6sql6-sqlite libqt6sql6-psql postgresql-15 qt6-base-dev libgtest-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" </dev/null
+fi
+
+# The packages are there now, so the site is configured in.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+grep -q "quarn_site_tests" "$build/Makefile" || { echo "site_test: quarn-site was not configured" >&2; exit 1; }
+cmake --build "$build" -j"$(nproc)" --target quarn-site quarn_site_tests
+tests="$build/quarn_site_tests"
+
+echo "== quarn-site tests: SQLite"
+"$tests" --gtest_brief=1
+
+echo "== quarn-site tests: PostgreSQL"
+pgbin=/usr/lib/postgresql/15/bin
+tmp="$(mktemp -d /tmp/quarn-site-pg.XXXXXX)"
+as=()
+if [[ $(id -u) -eq 0 ]]; then
+  # initdb and the server refuse root: they run as the postgres user.
+  pguser=postgres
+  id "$pguser" >/dev/null 2>&1 || pguser=nobody
+  chown "$pguser" "$tmp"
+  chmod 700 "$tmp"
+  as=(runuser -u "$pguser" --)
+fi
+port=$((20000 + RANDOM % 20000))
+pgctl="$pgbin/pg_ctl -D $tmp/data -l $tmp/server.log -w"
+cleanup() {
+  "${as[@]}" $pgctl -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+"${as[@]}" "$pgbin/initdb" -D "$tmp/data" -A trust -U quarn --no-sync >/dev/null
+"${as[@]}" mkdir "$tmp/socket"
+start="$pgctl -o '-k $tmp/socket -p $port -c listen_addresses=127.0.0.1 -c fsync=off' start"
+stop="$pgctl -m fast stop"
+if [[ $(id -u) -eq 0 ]]; then
+  start="runuser -u $pguser -- $start"
+  stop="runuser -u $pguser -- $stop"
+fi
+eval "$start" >/dev/null
+# The tests stop and start the cluster themselves to see 503 and recovery.
+QUARN_SITE_ENGINE=postgresql QUARN_SITE_PG="postgresql://quarn@127.0.0.1:$port" \
+  QUARN_SITE_PG_STOP="$stop >/dev/null" QUARN_SITE_PG_START="$start >/dev/null" \
+  "$tests" --gtest_brief=1
