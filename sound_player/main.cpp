@@ -14,7 +14,8 @@
 // player.
 //
 // The game writes the next sound's number to the same key while this one may
-// still run, so the key is read first of all.
+// still start, so the key is read first of all, before any audio library is
+// loaded: the player links nothing but the C++ runtime.
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -46,7 +47,7 @@ using quarn::sound::SampleFormat;
 // The Qt output gives up at this moment; the process is ended outright a
 // little later whatever the audio system does.
 constexpr int kDeadlineMs = 2400;
-constexpr int kHardStopMs = 2600;
+constexpr int kHardStopMs = 2700;
 
 std::string_view trimmed(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -163,33 +164,58 @@ std::string programFolder() {
 }
 
 #if QUARN_HAVE_PULSE
+// The PulseAudio simple API, loaded only once there is a sound to play: the
+// library brings some thirty others, and the store must be read before they
+// are mapped (see main).
+struct PulseSimple {
+  decltype(&pa_simple_new) open;
+  decltype(&pa_simple_write) write;
+  decltype(&pa_simple_drain) drain;
+  decltype(&pa_simple_free) close;
+};
+
+std::optional<PulseSimple> loadPulseSimple() {
+  void* lib = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return std::nullopt;
+  PulseSimple api{reinterpret_cast<decltype(&pa_simple_new)>(dlsym(lib, "pa_simple_new")),
+                  reinterpret_cast<decltype(&pa_simple_write)>(dlsym(lib, "pa_simple_write")),
+                  reinterpret_cast<decltype(&pa_simple_drain)>(dlsym(lib, "pa_simple_drain")),
+                  reinterpret_cast<decltype(&pa_simple_free)>(dlsym(lib, "pa_simple_free"))};
+  if (!api.open || !api.write || !api.drain || !api.close) return std::nullopt;
+  return api;
+}
+
 // Plays pcm on the PulseAudio server and returns once the server has played
 // the last sample. False when no server answers, so nothing was played.
 bool playWithPulse(const Pcm& pcm) {
+  const std::optional<PulseSimple> pulse = loadPulseSimple();
+  if (!pulse) return false;
   pa_sample_spec spec{};
+  std::uint32_t sampleBytes = 2;
   switch (pcm.format) {
-    case SampleFormat::U8: spec.format = PA_SAMPLE_U8; break;
-    case SampleFormat::S16: spec.format = PA_SAMPLE_S16LE; break;
-    case SampleFormat::S24: spec.format = PA_SAMPLE_S24LE; break;
-    case SampleFormat::S32: spec.format = PA_SAMPLE_S32LE; break;
-    case SampleFormat::F32: spec.format = PA_SAMPLE_FLOAT32LE; break;
+    case SampleFormat::U8: spec.format = PA_SAMPLE_U8, sampleBytes = 1; break;
+    case SampleFormat::S16: spec.format = PA_SAMPLE_S16LE, sampleBytes = 2; break;
+    case SampleFormat::S24: spec.format = PA_SAMPLE_S24LE, sampleBytes = 3; break;
+    case SampleFormat::S32: spec.format = PA_SAMPLE_S32LE, sampleBytes = 4; break;
+    case SampleFormat::F32: spec.format = PA_SAMPLE_FLOAT32LE, sampleBytes = 4; break;
   }
   spec.rate = static_cast<std::uint32_t>(pcm.rate);
   spec.channels = static_cast<std::uint8_t>(pcm.channels);
-  // A small buffer, so that the sound starts at once; the rest the server's defaults.
+  // A small buffer of 50 ms, so that the sound starts at once; the rest the
+  // server's defaults.
   pa_buffer_attr attr;
   attr.maxlength = static_cast<std::uint32_t>(-1);
-  attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(50'000, &spec));
+  attr.tlength = spec.rate / 20 * spec.channels * sampleBytes;
   attr.prebuf = static_cast<std::uint32_t>(-1);
   attr.minreq = static_cast<std::uint32_t>(-1);
   attr.fragsize = static_cast<std::uint32_t>(-1);
   int error = 0;
   pa_simple* stream =
-      pa_simple_new(nullptr, "Quarn", PA_STREAM_PLAYBACK, nullptr, "Quarn sound", &spec, nullptr, &attr, &error);
+      pulse->open(nullptr, "Quarn", PA_STREAM_PLAYBACK, nullptr, "Quarn sound", &spec, nullptr, &attr, &error);
   if (!stream) return false;
   // The server is there: whatever happens now, the sound is not tried again elsewhere.
-  if (pa_simple_write(stream, pcm.data, pcm.bytes, &error) == 0) pa_simple_drain(stream, &error);
-  pa_simple_free(stream);
+  if (pulse->write(stream, pcm.data, pcm.bytes, &error) == 0) pulse->drain(stream, &error);
+  pulse->close(stream);
   return true;
 }
 #endif
