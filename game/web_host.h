@@ -11,8 +11,12 @@
 
 namespace quarn {
 
-// A host under a reserved example domain until the real site exists.
-inline constexpr std::string_view kDefaultWebHost = "https://quarn.example.org";
+// A host under a reserved example domain until the real site exists; a build
+// names its own with the CMake option QUARN_WEB_HOST.
+#ifndef QUARN_WEB_HOST
+#define QUARN_WEB_HOST "https://quarn.example.org"
+#endif
+inline constexpr std::string_view kDefaultWebHost = QUARN_WEB_HOST;
 
 // Scheme and host (and port), without a trailing slash.
 inline std::string webHost(SettingsStore& settings) {

@@ -10,6 +10,8 @@ cmake --build build -j"$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 # The maker's site against SQLite and a throwaway PostgreSQL cluster.
 bash tools/site_test.sh build
+# The site in its surroundings: systemd unit, nginx, a real browser, the real game.
+bash tools/site_ops_test.sh build
 bash tools/sound_listen.sh build  # the sounds as heard on a sound server of its own
 # The tests once more under the sanitizers, the Qt tests offscreen: only the
 # test programs and what they run are built, and the end-to-end tests under

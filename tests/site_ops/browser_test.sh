@@ -14,9 +14,9 @@ source "$here/lib.sh"
 trap 'stop_all; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; echo "--- service log"; tail -20 "$work/site.log"; exit 1; }
 skip_without node curl python3
-[[ -x /usr/bin/chromium || -n ${CHROMIUM:-} ]] || { echo "SKIP: /usr/bin/chromium is not installed"; exit 77; }
+[[ -x /usr/bin/chromium || -n ${CHROMIUM:-} ]] || skip "/usr/bin/chromium is not installed"
 [[ -d $here/browser/node_modules/puppeteer-core ]] ||
-  { echo "SKIP: puppeteer-core is not installed (npm ci --prefix tests/site_ops/browser)"; exit 77; }
+  skip "puppeteer-core is not installed (npm ci --prefix tests/site_ops/browser)"
 
 start_site "$site_bin" "$work/site.log" --database "sqlite:$work/site.db" --rate-limit 0 \
   --operator "The Quarn developers, quarn@example.org"

@@ -57,7 +57,7 @@ wait_opened() {
 
 start_site "$site_bin" "$work/site.log" --database "sqlite:$work/site.db" --trusted-proxy 127.0.0.1
 start_nginx "$site_file" "$site_port"
-start_xvfb 221 260 "$work/xvfb.log" || { echo "SKIP: no X display could be started"; exit 77; }
+start_xvfb 221 260 "$work/xvfb.log" || skip "no X display could be started"
 
 # The player: identity and counters in the profile file (which the game
 # trusts over its settings at start), the maker's site at the local edge.

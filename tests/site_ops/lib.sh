@@ -6,12 +6,18 @@
 site_pid=""
 nginx_pid=""
 
-# skip_without TOOL...: exit 77 (skipped) when a tool is missing.
+# skip_without TOOL...: exit 77 (skipped) when a tool is missing, or fail
+# when QUARN_SITE_OPS_REQUIRED is set (tools/site_ops_test.sh installed them).
 skip_without() {
   local tool
   for tool in "$@"; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
   done
+}
+skip() {
+  [[ -n ${QUARN_SITE_OPS_REQUIRED:-} ]] && { echo "FAIL: $*"; exit 1; }
+  echo "SKIP: $*"
+  exit 77
 }
 
 # sec_of ID IDX [K1 K2]: the check value the game sends, the decimal digits

@@ -30,6 +30,7 @@ const browser = await puppeteer.launch({
 });
 
 const failures = [];
+const notes = new Set();
 try {
   for (const p of pages) {
     const problems = [];
@@ -38,7 +39,13 @@ try {
     page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
     page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
     page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
-    page.on('response', (r) => { if (r.status() >= 400) problems.push(`status ${r.status()}: ${r.url()}`); });
+    page.on('response', (r) => {
+      if (r.status() < 400) return;
+      // The browser asks for /favicon.ico by itself; while the service has no
+      // icon to answer with, that one miss is noted, not failed.
+      if (new URL(r.url()).pathname === '/favicon.ico') notes.add(`note: ${r.url()} answered ${r.status()}`);
+      else problems.push(`status ${r.status()}: ${r.url()}`);
+    });
     // A blocked resource or inline code shows as a violation event; it is
     // listened for from outside the page, so the page's policy stays as served.
     await page.exposeFunction('reportViolation', (v) => problems.push(`CSP violation: ${v}`));
@@ -91,5 +98,6 @@ try {
   await browser.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }
+for (const n of notes) console.log(n);
 console.log(`${pages.length - failures.length} passed, ${failures.length} failed`);
 process.exit(failures.length ? 1 : 0);
