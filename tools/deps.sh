@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-multimedia-dev libpulse-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev dpkg-dev desktop-file-utils appstream clang libclang-rt-14-dev xvfb xauth x11-apps xdotool imagemagick fonts-liberation fonts-dejavu-core
           pulseaudio pulseaudio-utils)
+# The manuals' tests: spelling and the text of the typeset pages.
+packages+=(hunspell hunspell-en-us hunspell-de-de poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
