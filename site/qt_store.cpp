@@ -205,6 +205,7 @@ StoreStatus QtStore::run(const char* what, F&& body) {
           // through a crash of the process; only a power cut may lose the
           // last ones.
           execPlain(db, "PRAGMA synchronous=NORMAL");
+          execPlain(db, "PRAGMA mmap_size=268435456");
         }
         if (!schemaReady_.load()) {
           // The schema is created and migrated under a lock, so that two

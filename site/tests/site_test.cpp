@@ -22,6 +22,8 @@
 #include "game/rank_request.h"
 #include "game/result_logic.h"
 #include "game/settings.h"
+#include "site/core/options.h"
+#include "site/qt_store.h"
 #include "site/tests/site_harness.h"
 
 using namespace quarn::site::test;
@@ -526,4 +528,24 @@ TEST_F(Site, ConfigFileAndPortZero) {
   Service s({"--config", conf, "--database", db.url, "--rate-limit", "0"});  // the command line wins
   EXPECT_NE(request(s.port, "/privacy.php").body.find("run by Quarn Club"), std::string::npos);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(request(s.port, gameTarget("9", 10)).status, 200);
+}
+
+TEST_F(Site, RetentionDeletesPlayersNotSeenForLong) {
+  // The daily clean-up's storage step, on the service's own store.
+  quarn::site::QtStore store(*quarn::site::parseDatabase(db.url));
+  quarn::site::Standing st;
+  struct Player {
+    const char* id;
+    std::int64_t index, day;
+  };
+  for (const Player& p : {Player{"1", 5, 100}, Player{"2", 5, 200}, Player{"3", 150, 50}, Player{"4", 9999, 149}})
+    ASSERT_EQ(store.submit(p.id, p.index, p.day, st), quarn::site::StoreStatus::Ok);
+  ASSERT_EQ(store.submit("2", 5, 300, st), quarn::site::StoreStatus::Ok);  // seen again later
+  std::int64_t deleted = 0;
+  ASSERT_EQ(store.expire(150, deleted), quarn::site::StoreStatus::Ok);
+  EXPECT_EQ(deleted, 3);
+  EXPECT_EQ(db.pairs("SELECT id, last_day FROM players"), (std::vector<std::pair<std::int64_t, std::int64_t>>{{2, 300}}));
+  EXPECT_EQ(db.scalar("SELECT first_day FROM players"), 200);
+  expectCountsMatch();
+  quarn::site::QtStore::closeThreadConnection();
 }
