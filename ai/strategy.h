@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ai/pattern.h"
-#include "game/random.h"
-#include "game/settings.h"
+#include "base/random.h"
+#include "base/settings.h"
 #include "rules/game_state.h"
 
 namespace quarn::ai {

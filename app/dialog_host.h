@@ -17,7 +17,7 @@
 
 #include "game/game_controller.h"
 #include "game/ports.h"
-#include "game/settings.h"
+#include "base/settings.h"
 
 class QWidget;
 

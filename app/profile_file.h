@@ -7,8 +7,8 @@
 #include <QString>
 
 #include "game/profile.h"
-#include "game/random.h"
-#include "game/settings.h"
+#include "base/random.h"
+#include "base/settings.h"
 
 namespace quarn {
 

@@ -5,7 +5,7 @@
 #include <QSettings>
 #include <memory>
 
-#include "game/settings.h"
+#include "base/settings.h"
 
 namespace quarn {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/profile.h"
-#include "game/settings.h"
+#include "base/settings.h"
 
 namespace quarn {
 

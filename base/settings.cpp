@@ -1,4 +1,4 @@
-#include "game/settings.h"
+#include "base/settings.h"
 
 #include <array>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ai/strategy.h"
-#include "game/random.h"
+#include "base/random.h"
 #include "rules/board.h"
 #include "rules/game_state.h"
 

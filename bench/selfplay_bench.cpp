@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "game/random.h"
+#include "base/random.h"
 #include "rules/rules.h"
 #include "sim/sim.h"
 

@@ -10,8 +10,8 @@
 
 #include "app/startup.h"
 #include "game/profile.h"
-#include "game/random.h"
-#include "game/settings.h"
+#include "base/random.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/settings.h"
+#include "base/settings.h"
 #include "sim/sim.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // start dialog and the game start call.
 #pragma once
 
-#include "game/random.h"
+#include "base/random.h"
 #include "rules/game_state.h"
 
 namespace quarn {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/random.h"
-#include "game/settings.h"
+#include "base/random.h"
+#include "base/settings.h"
 #include "rules/board.h"
 #include "rules/game_state.h"
 

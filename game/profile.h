@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/random.h"
-#include "game/settings.h"
+#include "base/random.h"
+#include "base/settings.h"
 
 namespace quarn {
 

@@ -11,8 +11,8 @@
 
 #include "game/profile.h"
 #include "game/rank_request.h"
-#include "game/random.h"
-#include "game/settings.h"
+#include "base/random.h"
+#include "base/settings.h"
 #include "game/rgb.h"
 
 namespace quarn {

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "game/ports.h"
-#include "game/settings.h"
+#include "base/settings.h"
 
 namespace quarn {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/settings.h"
+#include "base/settings.h"
 
 namespace quarn {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "game/settings.h"
+#include "base/settings.h"
 
 namespace quarn::sim {
 

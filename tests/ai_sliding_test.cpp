@@ -11,7 +11,7 @@
 #include "ai/pattern.h"
 #include "ai/sliding_stages.h"
 #include "ai/strategy.h"
-#include "game/random.h"
+#include "base/random.h"
 #include "rules/game_state.h"
 
 namespace quarn::ai {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game_reset.h"
-#include "game/settings.h"
+#include "base/settings.h"
 
 namespace quarn {
 namespace {

@@ -13,7 +13,7 @@
 #include <array>
 #include <functional>
 
-#include "game/settings.h"
+#include "base/settings.h"
 #include "rules/game_state.h"
 #include "ui/render.h"
 

@@ -14,10 +14,10 @@
 #include "app/dialog_host.h"
 #include "app/result_dialog.h"
 #include "app/start_dialog.h"
-#include "game/settings.h"
+#include "base/settings.h"
 #include "game/texts.h"
 #include "game/computer_strategy.h"
-#include "game/random.h"
+#include "base/random.h"
 #include "game/virtual_time.h"
 
 namespace quarn {
