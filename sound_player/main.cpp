@@ -145,7 +145,9 @@ std::optional<Pcm> parseWav(const std::string& file) {
     } else if (id == "data") {
       if (!pcm) return std::nullopt;
       pcm->data = file.data() + body;
-      pcm->bytes = std::min(size, file.size() - body);
+      // Whole frames only: the outputs take nothing else.
+      const std::size_t frame = static_cast<std::size_t>(pcm->channels) * quarn::sound::bytesPerSample(pcm->format);
+      pcm->bytes = std::min(size, file.size() - body) / frame * frame;
       return pcm;
     }
     at = body + size + (size & 1);
@@ -191,13 +193,12 @@ bool playWithPulse(const Pcm& pcm) {
   const std::optional<PulseSimple> pulse = loadPulseSimple();
   if (!pulse) return false;
   pa_sample_spec spec{};
-  std::uint32_t sampleBytes = 2;
   switch (pcm.format) {
-    case SampleFormat::U8: spec.format = PA_SAMPLE_U8, sampleBytes = 1; break;
-    case SampleFormat::S16: spec.format = PA_SAMPLE_S16LE, sampleBytes = 2; break;
-    case SampleFormat::S24: spec.format = PA_SAMPLE_S24LE, sampleBytes = 3; break;
-    case SampleFormat::S32: spec.format = PA_SAMPLE_S32LE, sampleBytes = 4; break;
-    case SampleFormat::F32: spec.format = PA_SAMPLE_FLOAT32LE, sampleBytes = 4; break;
+    case SampleFormat::U8: spec.format = PA_SAMPLE_U8; break;
+    case SampleFormat::S16: spec.format = PA_SAMPLE_S16LE; break;
+    case SampleFormat::S24: spec.format = PA_SAMPLE_S24LE; break;
+    case SampleFormat::S32: spec.format = PA_SAMPLE_S32LE; break;
+    case SampleFormat::F32: spec.format = PA_SAMPLE_FLOAT32LE; break;
   }
   spec.rate = static_cast<std::uint32_t>(pcm.rate);
   spec.channels = static_cast<std::uint8_t>(pcm.channels);
@@ -205,7 +206,7 @@ bool playWithPulse(const Pcm& pcm) {
   // server's defaults.
   pa_buffer_attr attr;
   attr.maxlength = static_cast<std::uint32_t>(-1);
-  attr.tlength = spec.rate / 20 * spec.channels * sampleBytes;
+  attr.tlength = static_cast<std::uint32_t>(spec.rate / 20 * spec.channels * quarn::sound::bytesPerSample(pcm.format));
   attr.prebuf = static_cast<std::uint32_t>(-1);
   attr.minreq = static_cast<std::uint32_t>(-1);
   attr.fragsize = static_cast<std::uint32_t>(-1);

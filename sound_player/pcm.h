@@ -9,6 +9,18 @@ namespace quarn::sound {
 
 enum class SampleFormat { U8, S16, S24, S32, F32 };
 
+// The bytes of one sample of one channel.
+inline constexpr std::size_t bytesPerSample(SampleFormat f) {
+  switch (f) {
+    case SampleFormat::U8: return 1;
+    case SampleFormat::S16: return 2;
+    case SampleFormat::S24: return 3;
+    case SampleFormat::S32:
+    case SampleFormat::F32: return 4;
+  }
+  return 1;
+}
+
 struct Pcm {
   SampleFormat format = SampleFormat::S16;
   int rate = 0;

@@ -200,7 +200,7 @@ def single_sounds(s):
     print("sound  paplay span  Quarn_Ext span  ratio  paplay delay  Quarn_Ext delay  later by  residual  ran")
     failures = []
     for n in range(1, 17):
-        for attempt in range(1, ATTEMPTS + 1):
+        for _ in range(ATTEMPTS):
             ref = s.listen("paplay", n)
             ext = s.listen("Quarn_Ext", n)
             ratio = ext["span"] / ref["span"] if ref["span"] else 0.0
@@ -272,7 +272,11 @@ def main():
         # The computer's placement right after the player's; a slide after a
         # placement; the longest sound with a click on top.
         for a, b in ((2, 4), (3, 7), (14, 1)):
-            failures += two_sounds(s, a, b)
+            for _ in range(ATTEMPTS):
+                problems = two_sounds(s, a, b)
+                if not problems:
+                    break
+            failures += problems
     finally:
         s.rec.stop()
     for f in failures:

@@ -177,6 +177,19 @@ TEST(SoundPlayer, WithASoundEndsWithinThreeSecondsWithOrWithoutADevice) {
     }
 }
 
+TEST(SoundPlayer, LoadsNoLibraryBeforeItHasReadTheStore) {
+  // The game may write the next sound's number while this player starts, so
+  // the player reads the store before any audio or Qt library is mapped: it
+  // links none of them and loads them itself afterwards.
+  QProcess readelf;
+  readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), kProgramDir + QStringLiteral("/Quarn_Ext")});
+  ASSERT_TRUE(readelf.waitForFinished(10000));
+  const QString dynamic = QString::fromLocal8Bit(readelf.readAllStandardOutput());
+  ASSERT_TRUE(dynamic.contains(QStringLiteral("(NEEDED)")));
+  EXPECT_FALSE(dynamic.contains(QStringLiteral("libQt6"))) << dynamic.toStdString();
+  EXPECT_FALSE(dynamic.contains(QStringLiteral("libpulse"))) << dynamic.toStdString();
+}
+
 // ---- The game's sound port ----------------------------------------------------------------
 
 // A stand-in sound player that notes each start in a file beside itself.
