@@ -95,10 +95,10 @@ GameApp::~GameApp() {
 
 int GameApp::startUp() {
   ProgramValues& g = game_->globals;
-  g.LanguageEnglish = 1;
+  g.LanguageEnglish = options_.english ? 1 : 0;
   window_->flags().LayoutFrozen = 1;
   g.FirstStart = 1;
-  window_->setLanguageEnglish(true);
+  window_->setLanguageEnglish(options_.english);
   game_->LoadWindow();  // the window's load handler
 
   g.AppFolder = appFolder_.toStdString();
@@ -214,9 +214,12 @@ void GameApp::ExitProgram() {
   rewriteProfile();
   guard_.release();
   if (restartRequested_ && options_.restartOnExit) {
-    QStringList args;
-    if (options_.plain) args << QStringLiteral("--protmode");
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), args);
+    // The same command line, so the edition and plain mode survive.
+    const QString program = QCoreApplication::applicationFilePath();
+    if (options_.startProgram)
+      options_.startProgram(program, options_.arguments);
+    else
+      QProcess::startDetached(program, options_.arguments);
   }
   ended_ = true;
   timer7_.stop();

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "app/dialog_host.h"
@@ -38,6 +39,8 @@ class QtDesktop : public DesktopPort {
 struct AppOptions {
   QString appFolder;           // the program's folder (assets/, sounds/, Docs/, Quarn_Ext)
   bool plain = false;          // plain mode
+  bool english = true;         // the edition: English, else German
+  QStringList arguments;       // the command line as given, for a restart
   SettingsStore* settings = nullptr;  // the settings store (not owned)
   QStringList environment;     // "name=value" entries: the profile folder scan
   ui::QtTime::Mode timeMode = ui::QtTime::Mode::Real;
@@ -46,6 +49,8 @@ struct AppOptions {
   SoundPort* sound = nullptr;      // null: the sound player beside the program
   std::ostream* trace = nullptr;   // the event lines; null: none (QUARN_TRACE opens a file)
   bool restartOnExit = true;       // the exit routine may start the program again
+  // How the restart is started: null starts the program detached.
+  std::function<void(const QString& program, const QStringList& arguments)> startProgram;
   bool instanceClaimed = false;    // the stamp has already been claimed (main does it first)
   bool quitApplication = true;     // the exit routine ends the application's event loops
 };

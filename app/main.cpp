@@ -2,6 +2,7 @@
 // object, start-up and the event loop.
 #include <QApplication>
 #include <QDateTime>
+#include <QLocale>
 #include <QProcessEnvironment>
 #include <cstdio>
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
   quarn::AppOptions options;
   options.appFolder = QCoreApplication::applicationDirPath();
   options.plain = commandLine.plain;
+  options.english = quarn::englishEdition(commandLine, QLocale::system().uiLanguages());
+  options.arguments = commandLine.args;
   options.settings = &settings;
   options.environment = QProcessEnvironment::systemEnvironment().toStringList();
   options.instanceClaimed = true;

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-multimedia-dev libpulse-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev dpkg-dev desktop-file-utils appstream clang libclang-rt-14-dev xvfb xauth x11-apps xdotool imagemagick fonts-liberation fonts-dejavu-core
-          pulseaudio pulseaudio-utils)
+          pulseaudio pulseaudio-utils locales)
 # The manuals' tests: spelling and the text of the typeset pages.
 packages+=(hunspell hunspell-en-us hunspell-de-de poppler-utils)
 missing=()
@@ -17,4 +17,19 @@ if ((${#missing[@]})); then
   [[ $(id -u) -ne 0 ]] && sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" </dev/null
+fi
+
+# The tests start the game in both editions through LANG: the German and the
+# English locale must exist.
+locales_missing=()
+for l in de_DE en_US; do
+  locale -a 2>/dev/null | grep -qix "$l.utf-\?8" || locales_missing+=("$l")
+done
+if ((${#locales_missing[@]})); then
+  sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  for l in "${locales_missing[@]}"; do
+    $sudo sed -i "s/^# *\($l\.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+  done
+  $sudo locale-gen >/dev/null
 fi

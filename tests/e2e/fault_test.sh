@@ -17,6 +17,9 @@ set -u
 quarn=${1:?usage: fault_test.sh PATH/TO/quarn kill|pictures}
 mode=${2:?usage: fault_test.sh PATH/TO/quarn kill|pictures}
 program_dir=$(dirname "$quarn")
+# The English edition, whatever the desktop's language.
+unset LANGUAGE LC_ALL LC_MESSAGES
+export LANG=en_US.UTF-8
 
 work=$(mktemp -d)
 xvfb_pid=""

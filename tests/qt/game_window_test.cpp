@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -61,6 +62,7 @@ class Session {
     int colour = 1;  // "Color": 1 the player begins
     int limit = 1;
     int games = 1;   // started from the start dialog before it is closed
+    bool english = true;  // the edition
     unsigned seed = 7;
     // Instead of the random player: one step a turn; when they are used up
     // the game is abandoned. onStartDialog runs before the start dialog is
@@ -76,7 +78,11 @@ class Session {
     store_.write("Settings", "Color", std::to_string(setup.colour));
     store_.write("Settings", "Color_auto", "0");
     store_.write("Settings", "Limit", std::to_string(setup.limit));
-    app_ = std::make_unique<GameApp>(testAppOptions(store_, home_, random_, sound_, trace_));
+    AppOptions options = testAppOptions(store_, home_, random_, sound_, trace_);
+    options.english = setup.english;
+    app_ = std::make_unique<GameApp>(options);
+    // The label over the board, each time it appears, reads as the status bar.
+    app_->window().computerLabel()->installEventFilter(&labelWatch_);
   }
 
   GameApp& app() { return *app_; }
@@ -85,6 +91,8 @@ class Session {
   MemorySettings& store() { return store_; }
   std::string trace() const { return trace_.str(); }
   const std::vector<std::string>& script() const { return script_; }
+  // What the computer's-turn label read, each time it appeared, next to the status bar.
+  const std::vector<std::pair<QString, QString>>& labelShown() const { return labelWatch_.shown; }
   int actions() const { return actions_; }
 
   // Start-up, then the player's turns until the program has ended.
@@ -219,7 +227,7 @@ class Session {
       abandoning_ = false;
       nextAnswer_ = 0;
       record(yes ? "answer yes" : "answer no");
-      QTest::keyClick(y, yes ? Qt::Key_Y : Qt::Key_N);
+      QTest::keyClick(y, yes ? (setup_.english ? Qt::Key_Y : Qt::Key_J) : Qt::Key_N);
     } else if (auto* m = dynamic_cast<MessageDialog*>(modal)) {
       record("answer ok");
       QTest::keyClick(m, Qt::Key_Return);
@@ -241,7 +249,7 @@ class Session {
         ui::currentOverlay())
       return;
     const GameState& s = game().state();
-    if (game().status() == texts::kComputerTurn.english) return;
+    if (game().status() == texts::kComputerTurn.in(setup_.english)) return;
     ++actions_;
     if (!setup_.steps.empty() || stepsGiven_) {
       stepsGiven_ = true;
@@ -300,7 +308,19 @@ class Session {
     }
   }
 
+  struct LabelWatch : QObject {
+    explicit LabelWatch(Session& s) : session(s) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show)
+        shown.emplace_back(static_cast<QLabel*>(watched)->text(), session.window().statusLabel()->text());
+      return false;
+    }
+    Session& session;
+    std::vector<std::pair<QString, QString>> shown;
+  };
+
   Setup setup_;
+  LabelWatch labelWatch_{*this};
   std::mt19937 rng_;
   MemorySettings store_;
   QTemporaryDir home_;
@@ -330,13 +350,14 @@ std::string simTrace(const Session::Setup& setup, const std::vector<std::string>
     std::ofstream out(file.toStdString());
     for (const std::string& c : script) out << c << '\n';
   }
+  QStringList args{QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--set"),
+                   QStringLiteral("Settings/Level=%1").arg(setup.level), QStringLiteral("--set"),
+                   QStringLiteral("Settings/Color=%1").arg(setup.colour), QStringLiteral("--set"),
+                   QStringLiteral("Settings/Color_auto=0"), QStringLiteral("--set"),
+                   QStringLiteral("Settings/Limit=%1").arg(setup.limit)};
+  if (!setup.english) args << QStringLiteral("--german");
   QProcess sim;
-  sim.start(QStringLiteral(QUARN_PROGRAM_DIR "/quarn-sim"),
-            {QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--set"),
-             QStringLiteral("Settings/Level=%1").arg(setup.level), QStringLiteral("--set"),
-             QStringLiteral("Settings/Color=%1").arg(setup.colour), QStringLiteral("--set"),
-             QStringLiteral("Settings/Color_auto=0"), QStringLiteral("--set"),
-             QStringLiteral("Settings/Limit=%1").arg(setup.limit), QStringLiteral("script"), file});
+  sim.start(QStringLiteral(QUARN_PROGRAM_DIR "/quarn-sim"), args << QStringLiteral("script") << file);
   if (!sim.waitForFinished(60000)) return "quarn-sim did not finish";
   return sim.readAllStandardOutput().toStdString() + sim.readAllStandardError().toStdString();
 }
@@ -366,12 +387,14 @@ std::vector<std::string> withoutWarmUp(const std::vector<std::string>& in) {
 
 // ---- Whole games -------------------------------------------------------------------------------
 
-class WholeGames : public ::testing::TestWithParam<std::tuple<int, int>> {};
+// Level, colour and edition (true: English).
+class WholeGames : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(WholeGames, PlayedThroughTheWidgetsToTheEndAgreeWithTheDriver) {
   Session::Setup setup;
   setup.level = std::get<0>(GetParam());
   setup.colour = std::get<1>(GetParam());
+  setup.english = std::get<2>(GetParam());
   setup.seed = static_cast<unsigned>(setup.level * 10 + setup.colour);
   Session session(setup);
   session.play();
@@ -389,15 +412,25 @@ TEST_P(WholeGames, PlayedThroughTheWidgetsToTheEndAgreeWithTheDriver) {
   EXPECT_EQ(session.store().read("Temporary", "timestamp"), "");
   EXPECT_TRUE(QFileInfo::exists(session.app().profileFolder() + QStringLiteral("Profil.txt")));
 
+  // The computer's-turn label reads as the status bar whenever it appears.
+  EXPECT_FALSE(session.labelShown().empty());
+  for (const auto& [label, status] : session.labelShown()) {
+    EXPECT_EQ(label, status);
+    EXPECT_EQ(label.toStdString(), texts::kComputerTurn.in(setup.english));
+  }
+
   const std::string simOutput = simTrace(setup, session.script());
-  keepForGolden("game-level" + std::to_string(setup.level) + "-colour" + std::to_string(setup.colour),
-                session.trace(), session.script(), simOutput);
+  if (setup.english)
+    keepForGolden("game-level" + std::to_string(setup.level) + "-colour" + std::to_string(setup.colour),
+                  session.trace(), session.script(), simOutput);
   const std::vector<std::string> sim = lines(simOutput);
   EXPECT_EQ(withoutWarmUp(trace), withoutWarmUp(sim));
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelsAndColours, WholeGames,
-                         ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Values(0, 1)));
+                         ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Values(0, 1), ::testing::Values(true)));
+INSTANTIATE_TEST_SUITE_P(GermanEdition, WholeGames,
+                         ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Values(0, 1), ::testing::Values(false)));
 
 
 // ---- Single situations ------------------------------------------------------------------------
