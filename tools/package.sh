@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build folder (after tools/test.sh or
-# tools/play.sh built it) and checks what it holds: the program folder, the
-# command, the desktop entry, the icons and the metadata.
+# Builds the Debian packages from the build folder (after tools/test.sh or
+# tools/play.sh built it) and checks what they hold: the game's program
+# folder, command, desktop entry, icons and metadata; and, when the site is
+# built, the quarn-site package beside it.
 #   bash tools/package.sh [BUILD_DIR]       (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,5 +20,36 @@ for f in ./usr/bin/quarn ./usr/lib/quarn/quarn ./usr/lib/quarn/Quarn_Ext \
   grep -qxF "$f" <<<"$contents" || { echo "missing in the package: $f"; missing=1; }
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "the package does not depend on Qt"; missing=1; }
+[[ $(basename "$deb") == quarn_5.0.2_amd64.deb ]] || { echo "the game's package is named $(basename "$deb")"; missing=1; }
+grep -q quarn-site <<<"$contents" && { echo "the game's package holds the site"; missing=1; }
+
+# The site's package, made by the same run when the site is built: the
+# service, its unit, its configuration file (a conffile), its state folder,
+# the pictures and NEWS, and the SQL driver plugins among its dependencies.
+if grep -q '"site"' "$build/CPackConfig.cmake"; then
+  site_deb="$(ls -t "$build"/quarn-site_*.deb 2>/dev/null | head -1)"
+  if [[ -z $site_deb ]]; then
+    echo "no quarn-site package was made"
+    missing=1
+  else
+    site_contents="$(dpkg-deb -c "$site_deb" | awk '{print $6}')"
+    for f in ./usr/bin/quarn-site ./usr/lib/systemd/system/quarn-site.service ./etc/quarn-site.conf \
+             ./var/lib/quarn-site/ ./usr/share/quarn-site/NEWS ./usr/share/quarn-site/nginx-site.conf \
+             ./usr/share/quarn-site/static/Placing_pieces.png; do
+      grep -qxF "$f" <<<"$site_contents" || { echo "missing in the site package: $f"; missing=1; }
+    done
+    grep -q '^./usr/lib/quarn/' <<<"$site_contents" && { echo "the site package holds the game"; missing=1; }
+    depends="$(dpkg-deb -f "$site_deb" Depends)"
+    for d in libqt6sql6-sqlite libqt6sql6-psql libqt6sql6 adduser; do
+      grep -qw "$d" <<<"$depends" || { echo "the site package does not depend on $d: $depends"; missing=1; }
+    done
+    dpkg-deb --ctrl-tarfile "$site_deb" | tar -xO ./conffiles 2>/dev/null | grep -qx /etc/quarn-site.conf ||
+      { echo "/etc/quarn-site.conf is not a conffile"; missing=1; }
+    for script in postinst prerm postrm; do
+      dpkg-deb --ctrl-tarfile "$site_deb" | tar -t | grep -qx "./$script" || { echo "no $script"; missing=1; }
+    done
+    echo "site package: $site_deb"
+  fi
+fi
 ((missing == 0)) || exit 1
 echo "package ok: $deb"

@@ -9,11 +9,13 @@
 #     1,000,000 players (uniform over the indexes 1 to 9999).
 # Any answer other than 200 fails the run; a missed goal is reported and the
 # run ends with status 1.
-#   bash tools/site_bench.sh [BUILD_DIR]        (default: build)
+#   bash tools/site_bench.sh [--no-build] [BUILD_DIR]        (default: build)
 #   SECONDS_PER_RUN=20 LARGE=1000000 (environment) shorten or lengthen it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+no_build=0
+[[ ${1:-} == --no-build ]] && { no_build=1; shift; }
 build="${1:-build}"
 seconds=${SECONDS_PER_RUN:-20}
 large=${LARGE:-1000000}
@@ -22,7 +24,7 @@ connections=64
 for tool in wrk nginx python3 curl; do
   command -v "$tool" >/dev/null || { echo "site_bench: $tool is not installed (tools/site_ops_test.sh installs it)"; exit 1; }
 done
-cmake --build "$build" -j"$(nproc)" --target quarn-site >/dev/null
+((no_build)) || cmake --build "$build" -j"$(nproc)" --target quarn-site >/dev/null
 site_bin=$(realpath "$build/quarn-site")
 bench=$root/tools/site_bench
 
@@ -38,12 +40,23 @@ cleanup() {
 trap cleanup EXIT
 
 # wrk_run PREFIX MODE PORT SECONDS: prints wrk's RESULT line; fails on any
-# answer other than 200 or a socket error.
+# answer other than 200 or a socket error. In the mode "once" wrk is ended
+# (SIGINT, after which it reports) when every thread has sent its lines.
 wrk_run() {
-  local out
-  out=$(wrk -t"$threads" -c"$connections" -d"${4}s" --latency -s "$bench/requests.lua" \
-    "http://127.0.0.1:$3" -- "$1" "$2" 2>&1) || fail "wrk failed: $out"
-  out=$(grep '^RESULT ' <<<"$out") || fail "wrk printed no result"
+  local out wrk_pid n
+  rm -f "$1".done.*
+  wrk -t"$threads" -c"$connections" -d"${4}s" --latency -s "$bench/requests.lua" \
+    "http://127.0.0.1:$3" -- "$1" "$2" >"$work/wrk.out" 2>&1 &
+  wrk_pid=$!
+  if [[ $2 == once ]]; then
+    while kill -0 "$wrk_pid" 2>/dev/null; do
+      n=$(find "$(dirname "$1")" -name "$(basename "$1").done.*" | wc -l)
+      ((n == threads)) && { kill -INT "$wrk_pid"; break; }
+      sleep 0.2
+    done
+  fi
+  wait "$wrk_pid" || fail "wrk failed: $(cat "$work/wrk.out")"
+  out=$(grep '^RESULT ' "$work/wrk.out") || fail "wrk printed no result: $(cat "$work/wrk.out")"
   field non200 "$out" | grep -qx 0 || fail "answers other than 200: $out"
   field errors "$out" | grep -qx 0 || fail "socket errors: $out"
   echo "$out"

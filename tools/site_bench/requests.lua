@@ -2,6 +2,8 @@
 -- reads its own file PREFIX.<thread number>.
 --   wrk ... -s requests.lua URL -- PREFIX loop   cycles through the lines
 --   wrk ... -s requests.lua URL -- PREFIX once   sends each line once, then stops
+--     and writes PREFIX.done.<thread number> (wrk itself waits out its
+--     duration, so the caller ends it with SIGINT once every thread is done)
 -- Any answer other than 200 is counted; done() prints one line
 --   RESULT requests=N seconds=S p50_ms=X p99_ms=Y non200=M errors=E
 local threads = {}
@@ -17,6 +19,7 @@ function init(args)
   for line in io.lines(args[1] .. "." .. number) do
     paths[#paths + 1] = line
   end
+  prefix = args[1]
   once = args[2] == "once"
   non200 = 0
   answered = 0
@@ -36,7 +39,9 @@ function response(status, headers, body)
     non200 = non200 + 1
   end
   answered = answered + 1
-  if once and answered >= #paths then
+  if once and answered == #paths then
+    local marker = io.open(prefix .. ".done." .. number, "w")
+    marker:close()
     wrk.thread:stop()
   end
 end
