@@ -15,31 +15,24 @@
 #include <QString>
 #include <string>
 
+#include "base/settings.h"
 #include "game/game_controller.h"
 #include "game/ports.h"
-#include "base/settings.h"
+#include "ui/overlay.h"
 
 class QWidget;
 
 namespace quarn {
 
-class DialogHost {
+// Also from the overlay's host: mainWindow() (every dialog is centred on
+// it), game() (Start(button, guest), state() with ResetVars and SetQuitEarly
+// on a design step, globals with DialogAnswer and AppFolder too), time(),
+// overlayColour(), inactiveSyms(), setPointer() and showResultDialog().
+class DialogHost : public OverlayHost {
  public:
-  virtual ~DialogHost() = default;
-
   // ---- The program ------------------------------------------------------------------
-  // The main window: parent of the overlay layer, the window every dialog is
-  // centred on, and the window that takes no input while the overlay is up.
-  virtual QWidget* mainWindow() = 0;
-  // The game: Start(button, guest), state() (ResetVars, SetQuitEarly on a
-  // design step) and the program-wide values in globals (LanguageEnglish,
-  // DialogAnswer, OverlayNext, GuestRound, AppFolder).
-  virtual GameController& game() = 0;
   // The settings store every choice is written to.
   virtual SettingsStore& settings() = 0;
-  // The clock; wait(ms) is a pause that takes no input (the overlay's 0.15 s
-  // and 0.7 s).
-  virtual TimeSource& time() = 0;
   // Hands an absolute file path or an http(s) address to the desktop; nothing
   // is waited for, and nothing happens when no program takes it.
   virtual void open(const std::string& target) = 0;
@@ -56,12 +49,6 @@ class DialogHost {
   virtual void warmUpSoundPlayer() = 0;
 
   // ---- The main window's drawing ------------------------------------------------------
-  // The overlay colour: the title bar pixel (450, 15) after renderGUI.
-  virtual QColor overlayColour() = 0;
-  // Dims the title and status texts (before a dialog of the program's flow).
-  virtual void inactiveSyms() = 0;
-  // The pointer over the main window (the overlay restores the normal one).
-  virtual void setPointer(Pointer pointer) = 0;
   // A design step, in this order: clearSkipNextRender, showStockColumns
   // (both stock columns visible, 55 wide), designPreview (new background on
   // the canvas, renderGUI, inactiveSyms, canvas strips into the columns),
@@ -79,11 +66,12 @@ class DialogHost {
   // The colour of the "Der Computer ist am Zug." label.
   virtual void setComputerLabelColour(const QColor& colour) = 0;
 
-  // ---- The result dialog --------------------------------------------------------------
-  // Shows the result dialog modally with this heading (one or two lines) put
-  // at y headingY; returns when it has closed (its "Continue" leads on to the
-  // start dialog through showStartDialog of app/start_dialog.h).
-  virtual void showResultDialog(const QString& heading, int headingY) = 0;
+  // ---- The start dialog -----------------------------------------------------------------
+  // The overlay's follow-up: showStartDialog and the open start dialog of
+  // app/start_dialog.h on this host. (The result dialog, showResultDialog, is
+  // the program's; its "Continue" leads on to showStartDialog.)
+  void runStartDialog() override;
+  void hideStartDialog() override;
 };
 
 }  // namespace quarn

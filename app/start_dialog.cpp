@@ -269,6 +269,12 @@ void showStartDialog(DialogHost& host) {
 
 StartDialog* openStartDialog() { return g_open; }
 
+void DialogHost::runStartDialog() { showStartDialog(*this); }
+
+void DialogHost::hideStartDialog() {
+  if (g_open) g_open->hide();
+}
+
 void startDialogCloseAction(DialogHost& host) {
   StartChoices choices(host.settings(), host.game().globals.LanguageEnglish == 1, host.soundPlayerAvailable(),
                        host.game().globals.GuestRound);

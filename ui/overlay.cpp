@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QWindow>
 
-#include "app/start_dialog.h"
 #include "game/texts.h"
 
 namespace quarn::ui {
@@ -48,7 +47,7 @@ bool isInput(QEvent::Type t) {
 // Whole numbers, so that 50 % gives 128 (127.5 rounded up).
 int transparencyAlpha(int percent) { return ((100 - percent) * 255 + 50) / 100; }
 
-Overlay::Overlay(DialogHost& host, int overlayNext, const QString& resultHeading)
+Overlay::Overlay(OverlayHost& host, int overlayNext, const QString& resultHeading)
     : QWidget(host.mainWindow()), host_(host), overlayNext_(overlayNext), heading_(resultHeading) {
   colour_ = host_.overlayColour();
   alpha_ = transparencyAlpha(100);
@@ -85,6 +84,8 @@ void Overlay::exec() {
 
 void Overlay::dismiss() { hide(); }
 
+void Overlay::hideStartDialog() { host_.hideStartDialog(); }
+
 void Overlay::Timer1Tick() {
   timer1_.stop();
   host_.setPointer(Pointer::Normal);
@@ -93,7 +94,7 @@ void Overlay::Timer1Tick() {
   if (overlayNext_ == kOverlayStartDialog) {
     host_.time().wait(kStartDialogWaitMs);
     host_.inactiveSyms();
-    showStartDialog(host_);
+    host_.runStartDialog();
   } else if (overlayNext_ == kOverlayResultDialog) {
     host_.time().wait(kResultDialogWaitMs);
     const ProgramValues& g = host_.game().globals;
@@ -140,20 +141,24 @@ QString resultHeadingFor(const QString& heading, bool guestRound, bool english, 
   return heading + QLatin1Char('\n') + QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
 }
 
-void showOverlay(DialogHost& host, int overlayNext, const QString& resultHeading) {
+void showOverlay(OverlayHost& host, int overlayNext, const QString& resultHeading) {
   host.game().globals.OverlayNext = overlayNext;
   Overlay overlay(host, overlayNext, resultHeading);
   overlay.initForm();
   overlay.exec();
 }
 
-void firstOverlay(DialogHost& host) { showOverlay(host, kOverlayStartDialog); }
+void firstOverlay(OverlayHost& host) { showOverlay(host, kOverlayStartDialog); }
 
 Overlay* currentOverlay() { return g_current; }
 
+// The start dialog only ever opens inside an overlay's modal chain (the
+// overlay's own Timer1, or the result dialog's "Continue"), so the current
+// overlay's host knows it.
 void hideDialogLayers() {
-  if (StartDialog* d = openStartDialog()) d->hide();
-  if (g_current) g_current->dismiss();
+  if (!g_current) return;
+  g_current->hideStartDialog();
+  g_current->dismiss();
 }
 
 }  // namespace quarn::ui

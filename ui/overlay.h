@@ -12,7 +12,42 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/dialog_host.h"
+#include "game/game_controller.h"
+#include "game/ports.h"
+
+namespace quarn {
+
+// What the overlay needs of the program: the main window it lies over, its
+// colour, the pointer, the clock, the game's program-wide values and the
+// dialog that follows it. The dialogs' host (app/dialog_host.h) is one.
+class OverlayHost {
+ public:
+  virtual ~OverlayHost() = default;
+  // The main window: parent of the overlay layer and the window that takes no
+  // input while the overlay is up.
+  virtual QWidget* mainWindow() = 0;
+  // The game: the program-wide values in globals (LanguageEnglish,
+  // OverlayNext, GuestRound).
+  virtual GameController& game() = 0;
+  // The clock; wait(ms) is a pause that takes no input (the overlay's 0.15 s
+  // and 0.7 s).
+  virtual TimeSource& time() = 0;
+  // The overlay colour: the title bar pixel (450, 15) after renderGUI.
+  virtual QColor overlayColour() = 0;
+  // Dims the title and status texts (before a dialog of the program's flow).
+  virtual void inactiveSyms() = 0;
+  // The pointer over the main window (the overlay restores the normal one).
+  virtual void setPointer(Pointer pointer) = 0;
+  // Shows the result dialog modally with this heading (one or two lines) put
+  // at y headingY; returns when it has closed.
+  virtual void showResultDialog(const QString& heading, int headingY) = 0;
+  // Shows the start dialog modally; returns when it has closed.
+  virtual void runStartDialog() = 0;
+  // Hides the open start dialog, if one is open (a game has started from it).
+  virtual void hideStartDialog() = 0;
+};
+
+}  // namespace quarn
 
 namespace quarn::ui {
 
@@ -23,7 +58,7 @@ class Overlay : public QWidget {
   inline static constexpr int kResultDialogWaitMs = 700;
 
   // resultHeading: the result dialog's heading (OverlayNext 7).
-  Overlay(DialogHost& host, int overlayNext, const QString& resultHeading);
+  Overlay(OverlayHost& host, int overlayNext, const QString& resultHeading);
   ~Overlay() override;
 
   // initForm: the content area of the main window, between the title bar
@@ -34,6 +69,8 @@ class Overlay : public QWidget {
   void exec();
   // Hides the layer (a game has started from the dialog it opened).
   void dismiss();
+  // Hides the start dialog this overlay's chain opened, if it is open.
+  void hideStartDialog();
 
   // The opacity of the layer, 0 (invisible, before Timer1) or 128.
   int alpha() const { return alpha_; }
@@ -47,7 +84,7 @@ class Overlay : public QWidget {
   void Timer1Tick();
   bool isMainWindowInput(QObject* watched, QEvent* event) const;
 
-  DialogHost& host_;
+  OverlayHost& host_;
   int overlayNext_;
   QString heading_;
   QColor colour_;
@@ -66,11 +103,11 @@ QString resultHeadingFor(const QString& heading, bool guestRound, bool english, 
 
 // The callers' sequence: OverlayNext, the overlay colour, initForm, the
 // overlay modal. Returns when the overlay has closed.
-void showOverlay(DialogHost& host, int overlayNext, const QString& resultHeading = {});
+void showOverlay(OverlayHost& host, int overlayNext, const QString& resultHeading = {});
 
 // The main window's Timer2 tick after start-up: the first overlay, which
 // opens the start dialog.
-void firstOverlay(DialogHost& host);
+void firstOverlay(OverlayHost& host);
 
 // The overlay shown at the moment, or null.
 Overlay* currentOverlay();
