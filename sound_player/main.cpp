@@ -177,7 +177,8 @@ struct PulseSimple {
 };
 
 std::optional<PulseSimple> loadPulseSimple() {
-  void* lib = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL);
+  // Lazily bound: resolving all of its libraries up front costs tens of ms.
+  void* lib = dlopen("libpulse-simple.so.0", RTLD_LAZY | RTLD_LOCAL);
   if (!lib) return std::nullopt;
   PulseSimple api{reinterpret_cast<decltype(&pa_simple_new)>(dlsym(lib, "pa_simple_new")),
                   reinterpret_cast<decltype(&pa_simple_write)>(dlsym(lib, "pa_simple_write")),
@@ -224,7 +225,7 @@ bool playWithPulse(const Pcm& pcm) {
 // Plays pcm through the Qt Multimedia module beside the player, if it is there.
 void playWithQt(int argc, char** argv, const Pcm& pcm) {
   const std::string module = programFolder() + '/' + kQuarnQtOutputModule;
-  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!handle) return;
   using Entry = int (*)(int, char**, const Pcm*, int);
   if (const auto play = reinterpret_cast<Entry>(dlsym(handle, kQuarnQtOutputEntry)))
