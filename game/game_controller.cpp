@@ -196,6 +196,16 @@ void GameController::Timer4Tick() {
     return;
   }
   const int human = countPieces(s_.Board, kHuman);
+  // A player with four or more pieces, all of them blocked, can neither move
+  // nor be asked anything: the computer wins.
+  if (!s_.placingPhase() && human >= 4 && !canSlide(s_.Board, kHuman)) {
+    stopClock();
+    showFinished();
+    computerWins();
+    if (restarted(epoch)) return;
+    if (s_.GameOver == 1) s_.GameOver = 0;
+    return;
+  }
   ports_.view.hideFloatingPiece();
   std::string prompt;
   if (!s_.placingPhase())

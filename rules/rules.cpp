@@ -33,6 +33,15 @@ bool inCompleteMill(const BoardArray& board, int point, PointValue side) {
   return false;
 }
 
+bool canSlide(const BoardArray& board, PointValue side) {
+  PointMask empty = 0;
+  for (int p = 0; p < kPoints; ++p)
+    if (board[p] == kEmpty) empty |= bit(p);
+  for (int p = 0; p < kPoints; ++p)
+    if (board[p] == side && (kNeighbourMasks[p] & empty) != 0) return true;
+  return false;
+}
+
 int CheckIfRemoveLegal(GameState& s, int point, PointValue side) {
   s.RemoveBlocked = inCompleteMill(s.Board, point, side) ? 1 : 0;
   return s.RemoveBlocked;

@@ -26,6 +26,9 @@ bool mayRemove(const BoardArray& board, int point, PointValue side);
 // Complete mills of side, counted in mill scan order.
 int countMills(const BoardArray& board, PointValue side);
 
+// Does side have a piece with an empty neighbour, that is a slide?
+bool canSlide(const BoardArray& board, PointValue side);
+
 // What the mill check and the end checks hand to the rest of the game.
 class RulesPort {
  public:

@@ -77,9 +77,40 @@ Harness::Harness(const CommonOptions& options, std::ostream* out)
   game_.globals.LanguageEnglish = options.german ? 0 : 1;
 }
 
+void applyPosition(GameState& s, const Position& pos) {
+  int index[3] = {0, 0, 0};
+  for (int q = 0; q < kPoints; ++q) {
+    s.Board[q] = static_cast<PointValue>(pos.board[q] - '0');
+    s.PieceImage[q] = s.Board[q] == kEmpty ? 0 : index[s.Board[q]]++;
+  }
+  s.HumanPlaced = pos.humanPlaced;
+  s.ComputerPlaced = pos.computerPlaced;
+  s.MoveCount = pos.moveCount;
+  s.GiveUpCnt = pos.giveUp;
+  s.TrapWatch = pos.trapWatch;
+  s.OpeningPlan = pos.openingPlan;
+  s.RandomStartPoint = pos.randomStartPoint;
+  s.ForcedJump = pos.forcedJump ? 1 : 0;
+  s.HumanMillsSeen = countMills(s.Board, kHuman);
+  s.ComputerMillsSeen = countMills(s.Board, kComputer);
+}
+
 void Harness::startGame(bool guest) {
   out_.gameStarted();
+  bool positioned = false;
+  if (startPosition_) {
+    view_.afterReset = [this, &positioned] {
+      applyPosition(game_.state(), *startPosition_);
+      positioned = true;
+    };
+  }
+  const unsigned epoch = game_.state().Epoch + 1;
   game_.Start(MouseButton::Left, guest);
+  view_.afterReset = nullptr;
+  if (!positioned) return;
+  startPosition_.reset();
+  if (game_.state().Epoch == epoch && readInt(settings_, "Settings", "Color") == 1)
+    time_.start(TimerId::Timer4);
 }
 
 void Harness::startUp() {

@@ -3,8 +3,11 @@
 // to a ModalDriver: the script, the built-in player or the single turn.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
@@ -51,6 +54,30 @@ class ModalDriver {
 
 class Harness;
 
+// A position given on the command line (--board and the state options).
+struct Position {
+  std::string board;  // 24 characters '0', '1', '2'
+  int humanPlaced = 9, computerPlaced = 9, moveCount = 0, giveUp = 0, trapWatch = 0, openingPlan = 0,
+      randomStartPoint = 0;
+  bool forcedJump = false;
+};
+
+// Sets the position on the state; the mill baselines are the complete mills
+// on the board, so only a mill closed afterwards counts.
+void applyPosition(GameState& s, const Position& pos);
+
+// The recording view, which sets a waiting position once a game start has
+// reset the game, before the first turn.
+class SimView : public RecordingView {
+ public:
+  using RecordingView::RecordingView;
+  std::function<void()> afterReset;  // runs once
+  void keepBoardBackground() override {
+    RecordingView::keepBoardBackground();
+    if (afterReset) std::exchange(afterReset, nullptr)();
+  }
+};
+
 class EndingProgram : public ProgramPort {
  public:
   void ExitProgram() override { throw ProgramEnded{}; }
@@ -95,6 +122,10 @@ class Harness {
   void startUp();
   // The start dialog's "Spiel starten".
   void startGame(bool guest);
+  // The next game start sets this position once it has reset the game. When
+  // the player then begins, the prompt refresh is armed as after a computer
+  // turn, so the prompt (or an end) fits the position.
+  void setStartPosition(const Position& pos) { startPosition_ = pos; }
   void printBoard() { out_.board(game_.state().Board); }
 
  private:
@@ -103,7 +134,8 @@ class Harness {
   RecordingSettings settings_;
   VirtualTime time_;
   ScriptedRandom random_;
-  RecordingView view_;
+  SimView view_;
+  std::optional<Position> startPosition_;
   SimDialogs dialogs_;
   RecordingSound sound_;
   SettingsScoreKeeping scoreKeeping_;

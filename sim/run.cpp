@@ -13,14 +13,13 @@ namespace quarn::sim {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quarn-sim [common options] turn --board B [state options]\n"
-    "       quarn-sim [common options] script FILE   (FILE - reads standard input)\n"
+    "usage: quarn-sim [common options] turn --board B [state options] [--answer yes|no]\n"
+    "       quarn-sim [common options] script [--board B [state options]] FILE   (FILE - reads standard input)\n"
     "       quarn-sim [common options] selfplay --games N [--level L] [--limit] [--greedy] [--transcript FILE]\n"
     "common options: --set Section/Key=Value  --settings FILE  --rnd v1,v2,...  --seed S\n"
     "                --time HH:MM:SS  --german\n"
     "state options:  --human-placed N  --computer-placed N  --move-count N  --give-up N\n"
-    "                --trap-watch N  --opening-plan N  --random-start-point N  --forced-jump\n"
-    "                --answer yes|no\n";
+    "                --trap-watch N  --opening-plan N  --random-start-point N  --forced-jump\n";
 
 long long integer(const std::string& option, const std::string& text, long long lo, long long hi) {
   long long v = 0;
@@ -83,7 +82,9 @@ const std::map<std::string, std::set<std::string>> kModeOptions{
     {"turn",
      {"--board", "--human-placed", "--computer-placed", "--move-count", "--give-up", "--trap-watch", "--opening-plan",
       "--random-start-point", "--answer", "--forced-jump"}},
-    {"script", {}},
+    {"script",
+     {"--board", "--human-placed", "--computer-placed", "--move-count", "--give-up", "--trap-watch", "--opening-plan",
+      "--random-start-point", "--forced-jump"}},
     {"selfplay", {"--games", "--level", "--limit", "--greedy", "--transcript"}},
 };
 
@@ -170,21 +171,38 @@ class TurnDriver : public ModalDriver {
   int answer_;
 };
 
-int runTurn(const Parsed& p, std::ostream& out) {
-  const auto value = [&](const char* option) -> const std::string* {
-    const auto it = p.values.find(option);
-    return it == p.values.end() ? nullptr : &it->second;
-  };
-  const std::string* board = value("--board");
-  if (!board) throw UsageError("turn needs --board B");
+const std::string* optionValue(const Parsed& p, const char* option) {
+  const auto it = p.values.find(option);
+  return it == p.values.end() ? nullptr : &it->second;
+}
+
+// The position of --board and the state options, checked.
+Position position(const Parsed& p) {
+  const std::string* board = optionValue(p, "--board");
+  if (!board) throw UsageError(p.mode + " needs --board B");
   if (board->size() != kPoints || board->find_first_not_of("012") != std::string::npos)
     throw UsageError("--board needs 24 characters 0, 1 or 2, not '" + *board + "'");
   const auto number = [&](const char* option, long long lo, long long hi, int fallback) {
-    const std::string* v = value(option);
+    const std::string* v = optionValue(p, option);
     return v ? static_cast<int>(integer(option, *v, lo, hi)) : fallback;
   };
+  Position pos;
+  pos.board = *board;
+  pos.humanPlaced = number("--human-placed", 0, 9, 9);
+  pos.computerPlaced = number("--computer-placed", 0, 9, 9);
+  pos.moveCount = number("--move-count", 0, 1000000, 0);
+  pos.giveUp = number("--give-up", 0, 1000000, 0);
+  pos.trapWatch = number("--trap-watch", 0, 2, 0);
+  pos.openingPlan = number("--opening-plan", 0, 14, 0);
+  pos.randomStartPoint = number("--random-start-point", 0, 23, 0);
+  pos.forcedJump = p.flags.count("--forced-jump") > 0;
+  return pos;
+}
+
+int runTurn(const Parsed& p, std::ostream& out) {
+  const Position pos = position(p);
   int answer = 2;
-  if (const std::string* a = value("--answer")) {
+  if (const std::string* a = optionValue(p, "--answer")) {
     if (*a != "yes" && *a != "no") throw UsageError("--answer needs yes or no, not '" + *a + "'");
     answer = *a == "yes" ? 1 : 2;
   }
@@ -192,23 +210,7 @@ int runTurn(const Parsed& p, std::ostream& out) {
   Harness h(p.common, &out);
   TurnDriver driver(answer);
   h.dialogs().setDriver(&driver);
-  GameState& s = h.state();
-  int index[3] = {0, 0, 0};
-  for (int q = 0; q < kPoints; ++q) {
-    s.Board[q] = static_cast<PointValue>((*board)[q] - '0');
-    s.PieceImage[q] = s.Board[q] == kEmpty ? 0 : index[s.Board[q]]++;
-  }
-  s.HumanPlaced = number("--human-placed", 0, 9, 9);
-  s.ComputerPlaced = number("--computer-placed", 0, 9, 9);
-  s.MoveCount = number("--move-count", 0, 1000000, 0);
-  s.GiveUpCnt = number("--give-up", 0, 1000000, 0);
-  s.TrapWatch = number("--trap-watch", 0, 2, 0);
-  s.OpeningPlan = number("--opening-plan", 0, 14, 0);
-  s.RandomStartPoint = number("--random-start-point", 0, 23, 0);
-  s.ForcedJump = p.flags.count("--forced-jump") ? 1 : 0;
-  // Only a mill closed by the turn counts.
-  s.HumanMillsSeen = countMills(s.Board, kHuman);
-  s.ComputerMillsSeen = countMills(s.Board, kComputer);
+  applyPosition(h.state(), pos);
   try {
     h.game().ComputerZug();
   } catch (const RunEnded&) {
@@ -228,6 +230,8 @@ int runScript(const Parsed& p, std::istream& in, std::ostream& out) {
     source = &file;
   }
   Harness h(p.common, &out);
+  // A position of its own is set by the first game start, once the game is reset.
+  if (optionValue(p, "--board") || !p.values.empty() || !p.flags.empty()) h.setStartPosition(position(p));
   ScriptRunner runner(h, *source);
   runner.run();
   return 0;

@@ -2,9 +2,9 @@
 // It picks uniformly among its legal actions (placements, removals, slides or
 // jumps) with a generator of its own, answers the computer's give-up offer
 // with a uniform yes or no, continues from the result dialog and starts the
-// next game from the start dialog. A player without a legal move, or a game
-// that reaches kTurnCap actions of the player, abandons the game (Escape,
-// yes), so every game ends.
+// next game from the start dialog. A game that reaches kTurnCap actions of
+// the player is abandoned (Escape, yes), so every game ends; a player whose
+// pieces are all blocked has already lost at the prompt refresh.
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -113,10 +113,7 @@ class BuiltInPlayer : public ModalDriver {
       for (int to = 0; to < kPoints; ++to)
         if (s.Board[to] == kEmpty && (jumping || areNeighbours(from, to))) options.push_back(from * kPoints + to);
     }
-    if (options.empty()) {
-      abandon();
-      return;
-    }
+    if (options.empty()) return;  // only while a turn is still being set up
     const int move = pick(preferMills(options, [](int m) { return std::pair{m / kPoints, m % kPoints}; }));
     click(move / kPoints);
     click(move % kPoints);

@@ -7,9 +7,15 @@
 //   - a removal only right after a move that closed a mill, one per move, of a
 //     player's piece that is free unless all the player's pieces stand in mills;
 //   - and after a slide or jump that closed a mill, the removal itself.
-// It knows nothing of the strategies; it uses only the board's lines.
+// It also checks why each game ended ("end" lines): a side down to two
+// pieces after the placing phase, a side whose four or more pieces are all
+// blocked, the 50-move limit (by the move count it keeps itself), the
+// player's abandon question or the give-up offer answered just before; and
+// that the player is never asked to slide with every piece blocked.
+// It knows nothing of the strategies; it uses only the event lines.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <string>
@@ -22,6 +28,11 @@ namespace quarn::testing {
 
 class Referee {
  public:
+  enum class End { FewerThanThree, Blocked, MoveLimit, Abandoned, GaveUp, kCount };
+
+  // moveLimit: whether the 50-move limit may end games.
+  explicit Referee(bool moveLimit = true) : moveLimit_(moveLimit) {}
+
   void feed(std::string_view line) {
     ++lineNo_;
     std::istringstream in{std::string(line)};
@@ -32,6 +43,11 @@ class Referee {
     if (action && word != "remove" && removalOwed_) {
       fault("the computer closed a mill by a move and removed nothing");
       removalOwed_ = false;
+    }
+    if (action && word != "end") {
+      moveCount_ += owedCount_;  // the second count of the player's slide, as the turn passes on
+      owedCount_ = 0;
+      question_ = Question::None;  // a question answered with no
     }
     int a = -1, b = -1;
     if (word == "place") {
@@ -57,12 +73,36 @@ class Referee {
       in >> text;
       checkBoard(text);
     } else if (word == "end") {
+      std::string winner;
+      in >> winner;
+      checkEnd(winner);
       ++games_;
       newGame();
+    } else if (word == "dialog") {
+      const std::string rest(line.substr(std::min(line.size(), std::string_view("dialog ").size())));
+      if (rest.starts_with("yesno Do you really want to abort") || rest.starts_with("yesno Möchten Sie dieses Spiel"))
+        question_ = Question::Abort;
+      else if (rest.starts_with("yesno Do you want to give up") || rest.starts_with("yesno Möchten Sie aufgeben"))
+        question_ = Question::GiveUp;
+    } else if (word == "status") {
+      const std::string_view text = line.substr(std::min(line.size(), std::string_view("status ").size()));
+      const bool slidePrompt = text.starts_with("It´s your turn.") || text.starts_with("Sie sind am Zug.");
+      if (slidePrompt && count(kHumanSide) >= 4 && !canSlide(kHumanSide))
+        fault("the player is asked to slide with every piece blocked");
     }
   }
 
+  // Tests: the game goes on from this position (24 characters '0', '1',
+  // '2'), both sides placed, with this move count.
+  void startFrom(std::string_view board, int moveCount) {
+    for (int p = 0; p < kPoints; ++p) board_[p] = board[p] - '0';
+    placed_ = {0, 9, 9};
+    moveCount_ = moveCount;
+  }
+
   const std::vector<std::string>& faults() const { return faults_; }
+  // How many games ended in each way.
+  int ends(End e) const { return ends_[static_cast<int>(e)]; }
   int games() const { return games_; }
   long computerActions() const { return computerActions_; }
 
@@ -70,10 +110,59 @@ class Referee {
   static constexpr int kHumanSide = 1;
   static constexpr int kComputerSide = 2;
 
+  enum class Question { None, Abort, GiveUp };
+
   void newGame() {
     board_.fill(0);
     placed_ = {0, 0, 0};
     removalDue_ = {false, false, false};
+    moveCount_ = owedCount_ = 0;
+    question_ = Question::None;
+  }
+
+  // Pieces of side with an empty neighbour.
+  int movablePieces(int side) const {
+    int movable = 0;
+    for (int p = 0; p < kPoints; ++p) {
+      if (board_[p] != side) continue;
+      for (int n : kNeighbours[p])
+        if (n >= 0 && board_[n] == 0) {
+          ++movable;
+          break;
+        }
+    }
+    return movable;
+  }
+  bool canSlide(int side) const { return movablePieces(side) > 0; }
+
+  // The first way, in this order, in which the game could have ended with
+  // this winner ("player", "computer" or "draw").
+  void checkEnd(const std::string& winner) {
+    const int human = count(kHumanSide), computer = count(kComputerSide);
+    const bool moving = !placing();
+    const bool limit = moveLimit_ && moveCount_ >= 50;
+    End why = End::kCount;
+    if (winner == "player") {
+      if (moving && computer < 3) why = End::FewerThanThree;
+      // The computer's search for any slide starts at a random point and,
+      // once its excluded points are dropped, no longer looks at that point:
+      // a single movable piece standing there is missed, and the computer
+      // gives up as if blocked.
+      else if (moving && computer >= 4 && movablePieces(kComputerSide) <= 1) why = End::Blocked;
+      else if (limit && human > computer) why = End::MoveLimit;
+    } else if (winner == "computer") {
+      if (question_ == Question::Abort) why = End::Abandoned;
+      else if (moving && human < 3) why = End::FewerThanThree;
+      else if (moving && human >= 4 && !canSlide(kHumanSide)) why = End::Blocked;
+      else if (limit && human < computer) why = End::MoveLimit;
+    } else if (winner == "draw") {
+      if (question_ == Question::GiveUp) why = End::GaveUp;
+      else if (limit && human == computer) why = End::MoveLimit;
+    }
+    if (why == End::kCount)
+      return fault("the game ended (" + winner + ") without a reason: " + std::to_string(human) + " against " +
+                   std::to_string(computer) + " pieces, move count " + std::to_string(moveCount_));
+    ++ends_[static_cast<int>(why)];
   }
 
   void fault(const std::string& what) {
@@ -135,6 +224,7 @@ class Referee {
 
   void computerPlace(int p) {
     ++computerActions_;
+    ++moveCount_;
     removalDue_[kHumanSide] = false;
     place(kComputerSide, p, "the computer");
   }
@@ -149,15 +239,25 @@ class Referee {
     removalOwed_ = false;
     removePiece(kComputerSide, p, "the computer");
   }
+  // The move count: +1 for each placement that closes no mill (the
+  // player's once the limit check has run), +1 for a slide or jump and +1
+  // more when the turn passes on without a removal, +1 for the player's
+  // removal; the computer's slides, jumps and removals count nothing.
   void humanPlace(int p) {
     removalDue_[kComputerSide] = false;
     place(kHumanSide, p, "the player");
+    if (!removalDue_[kHumanSide]) owedCount_ = 1;  // counted after the limit check
   }
   void humanMove(int a, int b) {
     removalDue_[kComputerSide] = false;
     move(kHumanSide, a, b, false, "the player");
+    ++moveCount_;
+    if (!removalDue_[kHumanSide]) owedCount_ = 1;
   }
-  void humanRemove(int p) { removePiece(kHumanSide, p, "the player"); }
+  void humanRemove(int p) {
+    removePiece(kHumanSide, p, "the player");
+    ++moveCount_;
+  }
 
   void checkBoard(const std::string& text) {
     if (text.size() != kPoints) return fault("board line of wrong length");
@@ -170,6 +270,11 @@ class Referee {
   std::array<int, 3> placed_{};
   std::array<bool, 3> removalDue_{};
   bool removalOwed_ = false;
+  bool moveLimit_;
+  int moveCount_ = 0;
+  int owedCount_ = 0;
+  Question question_ = Question::None;
+  std::array<int, static_cast<int>(End::kCount)> ends_{};
   std::vector<std::string> faults_;
   long lineNo_ = 0;
   long computerActions_ = 0;

@@ -63,5 +63,59 @@ TEST(Referee, CatchesIllegalSlidesAndJumps) {
   EXPECT_TRUE(run({"slide 16 14", "remove 8", "human-move 6 8"}).empty());
 }
 
+// Every end needs its reason on the board or in the question just answered.
+TEST(Referee, ChecksWhyEachGameEnded) {
+  using End = Referee::End;
+  constexpr End kFault = End::kCount;
+  const char* abort = "dialog yesno Do you really want to abort this game?\\nThe computer wins in this case.";
+  const char* giveUp = "dialog yesno Do you want to give up?\\nThe game will end in a draw.";
+  struct Case {
+    const char* board;
+    int moveCount;
+    std::vector<const char*> lines;
+    End expected;  // kFault: the referee must complain
+  };
+  const Case cases[] = {
+      {"111122220000000000000000", 20, {"end computer"}, End::Blocked},  // the player's four pieces are blocked
+      {"111122220000000000000000", 20, {"end player"}, kFault},
+      {"111122220000000000000000", 20, {"status It´s your turn."}, kFault},  // asked to move while blocked
+      {"111122220000000000000000", 20, {"status Sie sind am Zug."}, kFault},
+      {"222211110000000000000000", 20, {"end player"}, End::Blocked},    // the computer cannot move
+      {"222211111020000000000000", 20, {"end player"}, End::Blocked},    // its search may miss one movable piece
+      {"222211111220000000000000", 20, {"end player"}, kFault},          // but not two
+      {"111000000000000022220000", 20, {"end computer"}, kFault},        // three pieces may jump
+      {"110000000000000022220000", 20, {"end computer"}, End::FewerThanThree},
+      {"220000000000000011110000", 20, {"end player"}, End::FewerThanThree},
+      {"111100000000000022220000", 20, {"end computer"}, kFault},
+      {"111100000000000022220000", 20, {abort, "end computer"}, End::Abandoned},
+      {"111100000000000022220000", 20, {abort, "human-move 0 5", "end computer"}, kFault},  // answered no
+      {"111100000000000022220000", 20, {giveUp, "end draw"}, End::GaveUp},
+      {"111100000000000022220000", 20, {"end draw"}, kFault},
+      {"111100000000000022220000", 50, {"end draw"}, End::MoveLimit},
+      {"111100000000000022220000", 49, {"end draw"}, kFault},
+      // The slide's first count reaches 50; the second comes only as the turn passes on.
+      {"111100000000000022220000", 49, {"human-move 0 5", "end draw"}, End::MoveLimit},
+      {"111100000000000022220000", 48, {"human-move 0 5", "end draw"}, kFault},
+      {"111110000000000022220000", 50, {"end player"}, End::MoveLimit},
+      {"111110000000000022220000", 50, {"end computer"}, kFault},
+  };
+  for (const Case& c : cases) {
+    Referee r;
+    r.startFrom(c.board, c.moveCount);
+    for (const char* l : c.lines) r.feed(l);
+    const std::string what = std::string(c.board) + " " + c.lines.back();
+    if (c.expected == kFault) {
+      EXPECT_FALSE(r.faults().empty()) << what;
+    } else {
+      EXPECT_TRUE(r.faults().empty()) << what << ": " << r.faults().front();
+      EXPECT_EQ(r.ends(c.expected), 1) << what;
+    }
+  }
+  Referee noLimit(false);
+  noLimit.startFrom("111100000000000022220000", 60);
+  noLimit.feed("end draw");
+  EXPECT_FALSE(noLimit.faults().empty());
+}
+
 }  // namespace
 }  // namespace quarn::testing

@@ -70,6 +70,12 @@ TEST_P(SelfplayUnderReferee, TenThousandGamesFinishWithOnlyLegalComputerMoves) {
   EXPECT_EQ(run.referee.games(), 10000);
   EXPECT_GT(run.slides, 0);
   EXPECT_TRUE(run.referee.faults().empty()) << run.referee.faults().front();
+  // Each game ended for a reason the referee found; a blocked player loses.
+  int reasons = 0;
+  for (int e = 0; e < static_cast<int>(Referee::End::kCount); ++e) reasons += run.referee.ends(Referee::End(e));
+  EXPECT_EQ(reasons, 10000);
+  EXPECT_GT(run.referee.ends(Referee::End::FewerThanThree), 0);
+  EXPECT_GT(run.referee.ends(Referee::End::Blocked), 0);
 }
 
 TEST_P(SelfplayUnderReferee, AGreedyPlayerDrivesTheComputerIntoItsJumpsLegally) {

@@ -62,6 +62,8 @@ TEST(SimArguments, BadArgumentsGiveStatus2AndOneLine) {
       {"script"},
       {"script", "/nonexistent/quarn.txt"},
       {"script", "-", "extra"},
+      {"script", "--human-placed", "9", "-"},                                 // state options need --board
+      {"script", "--board", "111122220000000000000000", "--answer", "yes", "-"},  // --answer is turn's own
   };
   for (const auto& args : cases) {
     const SimRun r = runSim(args);
@@ -161,6 +163,32 @@ TEST(SimTurn, ComputerShutInLoses) {
   EXPECT_TRUE(hasLine(r.out, "status The game is finished."));
   EXPECT_TRUE(hasLine(r.out, "end player"));
   EXPECT_TRUE(hasLine(r.out, "dialog result Congratulations, you won this game!"));
+}
+
+// A player whose four or more pieces are all blocked loses at the prompt
+// refresh; the computer's move may free them first.
+TEST(SimScript, APlayerWithEveryPieceBlockedLosesAtThePrompt) {
+  struct Case {
+    const char* colour;  // who begins
+    const char* board;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"1", "111122220000000000000000", true},   // the player to move, shut in
+      {"0", "111122220000000000000000", false},  // the computer moves first and frees a point
+      {"1", "111100000000000022220000", false},  // free to slide
+  };
+  for (const Case& c : cases) {
+    const SimRun r = runSim({"--set", std::string("Settings/Color=") + c.colour, "script", "--board", c.board,
+                             "--human-placed", "9", "--computer-placed", "9", "-"},
+                            "start\nwait 300\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(hasLine(r.out, "end computer"), c.ends) << c.board << "\n" << r.out;
+    EXPECT_EQ(hasLine(r.out, "status The game is finished."), c.ends) << c.board;
+    EXPECT_EQ(hasLine(r.out, "dialog result The computer won this game."), c.ends) << c.board;
+    EXPECT_EQ(hasLine(r.out, "sound 4 13"), c.ends) << c.board;  // the computer's win sound
+    if (!c.ends) EXPECT_TRUE(hasLine(r.out, "status It´s your turn.")) << r.out;
+  }
 }
 
 TEST(SimSettings, IniFileIsReadAndWritten) {

@@ -7,8 +7,8 @@ its own pieces and then an empty neighbour (any empty point when jumping),
 a computer piece after its own mill. A mill is taken whenever one is open,
 otherwise the action that leaves the player the most slides.
 Questions are answered with "No" (the computer's give-up offer: play on),
-messages with Enter; a player without a legal move abandons the game
-(Escape, "Yes"). Ends at the result dialog, or after --max-actions.
+messages with Enter. A player whose pieces are all blocked is never asked:
+the game ends by itself. Ends at the result dialog, or after --max-actions.
 
   play_game.py --trace FILE --window ID [--seed N] [--max-actions N] [--timeout S]
 
@@ -160,7 +160,6 @@ def main():
     answered = 0
     acted_at_prompt = -1
     tried = 0
-    abandoning = False
     while time.time() < deadline and actions < a.max_actions:
         trace.poll()
         if trace.result_dialog:
@@ -168,7 +167,7 @@ def main():
         if answered < len(trace.dialogs):
             time.sleep(0.3)
             if trace.dialogs[answered] == "yesno":
-                player.key("y" if abandoning else "n")
+                player.key("n")
             else:
                 player.key("Return")
             answered += 1
@@ -183,13 +182,8 @@ def main():
             if trace.last_status not in PROMPTS or trace.end or answered < len(trace.dialogs):
                 continue
             clicks = player.choose(trace.last_status, trace.board)
-            if not clicks:
-                # Without a legal move the player abandons the game: Escape, then yes.
-                print("no legal action: abandoned")
-                abandoning = True
-                player.key("Escape")
-                acted_at_prompt = trace.prompts
-                tried = 0
+            if not clicks:  # the board has not caught up with the prompt yet
+                time.sleep(0.1)
                 continue
             for p in clicks:
                 player.click(p)
