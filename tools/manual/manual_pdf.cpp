@@ -323,10 +323,9 @@ class Pager {
       switch (u.kind) {
         case Unit::Heading: heading(units, i); break;
         case Unit::Text:
-          // A paragraph that introduces a list or a table ends in a colon
-          // and stays with its first lines.
-          if (u.marker.isEmpty() && u.doc->toPlainText().trimmed().endsWith(QLatin1Char(':')) && y_ > 0 &&
-              u.doc->size().height() + start(units, i + 1) > room())
+          // A paragraph that introduces a list or a table stays with its
+          // first lines.
+          if (introduces(u) && y_ > 0 && u.doc->size().height() + kParagraphGap + start(units, i + 1) > room())
             newPage();
           text(u);
           break;
@@ -371,6 +370,7 @@ class Pager {
     switch (u.kind) {
       case Unit::Heading: return headingGap(u) + u.doc->size().height() + 6 + start(units, i + 1);
       case Unit::Text: {
+        if (introduces(u)) return u.doc->size().height() + kParagraphGap + start(units, i + 1);
         const auto spans = lineSpans(*u.doc);
         return spans.size() <= 3 ? u.doc->size().height() : spans[1].second;
       }
@@ -380,6 +380,11 @@ class Pager {
       case Unit::Picture: return pictureHeight(u, kSmallestPicture);
     }
     return 0;
+  }
+
+  // A paragraph that introduces a list or a table ends in a colon.
+  static bool introduces(const Unit& u) {
+    return u.kind == Unit::Text && u.marker.isEmpty() && u.doc->toPlainText().trimmed().endsWith(QLatin1Char(':'));
   }
 
   static double headingGap(const Unit& u) { return u.level <= 1 ? 0 : (u.level == 2 ? 22 : 14); }
@@ -438,7 +443,8 @@ class Pager {
       // Split between lines: at least two lines stay here and two go on.
       std::size_t k = line;
       while (k < spans.size() && spans[k].second - from <= room()) ++k;
-      if (k - line >= 2 && spans.size() - k >= 2) {
+      if (spans.size() >= 2) k = std::min(k, spans.size() - 2);  // two lines go on
+      if (k >= line + 2) {
         const double to = spans[k].first;
         y_ += gap();
         drawDocument(u.doc, u.indent, y_, from, to);
