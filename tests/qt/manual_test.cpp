@@ -181,6 +181,11 @@ TEST(Manuals, QuotesAreTypographicAndTheGameTextsKeepTheirApostrophes) {
     ASSERT_FALSE(text.isEmpty());
     EXPECT_FALSE(text.contains(QLatin1Char('"'))) << "a straight double quote";
     EXPECT_TRUE(text.contains(c.open + c.gameText + c.close)) << c.gameText.toStdString();
+    // No closing quote where a quotation begins, no opening one where it ends.
+    const QRegularExpression closeAtStart(QStringLiteral("(^|\\s)") + c.close + QStringLiteral("\\w"));
+    const QRegularExpression openAtEnd(QStringLiteral("[\\w.:]") + c.open + QStringLiteral("(\\s|$)"));
+    EXPECT_FALSE(text.contains(closeAtStart)) << text.mid(text.indexOf(closeAtStart), 40).toStdString();
+    EXPECT_FALSE(text.contains(openAtEnd)) << text.mid(text.indexOf(openAtEnd) - 30, 40).toStdString();
     // Nine Men’s Morris: a typewriter apostrophe becomes a typographic one.
     EXPECT_FALSE(text.contains(QLatin1Char('\''))) << "a straight apostrophe";
   }

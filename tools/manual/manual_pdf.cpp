@@ -90,7 +90,8 @@ bool parse(const QStringList& args, Options& o) {
 // Straight double quotes become opening and closing quotes of the language
 // (“…” in English, „…“ in German) and straight apostrophes become ’; code
 // spans in backticks stay as they are. A quote opens at the start of a line or
-// after a blank or an opening bracket, and closes everywhere else.
+// after a blank or an opening bracket (emphasis marks between do not count),
+// and closes everywhere else.
 QString typographicQuotes(const QString& text, bool german) {
   const QChar open = german ? QChar(0x201E) : QChar(0x201C);
   const QChar close = german ? QChar(0x201C) : QChar(0x201D);
@@ -105,7 +106,10 @@ QString typographicQuotes(const QString& text, bool german) {
       out += c;
       continue;
     }
-    const QChar before = i > 0 ? text[i - 1] : QChar(QLatin1Char('\n'));
+    // What stands before the quote, looking through emphasis marks.
+    qsizetype b = i - 1;
+    while (b >= 0 && (text[b] == QLatin1Char('*') || text[b] == QLatin1Char('_'))) --b;
+    const QChar before = b >= 0 ? text[b] : QChar(QLatin1Char('\n'));
     const bool opening = before.isSpace() || before == QLatin1Char('(') || before == QLatin1Char('[') ||
                          before == QLatin1Char('|') || before == QChar(0x2013);
     if (c == QLatin1Char('"')) out += opening ? open : close;
