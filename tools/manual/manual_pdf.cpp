@@ -350,6 +350,7 @@ class Pager {
   double pendingGap_ = 0;  // the gap below the last block; dropped at a page's top
   std::vector<std::vector<Paint>> pages_;
   const Unit* deferred_ = nullptr;  // a picture waiting for the next page
+  bool inList_ = false;             // the last block was a list item with more to come
 
   double room() const { return height_ - y_ - gap(); }
   double gap() const { return y_ > 0 ? pendingGap_ : 0; }
@@ -431,7 +432,8 @@ class Pager {
   void text(const Unit& u) {
     const double h = u.doc->size().height();
     const auto spans = lineSpans(*u.doc);
-    if (!u.marker.isEmpty()) pendingGap_ = std::min(pendingGap_, kListGap);
+    // Items of one list stand closer together than paragraphs.
+    if (!u.marker.isEmpty() && inList_) pendingGap_ = kListGap;
     double from = 0;
     std::size_t line = 0;
     bool first = true;
@@ -466,7 +468,8 @@ class Pager {
       }
       newPage();
     }
-    pendingGap_ = u.marker.isEmpty() || u.lastOfList ? kParagraphGap : kListGap;
+    pendingGap_ = kParagraphGap;
+    inList_ = !u.marker.isEmpty() && !u.lastOfList;
   }
 
   void marker(const Unit& u, double y) {
