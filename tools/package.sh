@@ -26,7 +26,7 @@ grep -q quarn-site <<<"$contents" && { echo "the game's package holds the site";
 # The site's package, made by the same run when the site is built: the
 # service, its unit, its configuration file (a conffile), its state folder,
 # the pictures and NEWS, and the SQL driver plugins among its dependencies.
-if grep -q '"site"' "$build/CPackConfig.cmake"; then
+if grep -qE '^set\(CPACK_COMPONENTS_ALL "([^"]*;)?site(;|")' "$build/CPackConfig.cmake"; then
   site_deb="$(ls -t "$build"/quarn-site_*.deb 2>/dev/null | head -1)"
   if [[ -z $site_deb ]]; then
     echo "no quarn-site package was made"
@@ -43,10 +43,11 @@ if grep -q '"site"' "$build/CPackConfig.cmake"; then
     for d in libqt6sql6-sqlite libqt6sql6-psql libqt6sql6 adduser; do
       grep -qw "$d" <<<"$depends" || { echo "the site package does not depend on $d: $depends"; missing=1; }
     done
-    dpkg-deb --ctrl-tarfile "$site_deb" | tar -xO ./conffiles 2>/dev/null | grep -qx /etc/quarn-site.conf ||
-      { echo "/etc/quarn-site.conf is not a conffile"; missing=1; }
+    conffiles="$(dpkg-deb --ctrl-tarfile "$site_deb" | tar -xO ./conffiles 2>/dev/null || true)"
+    grep -qx /etc/quarn-site.conf <<<"$conffiles" || { echo "/etc/quarn-site.conf is not a conffile"; missing=1; }
+    control="$(dpkg-deb --ctrl-tarfile "$site_deb" | tar -t)"
     for script in postinst prerm postrm; do
-      dpkg-deb --ctrl-tarfile "$site_deb" | tar -t | grep -qx "./$script" || { echo "no $script"; missing=1; }
+      grep -qx "./$script" <<<"$control" || { echo "no $script in the site package"; missing=1; }
     done
     echo "site package: $site_deb"
   fi
