@@ -199,6 +199,36 @@ Masks drawLineMasks(const Perspective& p) {
   return m;
 }
 
+// The stock trays: each side column holds a seamless lined recess, shaded
+// as if lit from the upper left: the left and top walls cast a soft shadow
+// onto the floor, the right wall catches the light. The lining is the
+// table's own material in one piece, its grain running along the tray.
+constexpr double kTrayWidth = 55;
+constexpr double kRightTrayLeft = kBackgroundWidth - 56;
+
+bool inTray(double px) { return px < kTrayWidth + 3 || px >= kRightTrayLeft - 3; }
+
+Rgb trayAt(const Design& d, double px, double py, float light) {
+  Material lining = d.table;
+  lining.plank = 0;
+  lining.angle += 1.5707963f;
+  lining.contrast *= 0.6f;
+  const bool left = px < kBackgroundWidth / 2;
+  const double wallLeft = left ? 0 : kRightTrayLeft, wallRight = wallLeft + kTrayWidth;
+  const float fromLeft = static_cast<float>(px - wallLeft), fromRight = static_cast<float>(wallRight - px);
+  const float fromTop = static_cast<float>(py);
+  Rgb c = shade(lining, static_cast<float>(px) + (left ? 0 : 3000), static_cast<float>(py)) * (light * 0.94f);
+  if (fromRight < 0 || fromLeft < 0) {
+    // The tray's rim on the table: a narrow lit lip.
+    const float out = std::max(-fromRight, -fromLeft);
+    return lighten(c, 0.16f * (1 - smooth(0.0f, 3.0f, out)));
+  }
+  float f = 1 - 0.26f * (1 - smooth(0.0f, 8.0f, fromLeft));
+  f *= 1 - 0.2f * (1 - smooth(0.0f, 12.0f, fromTop));
+  c = c * f;
+  return lighten(c, 0.14f * (1 - smooth(0.0f, 2.5f, fromRight)));
+}
+
 float alphaAt(const QImage& mask, int x, int y) {
   return static_cast<float>(qAlpha(reinterpret_cast<const QRgb*>(mask.constScanLine(y))[x])) / 255.0f;
 }
@@ -231,9 +261,9 @@ const std::vector<Design>& designs() {
                  mat(Surface::Felt, rgb(31, 64, 43), rgb(26, 55, 37), rgb(18, 40, 26), 1.0f, 0, 0.6f, 33)});
     // 4: white marble on dark granite.
     d.push_back({4, mat(Surface::Marble, rgb(224, 220, 214), rgb(206, 204, 200), rgb(128, 130, 138), 1.0f, 0.6f, 1.0f, 41),
-                 mat(Surface::Granite, rgb(58, 58, 62), rgb(46, 46, 50), rgb(24, 24, 26), 1.0f, 0, 0.5f, 42),
+                 mat(Surface::Granite, rgb(58, 58, 62), rgb(50, 50, 54), rgb(34, 34, 37), 1.0f, 0, 0.3f, 42),
                  LineStyle::Engraved, {}, true,
-                 mat(Surface::Granite, rgb(54, 54, 58), rgb(45, 45, 49), rgb(24, 24, 26), 1.0f, 0, 0.6f, 43)});
+                 mat(Surface::Granite, rgb(54, 54, 58), rgb(48, 48, 52), rgb(34, 34, 37), 1.0f, 0, 0.3f, 43)});
     // 5: slate with light inlaid lines on graphite steel.
     d.push_back({5, mat(Surface::Slate, rgb(68, 76, 84), rgb(57, 64, 72), rgb(96, 104, 112), 1.0f, 0.05f, 1.0f, 51),
                  mat(Surface::Steel, rgb(42, 44, 48), rgb(35, 37, 41), rgb(30, 32, 36), 1.0f, 0, 0.7f, 52),
@@ -260,7 +290,7 @@ const std::vector<Design>& designs() {
                  LineStyle::Engraved, {}, true,
                  wood(rgb(236, 222, 196), rgb(228, 212, 182), rgb(208, 188, 154), 1.3f, 0.0f, 0.5f, 93)});
     // 10: rose granite on a dark oak table.
-    d.push_back({10, mat(Surface::Granite, rgb(156, 134, 128), rgb(136, 118, 114), rgb(70, 60, 60), 1.0f, 0, 0.75f, 101),
+    d.push_back({10, mat(Surface::Granite, rgb(162, 138, 130), rgb(142, 132, 130), rgb(108, 94, 92), 1.0f, 0, 0.8f, 101),
                  wood(rgb(68, 50, 37), rgb(58, 42, 31), rgb(40, 28, 20), 0.9f, 0.0f, 0.6f, 102, 130),
                  LineStyle::Engraved, {}, true,
                  wood(rgb(62, 46, 34), rgb(54, 40, 29), rgb(38, 27, 20), 1.2f, 0.0f, 0.5f, 103)});
@@ -326,7 +356,7 @@ QImage drawBackground(const Design& d) {
         light *= 1.04f - 0.08f * static_cast<float>((px + py) / (w + h));
         const size_t i = static_cast<size_t>(y) * w + x;
         light *= (1 - 0.55f * soft[i]) * (1 - 0.35f * contact[i]);
-        c = shade(d.table, u * 500, v * 500) * light;
+        c = inTray(px) ? trayAt(d, px, py, light) : shade(d.table, u * 500, v * 500) * light;
       }
       if (covFront > 0) {
         const float depth = static_cast<float>((py - nearLeft.y) / kFrontEdge);
@@ -339,7 +369,15 @@ QImage drawBackground(const Design& d) {
         c = mix(c, f, covFront);
       }
       if (covTop > 0) {
-        Rgb t = shade(d.board, u * 500, v * 500);
+        // Four samples a pixel: the fine grain of the stones stays crisp
+        // without flickering.
+        Rgb t;
+        for (const double o : {-0.25, 0.25})
+          for (const double q : {-0.25, 0.25}) {
+            float su, sv;
+            p.toPlane(px + o, py + q, su, sv);
+            t = t + shade(d.board, su * 500, sv * 500) * 0.25f;
+          }
         t = t * (1.06f - 0.1f * (u + v) * 0.5f);
         if (d.varnish) {
           const float gu = u - 0.24f, gv = v - 0.16f;

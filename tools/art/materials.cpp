@@ -33,24 +33,41 @@ Rgb wood(const Material& m, float s, float t) {
   return c;
 }
 
+// A vein along the zero line of a signed noise field: a soft core whose
+// width follows `width`, with a faint halo that fades into the stone.
+float vein(float field, float width) {
+  const float d = std::fabs(field);
+  return 0.75f * (1 - smooth(0.0f, width, d)) + 0.25f * (1 - smooth(0.0f, width * 5, d));
+}
+
 Rgb marble(const Material& m, float s, float t) {
   s *= m.scale;
   t *= m.scale;
   const float ca = std::cos(m.angle), sa = std::sin(m.angle);
-  // Clouds of the two tones, a few long wandering veins that fade in and
-  // out with a soft halo, and a sparse net of hair-fine veins.
-  const float cloud = fbm(s * 0.003f, t * 0.003f, m.seed + 9, 5);
-  const float warp = fbm(s * 0.002f, t * 0.002f, m.seed, 5), detail = fbm(s * 0.007f + 30, t * 0.007f, m.seed + 1, 4);
-  const float phase = (s * ca + t * sa) * 0.0028f + warp * 6.0f + detail * 1.4f;
-  const float ridge = 1 - std::fabs(std::sin(phase * 3.14159265f));
-  const float fade = smooth(0.32f, 0.68f, fbm(s * 0.004f + 70, t * 0.004f, m.seed + 2, 3));
-  const float vein = (std::pow(ridge, 26.0f) * 0.85f + std::pow(ridge, 6.0f) * 0.14f) * fade;
-  const float turb2 = turbulence(s * 0.009f + 40, t * 0.009f, m.seed + 5, 4);
-  const float fineRidge = 1 - std::fabs(std::sin((s * sa - t * ca) * 0.006f + turb2 * 3.5f));
-  const float fine = std::pow(fineRidge, 40.0f) * smooth(0.5f, 0.75f, cloud + 0.2f * turb2);
-  Rgb c = mix(m.base, m.second, clamp01(cloud * 2.0f - 0.55f) * m.contrast);
-  c = mix(c, m.accent, clamp01(vein + fine * 0.15f) * m.contrast);
-  return c * (0.98f + 0.04f * noise(s * 0.4f, t * 0.4f, m.seed + 13));
+  // The stone is stretched a little along the bedding direction.
+  const float x = (s * ca + t * sa) * 0.0028f, y = (-s * sa + t * ca) * 0.0042f;
+  // Twice-warped fractal noise: the folds of the stone.
+  const float qx = fbm(x, y, m.seed, 4) - 0.5f, qy = fbm(x + 5.2f, y + 1.3f, m.seed + 1, 4) - 0.5f;
+  const float rx = fbm(x + 2.5f * qx + 1.7f, y + 2.5f * qy + 9.2f, m.seed + 2, 4) - 0.5f;
+  const float ry = fbm(x + 2.5f * qx + 8.3f, y + 2.5f * qy + 2.8f, m.seed + 3, 4) - 0.5f;
+  const float wx = x + 2.2f * rx, wy = y + 2.2f * ry;
+  const float cloud = fbm(wx * 1.3f, wy * 1.3f, m.seed + 4, 5);
+  // Main veins: thick and thin along their length, strong in places and
+  // gone in others.
+  const float main = fbm(wx, wy, m.seed + 5, 6) - 0.5f;
+  const float mainWidth = 0.006f + 0.02f * smooth(0.3f, 0.75f, fbm(wx * 0.8f + 3, wy * 0.8f, m.seed + 6, 3));
+  const float mainFade = smooth(0.38f, 0.62f, fbm(wx * 0.6f + 11, wy * 0.6f, m.seed + 7, 3));
+  // Branches: a finer field, only near the main veins and in lighter tone.
+  const float branch = fbm(wx * 2.4f + 20, wy * 2.4f, m.seed + 8, 5) - 0.5f;
+  const float branchFade = smooth(0.42f, 0.7f, fbm(wx * 1.1f + 40, wy * 1.1f, m.seed + 9, 3));
+  // Hair-fine veins, barely there.
+  const float hair = fbm(wx * 6 + 60, wy * 6, m.seed + 10, 3) - 0.5f;
+  const float v = std::max({vein(main, mainWidth) * (0.35f + 0.65f * mainFade),
+                            vein(branch, 0.008f) * 0.55f * branchFade * (0.4f + 0.6f * mainFade),
+                            vein(hair, 0.006f) * 0.18f * smooth(0.5f, 0.7f, cloud)});
+  Rgb c = mix(m.base, m.second, smooth(0.3f, 0.7f, cloud) * m.contrast);
+  c = mix(c, m.accent, clamp01(v) * 0.72f * m.contrast);
+  return c * (0.985f + 0.03f * noise(s * 0.35f, t * 0.35f, m.seed + 13));
 }
 
 Rgb slate(const Material& m, float s, float t) {
@@ -70,13 +87,32 @@ Rgb slate(const Material& m, float s, float t) {
 Rgb granite(const Material& m, float s, float t) {
   s *= m.scale;
   t *= m.scale;
-  const float cloud = fbm(s * 0.02f, t * 0.02f, m.seed, 3);
-  Rgb c = mix(m.base, m.second, clamp01(cloud * 1.8f - 0.4f) * m.contrast);
-  const float dark = noise(s * 0.32f, t * 0.32f, m.seed + 3) * 0.7f + noise(s * 0.9f, t * 0.9f, m.seed + 4) * 0.3f;
-  const float light = noise(s * 0.38f + 50, t * 0.38f, m.seed + 5) * 0.7f + noise(s * 1.1f, t * 1.1f, m.seed + 6) * 0.3f;
-  c = mix(c, m.accent, smooth(0.66f, 0.76f, dark) * 0.65f * m.contrast);
-  c = mix(c, lighten(m.base, 0.45f), smooth(0.72f, 0.82f, light) * 0.5f * m.contrast);
-  return c * (0.96f + 0.08f * noise(s * 2.1f, t * 2.1f, m.seed + 7));
+  // Crystals a few units across, each one mineral: pink feldspar (base),
+  // grey glassy quartz (second), dark mica (accent) and a few pale ones.
+  const float jitter = fbm(s * 0.05f, t * 0.05f, m.seed + 1, 2) - 0.5f;
+  float f1, f2;
+  const uint32_t id = cellsWithId(s * 0.13f + jitter, t * 0.13f - jitter, m.seed, f1, f2);
+  const float kind = static_cast<float>(id & 0xFFFF) / 65536.0f;
+  const float tone = static_cast<float>((id >> 16) & 0xFF) / 255.0f;
+  Rgb c;
+  if (kind < 0.56f) {
+    c = mix(m.base, lighten(m.base, 0.18f), tone);
+  } else if (kind < 0.84f) {
+    // Quartz: light shines into it, darker at its middle than at its rim.
+    c = mix(m.second, lighten(m.second, 0.12f), smooth(0.1f, 0.5f, f1));
+  } else if (kind < 0.95f) {
+    c = mix(m.accent, m.accent * 1.25f, tone);
+  } else {
+    c = lighten(m.base, 0.3f);
+  }
+  // Each crystal face is tilted a little: lit on its upper-left side.
+  const float tilt = static_cast<float>((id >> 24) & 0xFF) / 255.0f - 0.5f;
+  c = c * (1 + 0.06f * tilt);
+  // Soft seams where the crystals meet, and a faint cloud over the slab.
+  c = c * (1 - 0.1f * (1 - smooth(0.0f, 0.18f, f2 - f1)));
+  const float cloud = fbm(s * 0.012f, t * 0.012f, m.seed + 3, 3);
+  c = mix(m.base, c, m.contrast) * (0.94f + 0.12f * cloud);
+  return c;
 }
 
 Rgb felt(const Material& m, float s, float t) {

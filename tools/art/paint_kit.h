@@ -90,6 +90,29 @@ inline float turbulence(float x, float y, uint32_t seed, int octaves) {
   return sum / norm;
 }
 
+// Like cells(), and the hash of the nearest point's cell, which names the
+// crystal or patch that a spot belongs to.
+inline uint32_t cellsWithId(float x, float y, uint32_t seed, float& f1, float& f2) {
+  const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+  f1 = f2 = 9;
+  uint32_t id = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const uint32_t h = hash2(ix + dx, iy + dy, seed);
+      const float px = ix + dx + 0.1f + 0.8f * static_cast<float>(h & 0xFFFF) / 65536.0f;
+      const float py = iy + dy + 0.1f + 0.8f * static_cast<float>(h >> 16) / 65536.0f;
+      const float d = std::hypot(px - x, py - y);
+      if (d < f1) {
+        f2 = f1;
+        f1 = d;
+        id = hash2(ix + dx, iy + dy, seed + 77);
+      } else if (d < f2) {
+        f2 = d;
+      }
+    }
+  return id;
+}
+
 // Distances to the nearest and second nearest of one jittered point per cell.
 inline void cells(float x, float y, uint32_t seed, float& f1, float& f2) {
   const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));

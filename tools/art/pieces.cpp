@@ -167,7 +167,13 @@ QImage drawPiece(const PieceSet& set, bool white) {
       Rgb c = sum * (1.0f / 9);
       const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
       if (edge) {
-        c = white ? c * 0.78f : c * 0.62f;
+        // The outline: the upper arc catches the light as a bright rim, the
+        // lower one lies in the piece's own shade. One of the two stands off
+        // any surface, light or dark, that the piece stands on.
+        const float down = smooth(0.15f, 0.85f, (y + 0.5f - s.topCy) / (s.baseCy - s.topCy));
+        const Rgb lit = white ? lighten(f.base, 0.65f) : lighten(f.base, 0.5f);
+        const Rgb shaded = white ? f.base * 0.45f : f.base * 0.28f;
+        c = mix(mix(c, lit, 0.85f), shaded, down);
         // The outline must stand clearly off the key colour around it.
         auto distance = [](Rgb a, QRgb b) {
           const Rgb k = unpack(b);
