@@ -8,7 +8,6 @@
 
 #include "ai/pattern.h"
 #include "base/random.h"
-#include "base/settings.h"
 #include "rules/game_state.h"
 
 namespace quarn::ai {
@@ -29,9 +28,10 @@ Placement ChoosePlacement(GameState& s, int level, bool trapMemorySet, RandomSou
 // ---- Trap memory --------------------------------------------------------------
 
 // The recording at the start of every mill check, after TrapWatch has been
-// counted down: writes "IntMove4" + GuestAdd = "1" for every match and then
-// sets TrapWatch to 0.
-void TrapRecording(GameState& s, SettingsStore& settings);
+// counted down: the lesson is learnt once for every closed fork it finds (and
+// TrapWatch is set to 0); returns how many times. The controller writes the
+// lesson ("IntMove4" + GuestAdd = "1") that many times.
+int TrapRecording(GameState& s);
 
 // ---- Removal after a computer mill ----------------------------------------------
 

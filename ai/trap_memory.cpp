@@ -15,15 +15,17 @@ void WatchForTrap(GameState& s, const Position& pos) {
     if (laid.matches(pos)) s.TrapWatch = 2;
 }
 
-void TrapRecording(GameState& s, SettingsStore& settings) {
+int TrapRecording(GameState& s) {
   const Position pos = Position::of(s.Board);
-  // Every test runs, even after a match; each match writes the lesson again.
+  // Every test runs, even after a match; each match learns the lesson again.
+  int learnt = 0;
   for (const Pattern& closed : kForkClosed) {
     if (closed.matches(pos)) {
-      settings.write(kTrapMemorySection, trapMemoryKey(s), "1");
+      ++learnt;
       s.TrapWatch = 0;
     }
   }
+  return learnt;
 }
 
 }  // namespace quarn::ai

@@ -11,7 +11,7 @@ class ComputerStrategy {
  public:
   virtual ~ComputerStrategy() = default;
   virtual ai::Placement ChoosePlacement(GameState& s, int level, bool trapMemorySet, RandomSource& rnd) = 0;
-  virtual void TrapRecording(GameState& s, SettingsStore& settings) = 0;
+  virtual int TrapRecording(GameState& s) = 0;
   virtual int ChooseRemoval(const BoardArray& board, int level, RandomSource& rnd) = 0;
   virtual ai::Move IntelligentJump_Level1(const BoardArray& board) = 0;
   virtual ai::Move IntelligentJump(const BoardArray& board, int level, int forcedJump, RandomSource& rnd) = 0;
@@ -23,7 +23,7 @@ class AiStrategy : public ComputerStrategy {
   ai::Placement ChoosePlacement(GameState& s, int level, bool trapMemorySet, RandomSource& rnd) override {
     return ai::ChoosePlacement(s, level, trapMemorySet, rnd);
   }
-  void TrapRecording(GameState& s, SettingsStore& settings) override { ai::TrapRecording(s, settings); }
+  int TrapRecording(GameState& s) override { return ai::TrapRecording(s); }
   int ChooseRemoval(const BoardArray& board, int level, RandomSource& rnd) override {
     return ai::ChooseRemoval(board, level, rnd);
   }

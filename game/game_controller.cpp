@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ai/trap_memory.h"
 #include "game/game_reset.h"
 
 namespace quarn {
@@ -406,7 +407,11 @@ void GameController::PlaySound(int kind) {
 
 // ---- Ends of a game ----------------------------------------------------------------------
 
-void GameController::trapRecording() { ports_.strategy.TrapRecording(s_, ports_.settings); }
+// The trap memory's lesson is written once for every fork it found closed.
+void GameController::trapRecording() {
+  for (int n = ports_.strategy.TrapRecording(s_); n > 0; --n)
+    ports_.settings.write(ai::kTrapMemorySection, ai::trapMemoryKey(s_), "1");
+}
 
 void GameController::humanMustRemove() {
   ports_.view.hideFloatingPiece();

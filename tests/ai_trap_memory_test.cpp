@@ -8,6 +8,7 @@
 
 #include "ai/strategy.h"
 #include "ai/trap_memory.h"
+#include "base/settings.h"
 #include "rules/rules.h"
 #include "tests/ai_choice_helpers.h"
 
@@ -42,7 +43,9 @@ TEST(TrapCorners, EveryRingCornerWithItsMiddlePointsAndFarCorners) {
 class MillCheck : public RulesPort {
  public:
   MillCheck(GameState& s, SettingsStore& settings) : s_(s), settings_(settings) {}
-  void trapRecording() override { TrapRecording(s_, settings_); }
+  void trapRecording() override {
+    for (int n = TrapRecording(s_); n > 0; --n) settings_.write(kTrapMemorySection, trapMemoryKey(s_), "1");
+  }
   void humanMustRemove() override {}
   void computerRemoves() override {}
   bool moveLimitOn() override { return false; }

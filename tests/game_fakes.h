@@ -123,7 +123,7 @@ class ScriptedStrategy : public ComputerStrategy {
       if (s.Board[p] == kEmpty) return {p, ai::PlacementKind::WithoutPrompt};
     return {};
   }
-  void TrapRecording(GameState&, SettingsStore&) override {}
+  int TrapRecording(GameState&) override { return 0; }
   int ChooseRemoval(const BoardArray& board, int, RandomSource&) override {
     for (int p = 0; p < kPoints; ++p)
       if (mayRemove(board, p, kHuman)) return p;
