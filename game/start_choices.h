@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "game/rgb.h"
-#include "game/settings.h"
+#include "base/settings.h"
 #include "game/texts.h"
 #include "game/web_host.h"
 

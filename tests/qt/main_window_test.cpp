@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "game/settings.h"
+#include "base/settings.h"
 #include "ui/main_window.h"
 #include "ui/window_view.h"
 

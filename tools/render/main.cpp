@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/settings.h"
+#include "base/settings.h"
 #include "ui/main_window.h"
 #include "ui/window_view.h"
 
