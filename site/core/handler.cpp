@@ -46,6 +46,18 @@ std::pair<int, int> pngSize(const std::string& data) {
   return {be(16), be(20)};
 }
 
+// Captions of the product page's pictures in both languages, by file name.
+// A picture not listed here is captioned with its file name in both.
+struct Caption {
+  const char* file;
+  const char* en;
+  const char* de;
+};
+constexpr Caption kCaptions[] = {
+    {"Placing_pieces.png", "Quarn: placing the pieces", "Quarn: die Steine werden gesetzt"},
+    {"Sliding_and_jumping.png", "Quarn: sliding and jumping", "Quarn: Ziehen und Springen"},
+};
+
 bool wantsJson(std::string_view accept) { return accept.find("application/json") != std::string_view::npos; }
 
 }  // namespace
@@ -67,10 +79,15 @@ std::map<std::string, StaticFile> loadStaticFiles(const std::string& dir, std::v
   for (const auto& [name, file] : files) {
     if (file.contentType != std::string("image/png")) continue;
     const auto [w, h] = pngSize(file.body);
+    const auto known = std::find_if(std::begin(kCaptions), std::end(kCaptions), [&](const Caption& c) { return name == c.file; });
+    if (known != std::end(kCaptions)) {
+      pictures.push_back(Picture{name, w, h, known->en, known->de});
+      continue;
+    }
     std::string alt = name.substr(0, name.rfind('.'));
     std::replace(alt.begin(), alt.end(), '-', ' ');
     std::replace(alt.begin(), alt.end(), '_', ' ');
-    pictures.push_back(Picture{name, w, h, "Quarn: " + alt});
+    pictures.push_back(Picture{name, w, h, "Quarn: " + alt, "Quarn: " + alt});
   }
   return files;
 }
@@ -133,7 +150,7 @@ HttpResponse Handler::handle(const HttpRequest& request) {
   else if (path == "/privacy.php" || path == "/datenschutz.php") route = Route::Privacy;
   else if (path == "/quarn/" || path == "/quarn/en.php") route = Route::Product;
   else if (path == "/updates/" || path == "/updates/en.php") route = Route::Updates;
-  else if (path == "/site.css") route = Route::Stylesheet;
+  else if (path == "/site.css" || path == "/favicon.ico") route = Route::Stylesheet;
   else if (path.rfind("/static/", 0) == 0) route = Route::Static;
   else if (path == "/healthz") route = Route::Health;
   else if (path == "/metrics") route = Route::Metrics;
@@ -166,8 +183,10 @@ HttpResponse Handler::handle(const HttpRequest& request) {
       break;
     }
     case Route::Stylesheet:
-      r.contentType = "text/css; charset=utf-8";
-      r.body = stylesheet();
+      // The stylesheet and the icon are built in, so every page has both
+      // whatever the static folder holds.
+      r.contentType = path == "/site.css" ? "text/css; charset=utf-8" : "image/svg+xml";
+      r.body = path == "/site.css" ? stylesheet() : siteIcon();
       r.headers.emplace_back("Cache-Control", "max-age=3600");
       break;
     case Route::Static: {

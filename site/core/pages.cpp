@@ -18,7 +18,7 @@ std::string page(Lang lang, std::string_view title, std::string_view body) {
   s += de(lang) ? "de" : "en";
   s += "\">\n<head>\n<meta charset=\"utf-8\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   s += escapeHtml(title);
-  s += " – Quarn</title>\n<link rel=\"stylesheet\" href=\"/site.css\">\n</head>\n<body>\n<main>\n";
+  s += " – Quarn</title>\n<link rel=\"stylesheet\" href=\"/site.css\">\n<link rel=\"icon\" href=\"/favicon.ico\" type=\"image/svg+xml\">\n</head>\n<body>\n<main>\n";
   s += body;
   s += "</main>\n<footer>\n<nav>";
   if (de(lang))
@@ -101,6 +101,20 @@ pre { padding: 0.6rem; white-space: pre-wrap; overflow-wrap: anywhere; }
 ul { padding-left: 1.2rem; }
 )";
   return css;
+}
+
+const std::string& siteIcon() {
+  // The board in the dialog colours: three nested squares joined at their
+  // middles, a light and a dark piece.
+  static const std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32" width="32" height="32">)"
+      R"(<rect width="32" height="32" rx="4" fill="#684a34"/>)"
+      R"(<g fill="none" stroke="#ffe0c0" stroke-width="1.6">)"
+      R"(<rect x="4" y="4" width="24" height="24"/><rect x="9" y="9" width="14" height="14"/>)"
+      R"(<rect x="13.5" y="13.5" width="5" height="5"/><path d="M16 4V13.5M16 18.5V28M4 16H13.5M18.5 16H28"/></g>)"
+      R"(<circle cx="4" cy="4" r="3.2" fill="#ffffff"/><circle cx="23" cy="23" r="3.2" fill="#2c2017" stroke="#ffe0c0"/>)"
+      "</svg>\n";
+  return svg;
 }
 
 std::string chartSvg(Lang lang, const Standing& s) {
@@ -232,7 +246,9 @@ std::string privacyPage(Lang lang, const SiteText& site) {
     b += "<h2>Wer diese Seite betreibt</h2>\n" + para("Diese Seite wird betrieben von " + op + ".");
     b += "<h2>Was gespeichert wird</h2>\n" +
          para("Wenn Sie im Spiel „Online mit anderen Spielern vergleichen“ bestätigen, speichert der Dienst genau vier "
-              "Angaben: die Kennnummer, die das Spiel bei seinem ersten Start zufällig bildet, Ihren Index (das "
+              "Angaben: die Kennnummer, die das Spiel bei seinem ersten Start aus dem Datum und der Uhrzeit dieses Starts "
+              "und einer Zufallszahl bildet (hintereinander: die letzte Ziffer der Jahreszahl, der Monat, die Sekunden "
+              "seit Mitternacht, der Tag und eine Zahl von 10 bis 98), Ihren Index (das "
               "Verhältnis Ihrer Siege zu denen des Computers), das Datum Ihrer ersten und das Datum Ihrer letzten "
               "Anfrage. Kein Name, keine Uhrzeit, keine Adresse, keine Cookies.") +
          para("In der Bestenliste erscheinen von Ihrer Kennnummer nur die letzten drei Ziffern.");
@@ -250,7 +266,9 @@ std::string privacyPage(Lang lang, const SiteText& site) {
     b += "<h2>Who runs this site</h2>\n" + para("This site is run by " + op + ".");
     b += "<h2>What is stored</h2>\n" +
          para("When you confirm \"Compare with other players online\" in the game, the service stores exactly four "
-              "things: the identity number that the game makes up at random when it first starts, your index (the "
+              "things: the identity number that the game makes from the date and time of its first start and a random "
+              "number (one after the other: the last digit of the year, the month, the seconds since midnight, the "
+              "day and a number from 10 to 98), your index (the "
               "ratio of your wins to the computer´s wins), the date of your first and the date of your last request. "
               "No name, no time of day, no address, no cookies.") +
          para("The leaderboard shows only the last three digits of your identity number.");
@@ -271,15 +289,16 @@ std::string productPage(Lang lang, const SiteText& site) {
   std::string b = heading("Quarn");
   if (de(lang)) {
     b += para("Quarn ist das Mühlespiel für den Schreibtisch: Sie spielen gegen den Computer auf drei Stufen, in "
-              "elf Designs, mit Ton, einer Wertung Ihrer Siege und auf Wunsch einem Online-Rang.");
+              "zehn Designs, mit Ton, einer Wertung Ihrer Siege und auf Wunsch einem Online-Rang.");
   } else {
-    b += para("Quarn is Nine Men´s Morris for the desktop: you play against the computer at three levels, in eleven "
+    b += para("Quarn is Nine Men´s Morris for the desktop: you play against the computer at three levels, in ten "
               "designs, with sound, a score of your wins and, if you wish, an online rank.");
   }
   for (const auto& p : site.pictures) {
-    b += "<figure><img src=\"/static/" + escapeHtml(p.name) + "\" alt=\"" + escapeHtml(p.alt) + "\"";
+    const std::string& caption = de(lang) ? p.altDe : p.alt;
+    b += "<figure><img src=\"/static/" + escapeHtml(p.name) + "\" alt=\"" + escapeHtml(caption) + "\"";
     if (p.width > 0 && p.height > 0) b += " width=\"" + num(p.width) + "\" height=\"" + num(p.height) + "\"";
-    b += "><figcaption>" + escapeHtml(p.alt) + "</figcaption></figure>\n";
+    b += "><figcaption>" + escapeHtml(caption) + "</figcaption></figure>\n";
   }
   b += "<h2>" + escapeHtml(t(lang, "Install", "Installieren")) + "</h2>\n";
   b += para(escapeHtml(t(lang, "On Debian 12 or a system built on it, install the Debian package with:",

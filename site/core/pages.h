@@ -14,11 +14,13 @@ namespace quarn::site {
 std::string escapeHtml(std::string_view text);
 std::string jsonString(std::string_view text);
 const std::string& stylesheet();
+const std::string& siteIcon();  // the site's icon, an SVG
 
 struct Picture {
   std::string name;  // file name below /static/
   int width = 0, height = 0;
-  std::string alt;
+  std::string alt;    // English caption
+  std::string altDe;  // German caption
 };
 
 struct SiteText {

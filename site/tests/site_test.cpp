@@ -276,8 +276,8 @@ TEST_F(Site, PagesRoutesAndHeaders) {
   const std::string pictures = db.folder + "/static";
   std::filesystem::create_directories(pictures);
   // A 2 × 1 PNG header is enough for its size.
-  std::ofstream(pictures + "/board-design-0.png", std::ios::binary)
-      << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x02\0\0\0\x01", 24);
+  for (const char* name : {"/board-design-0.png", "/Placing_pieces.png"})
+    std::ofstream(pictures + name, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x02\0\0\0\x01", 24);
   std::ofstream(db.folder + "/secret.png") << "not for the web";
   Service s({"--database", db.url, "--operator", "<Club & \"Co\">", "--latest-version", "5.03", "--news", news,
              "--static-dir", pictures});
@@ -290,6 +290,8 @@ TEST_F(Site, PagesRoutesAndHeaders) {
       {"/privacy.php", "en", "&lt;Club &amp; &quot;Co&quot;&gt;"},
       {"/datenschutz.php", "de", "&lt;Club &amp; &quot;Co&quot;&gt;"},
       {"/quarn/", "de", "<img src=\"/static/board-design-0.png\" alt=\"Quarn: board design 0\" width=\"2\" height=\"1\">"},
+      {"/quarn/", "de", "<figcaption>Quarn: die Steine werden gesetzt</figcaption>"},
+      {"/quarn/en.php", "en", "<figcaption>Quarn: placing the pieces</figcaption>"},
       {"/quarn/en.php", "en", "apt install"},
       {"/updates/", "de", "Aktuelle Version: 5.03"},
       {"/updates/en.php", "en", "&lt;b&gt;bold&lt;/b&gt; &amp; &quot;quoted&quot;"},
@@ -306,7 +308,7 @@ TEST_F(Site, PagesRoutesAndHeaders) {
     EXPECT_EQ(r.body.find("style="), std::string::npos);
     EXPECT_EQ(r.body.find("<script"), std::string::npos);
   }
-  const char* every[] = {"/privacy.php", "/site.css", "/static/board-design-0.png", "/nowhere", "/app/quarn5_stats/"};
+  const char* every[] = {"/privacy.php", "/site.css", "/favicon.ico", "/static/board-design-0.png", "/nowhere", "/app/quarn5_stats/"};
   for (const char* path : every) {
     SCOPED_TRACE(path);
     Reply r = request(s.port, path);
@@ -316,6 +318,7 @@ TEST_F(Site, PagesRoutesAndHeaders) {
     EXPECT_EQ(r.headers.count("set-cookie"), 0u);
   }
   EXPECT_EQ(request(s.port, "/site.css").headers["content-type"], "text/css; charset=utf-8");
+  EXPECT_EQ(request(s.port, "/favicon.ico").headers["content-type"], "image/svg+xml");
   EXPECT_EQ(request(s.port, "/static/board-design-0.png").headers["content-type"], "image/png");
   // Unknown paths, traversal and methods.
   for (const char* path : {"/nowhere", "/quarn", "/static/../secret.png", "/static/%2e%2e/secret.png", "/static/secret.png",

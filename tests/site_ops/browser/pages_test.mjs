@@ -30,27 +30,18 @@ const browser = await puppeteer.launch({
 });
 
 const failures = [];
-const notes = new Set();
 try {
   for (const p of pages) {
     const problems = [];
     const page = await browser.newPage();
     await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 1 });
-    const isIcon = (url) => { try { return new URL(url).pathname === '/favicon.ico'; } catch { return false; } };
     page.on('console', (m) => {
-      if (m.type() !== 'error') return;
-      if (isIcon(m.location()?.url)) notes.add(`note: console: ${m.text()} (${m.location().url})`);
-      else problems.push(`console error: ${m.text()}`);
+      if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
     });
     page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
     page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
     page.on('response', (r) => {
-      if (r.status() < 400) return;
-      // The browser asks for /favicon.ico by itself; while the service has no
-      // icon to answer with, that one miss (and its console line) is noted,
-      // not failed.
-      if (isIcon(r.url())) notes.add(`note: ${r.url()} answered ${r.status()}`);
-      else problems.push(`status ${r.status()}: ${r.url()}`);
+      if (r.status() >= 400) problems.push(`status ${r.status()}: ${r.url()}`);
     });
     // A blocked resource or inline code shows as a violation event; it is
     // listened for from outside the page, so the page's policy stays as served.
@@ -104,6 +95,5 @@ try {
   await browser.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }
-for (const n of notes) console.log(n);
 console.log(`${pages.length - failures.length} passed, ${failures.length} failed`);
 process.exit(failures.length ? 1 : 0);
