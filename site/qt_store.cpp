@@ -37,13 +37,14 @@ std::string scrubbed(const QString& text) {
 }
 
 enum Stmt {
-  Insert, SelectPlayer, SelectPlayerLocked, Move, Touch, Delete, UpsertIndex, UpsertBlock, Counts, Blocks, Top,
+  Insert, SelectCurrent, SelectPlayer, SelectPlayerLocked, Move, Touch, Delete, UpsertIndex, UpsertBlock, Counts, Blocks, Top,
   Ping, Expire, StmtCount
 };
 
 const char* sqlOf(Stmt s) {
   switch (s) {
     case Insert: return "INSERT INTO players (id, idx, first_day, last_day) VALUES (?, ?, ?, ?) ON CONFLICT (id) DO NOTHING";
+    case SelectCurrent: return "SELECT idx, last_day FROM players WHERE id = ?";
     case SelectPlayer: return "SELECT idx FROM players WHERE id = ?";
     case SelectPlayerLocked: return "SELECT idx FROM players WHERE id = ? FOR UPDATE";
     case Move: return "UPDATE players SET idx = ?, last_day = ? WHERE id = ?";
@@ -114,11 +115,39 @@ void execPlain(QSqlDatabase& db, const char* sql) {
   if (!q.exec(QString::fromLatin1(sql))) fail(sql, q.lastError());
 }
 
+// SQLite lets one writer in at a time. The workers of this process queue on a
+// mutex per database file instead of in SQLite's busy handler, which sleeps
+// in steps of milliseconds; another process is still held off by BEGIN
+// IMMEDIATE and the busy timeout.
+std::mutex* writeMutexOf(const std::string& path) {
+  static std::mutex guard;
+  static std::map<std::string, std::unique_ptr<std::mutex>> mutexes;
+  std::lock_guard<std::mutex> hold(guard);
+  auto& m = mutexes[path];
+  if (!m) m = std::make_unique<std::mutex>();
+  return m.get();
+}
+
 }  // namespace
 
 // The statements of one operation on the calling thread's connection.
 struct QtStore::Work {
   Connection& c;
+  std::mutex* writeMutex = nullptr;  // SQLite only
+  std::unique_lock<std::mutex> writing{};
+  bool open = false;
+
+  Work(Connection& connection, std::mutex* mutex) : c(connection), writeMutex(mutex) {}
+  Work(const Work&) = delete;
+  Work& operator=(const Work&) = delete;
+  // A transaction still open here was cut short by an error: it is rolled
+  // back before the write lock is given up.
+  ~Work() {
+    if (open) {
+      auto db = c.db();
+      if (db.isOpen()) QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    }
+  }
   QSqlQuery& q(Stmt s) {
     auto& p = c.prepared[s];
     if (!p) {
@@ -140,13 +169,24 @@ struct QtStore::Work {
     if (!query.exec()) fail(sqlOf(s), query.lastError());
     return query;
   }
+  // A transaction that writes (after reading first).
   void begin() {
+    if (c.sqlite && writeMutex) writing = std::unique_lock<std::mutex>(*writeMutex);
     auto db = c.db();
+    open = true;
     execPlain(db, c.sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+  }
+  // A transaction that only reads: one consistent view, no lock.
+  void beginRead() {
+    auto db = c.db();
+    open = true;
+    execPlain(db, "BEGIN");
   }
   void commit() {
     auto db = c.db();
     execPlain(db, "COMMIT");
+    open = false;
+    if (writing.owns_lock()) writing.unlock();
   }
   // Adds to the counts in ascending order of index, then of block, so two
   // writers never wait for each other in a circle.
@@ -172,7 +212,9 @@ struct QtStore::Work {
   }
 };
 
-QtStore::QtStore(DatabaseAddress address) : address_(std::move(address)) {}
+QtStore::QtStore(DatabaseAddress address)
+    : address_(std::move(address)),
+      writeMutex_(address_.kind == DatabaseAddress::Kind::Sqlite ? writeMutexOf(address_.path) : nullptr) {}
 
 QtStore::~QtStore() = default;
 
@@ -210,7 +252,7 @@ StoreStatus QtStore::run(const char* what, F&& body) {
         if (!schemaReady_.load()) {
           // The schema is created and migrated under a lock, so that two
           // processes starting together do not race.
-          Work w{*tConnection};
+          Work w(*tConnection, writeMutex_);
           w.begin();
           if (!tConnection->sqlite) execPlain(db, "SELECT pg_advisory_xact_lock(5142093701)");
           execPlain(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
@@ -230,7 +272,7 @@ StoreStatus QtStore::run(const char* what, F&& body) {
           schemaReady_ = true;
         }
       }
-      Work w{*tConnection};
+      Work w(*tConnection, writeMutex_);
       body(w);
       return StoreStatus::Ok;
     } catch (const DbError& e) {
@@ -257,7 +299,35 @@ StoreStatus QtStore::submit(const std::string& id, std::int64_t index, std::int6
   const auto key = QVariant::fromValue<qlonglong>(std::stoll(id));
   const auto idx = QVariant::fromValue<qlonglong>(index);
   const auto today = QVariant::fromValue<qlonglong>(day);
+  // The rank, the chart and the top ten, read in the open transaction.
+  auto standing = [&](Work& w) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> counts;
+    const std::int64_t from = blockOf(index) * kBlockSize;
+    auto& cq = w.exec(Counts, {QVariant::fromValue<qlonglong>(kBlockSize), QVariant::fromValue<qlonglong>(from),
+                               QVariant::fromValue<qlonglong>(from + kBlockSize)});
+    while (cq.next()) counts.emplace_back(cq.value(0).toLongLong(), cq.value(1).toLongLong());
+    cq.finish();
+    out = standingFrom(index, counts, w.blockCounts());
+    auto& top = w.exec(Top, {});
+    while (top.next())
+      out.top.push_back(TopEntry{0, top.value(1).toLongLong(), identityTail(top.value(0).toString().toStdString())});
+    top.finish();
+    rankTop(out.top);
+  };
   return run("rank", [&](Work& w) {
+    // A request that would change nothing (same index, already seen today)
+    // is answered from a read alone.
+    w.beginRead();
+    auto& cur = w.exec(SelectCurrent, {key});
+    const bool current = cur.next() && cur.value(0).toLongLong() == index && cur.value(1).toLongLong() == day;
+    cur.finish();
+    if (current) {
+      standing(w);
+      w.commit();
+      return;
+    }
+    w.commit();
+
     w.begin();
     auto& ins = w.exec(Insert, {key, idx, today, today});
     const bool added = ins.numRowsAffected() == 1;
@@ -278,18 +348,13 @@ StoreStatus QtStore::submit(const std::string& id, std::int64_t index, std::int6
         w.exec(Touch, {today, key, today}).finish();
       }
     }
-    std::vector<std::pair<std::int64_t, std::int64_t>> counts;
-    const std::int64_t from = blockOf(index) * kBlockSize;
-    auto& cq = w.exec(Counts, {QVariant::fromValue<qlonglong>(kBlockSize), QVariant::fromValue<qlonglong>(from),
-                               QVariant::fromValue<qlonglong>(from + kBlockSize)});
-    while (cq.next()) counts.emplace_back(cq.value(0).toLongLong(), cq.value(1).toLongLong());
-    cq.finish();
-    out = standingFrom(index, counts, w.blockCounts());
-    auto& top = w.exec(Top, {});
-    while (top.next())
-      out.top.push_back(TopEntry{0, top.value(1).toLongLong(), identityTail(top.value(0).toString().toStdString())});
-    top.finish();
-    rankTop(out.top);
+    if (w.c.sqlite) {
+      // SQLite has one writer at a time: the write lock is given up before
+      // the reading, which other workers can do at the same time.
+      w.commit();
+      w.beginRead();
+    }
+    standing(w);
     w.commit();
   });
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "site/core/options.h"
@@ -31,6 +32,7 @@ class QtStore final : public Store {
   StoreStatus run(const char* what, F&& body);
 
   DatabaseAddress address_;
+  std::mutex* writeMutex_;  // SQLite's writers of this process, one at a time
   std::atomic<bool> schemaReady_{false};
 };
 
