@@ -7,6 +7,10 @@
 #  2. nginx serving a small static file (site_bench/nginx.conf) the same way;
 #  3. the median latency of 1,000 rank requests at index 1 with 1,000 and with
 #     1,000,000 players (uniform over the indexes 1 to 9999).
+# The players are seeded straight into the service's database (its own schema,
+# made by the service at its first start) while the service is stopped; the
+# seeded players were last seen 30 days ago, so every measured rank request
+# writes.
 # Any answer other than 200 fails the run; a missed goal is reported and the
 # run ends with status 1.
 #   bash tools/site_bench.sh [--no-build] [BUILD_DIR]        (default: build)
@@ -64,13 +68,24 @@ wrk_run() {
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
 vmhwm_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$site_pid/status"; }
 
+# seed_db DATABASE COUNT FIRST_ID INDEX [SEED]: the service makes its schema,
+# then the players go straight into the database.
+seed_db() {
+  if [[ ! -e $1 ]]; then
+    start_site "$site_bin" "$work/site.log" --database "sqlite:$1" --rate-limit 0
+    curl -sf -o /dev/null "http://127.0.0.1:$site_port/healthz" || fail "the service made no database"
+    stop_site
+  fi
+  python3 "$bench/seed.py" "$1" "$2" "$3" "$4" --seed "${5:-5}" >/dev/null || fail "seeding failed"
+}
+
 echo "== requests"
-python3 "$bench/make_requests.py" "$work/seed" 100000 100000000000000 varied "$threads"
-python3 "$bench/make_requests.py" "$work/run" 100000 100000000000000 varied "$threads" --seed 6
+# The first 100,000 are the seeded players (each moves or is touched), the rest
+# are new ones, so no request in the run repeats one that changed nothing.
+python3 "$bench/make_requests.py" "$work/run" 200000 100000000000000 varied "$threads" --seed 6
 echo "== 1. rank requests against 100,000 players"
+seed_db "$work/rank.db" 100000 100000000000000 varied
 start_site "$site_bin" "$work/site.log" --database "sqlite:$work/rank.db" --rate-limit 0
-seed=$(wrk_run "$work/seed" once "$site_port" 600)
-echo "seeded: $seed"
 rank=$(wrk_run "$work/run" loop "$site_port" "$seconds")
 echo "rank:   $rank"
 hwm=$(vmhwm_kb)
@@ -103,15 +118,15 @@ wait "$bench_nginx_pid" 2>/dev/null || true
 bench_nginx_pid=""
 
 echo "== 3. rank requests at index 1 with 1,000 and with $large players"
-python3 "$bench/make_requests.py" "$work/small" 1000 200000000000000 uniform "$threads" --seed 7
-python3 "$bench/make_requests.py" "$work/large" $((large - 1000)) 300000000000000 uniform "$threads" --seed 8
+seed_db "$work/scale.db" 1000 200000000000000 uniform 7
 start_site "$site_bin" "$work/site.log" --database "sqlite:$work/scale.db" --rate-limit 0
-wrk_run "$work/small" once "$site_port" 600 >/dev/null
 small=$(python3 "$bench/latency.py" "$site_port" 1000 400000000000000) || fail "latency run failed"
+stop_site
 # The thousand measured players stay; the large database adds the rest.
 grow_start=$(date +%s)
-wrk_run "$work/large" once "$site_port" 3600 >/dev/null
+seed_db "$work/scale.db" $((large - 2000)) 300000000000000 uniform 8
 grow_seconds=$(( $(date +%s) - grow_start ))
+start_site "$site_bin" "$work/site.log" --database "sqlite:$work/scale.db" --rate-limit 0
 big=$(python3 "$bench/latency.py" "$site_port" 1000 500000000000000) || fail "latency run failed"
 players_large=$(curl -s -H 'Accept: application/json' \
   "http://127.0.0.1:$site_port/app/quarn5_stats/?idxnr=00001&id=1&sec=37&lang=en" | sed -n 's/.*"players":\([0-9]*\).*/\1/p')
@@ -138,7 +153,7 @@ printf '  %-44s %12s\n' "rank requests a second" "$rank_rate" \
   "median at index 1, 1,000 players (ms)" "$small_ms" \
   "median at index 1, $players_large players (ms)" "$big_ms" \
   "large / small" "$(awk -v a="$big_ms" -v b="$small_ms" 'BEGIN {printf "%.2f", a / b}')" \
-  "seconds to grow to $players_large players" "$grow_seconds"
+  "seconds to seed $players_large players into the database" "$grow_seconds"
 echo "goals:"
 goal "rank rate at least a quarter of nginx's static rate" "$rank_rate * 4 >= $static_rate"
 goal "rank p99 under 25 ms" "$p99 < 25"
