@@ -360,32 +360,65 @@ void renderGUI(WindowImages& w, const DesignPictures& p) {
   w.overlayColour = QColor::fromRgb(row(std::as_const(w.titleBar), 15)[450]);
 }
 
+// The columns of row y that a stroke of the given half width along p..q can
+// cover, widened to [lo, hi]: the part of the segment within reach of the row,
+// plus the reach on either side and a pixel for the rasteriser's rounding.
+static void widenToStroke(QPoint p, QPoint q, int y, int reach, int& lo, int& hi) {
+  if (p.y() > q.y()) std::swap(p, q);
+  const int ya = std::max(p.y(), y - reach), yb = std::min(q.y(), y + reach);
+  if (ya > yb) return;
+  int xa = p.x(), xb = q.x();
+  if (p.y() != q.y()) {
+    const int dy = q.y() - p.y(), dx = q.x() - p.x();
+    xa = p.x() + (ya - p.y()) * dx / dy;
+    xb = p.x() + (yb - p.y()) * dx / dy;
+  }
+  lo = std::min(lo, std::min(xa, xb) - reach - 1);
+  hi = std::max(hi, std::max(xa, xb) + reach + 1);
+}
+
 void DrawMovingLine(WindowImages& w, bool plain, int from, int to) {
   if (from < 0 || from >= 24 || to < 0 || to >= 24) return;
+  // The mask only guides the brightening, which plain mode leaves out.
+  if (plain) return;
   const QPoint a = kTrailAnchors[from], b = kTrailAnchors[to];
-  w.mask.fill(Qt::black);
+  const QPoint greenFrom = a - QPoint(3, 3), greenTo = b - QPoint(3, 3);
+  const QPoint redFrom = a - QPoint(2, 2), redTo = b - QPoint(2, 2);
+  // The mask is black between calls: each call paints its two strokes, reads
+  // them back and clears exactly the pixels it found, so no call has to clear
+  // the whole canvas.
   {
     QPainter painter(&w.mask);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor(0, 255, 0), 4, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(a - QPoint(3, 3), b - QPoint(3, 3));
+    painter.drawLine(greenFrom, greenTo);
     painter.setPen(QPen(QColor(255, 0, 0), 4, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(a - QPoint(2, 2), b - QPoint(2, 2));
+    painter.drawLine(redFrom, redTo);
   }
-  if (plain) return;
-  // Only the stripe's bounding box can hold mask colours.
-  const int x0 = std::max(63, std::min(a.x(), b.x()) - 8), x1 = std::min(594, std::max(a.x(), b.x()) + 4);
-  const int y0 = std::max(32, std::min(a.y(), b.y()) - 8), y1 = std::min(415, std::max(a.y(), b.y()) + 4);
+  // The brightening is applied inside the board rectangle only; the strokes
+  // between any two anchors lie inside it.
+  constexpr int kLeft = 63, kRight = 594, kTop = 32, kBottom = 415;
+  constexpr int kReach = 4;  // the pen's half width, with a pixel and more to spare
+  const int y0 = std::max(kTop, std::min(greenFrom.y(), greenTo.y()) - kReach);
+  const int y1 = std::min(kBottom, std::max(redFrom.y(), redTo.y()) + kReach);
   const Tables& t = tables();
-  constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
+  constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlack = 0xFF000000;
   for (int y = y0; y <= y1; ++y) {
-    const QRgb* m = row(std::as_const(w.mask), y);
+    int lo = kMaskWidth, hi = -1;
+    widenToStroke(greenFrom, greenTo, y, kReach, lo, hi);
+    widenToStroke(redFrom, redTo, y, kReach, lo, hi);
+    lo = std::max(lo, kLeft);
+    hi = std::min(hi, kRight);
+    QRgb* m = row(w.mask, y);
     QRgb* px = row(w.boardBox, y);
-    for (int x = x0; x <= x1; ++x) {
-      if (m[x] == kRed)
+    for (int x = lo; x <= hi; ++x) {
+      const QRgb c = m[x];
+      if (c == kBlack) continue;
+      if (c == kRed)
         px[x] = mapParts(px[x], t.mul12);
-      else if (m[x] == kGreen)
+      else if (c == kGreen)
         px[x] = mapParts(px[x], t.mul11);
+      m[x] = kBlack;
     }
   }
 }
