@@ -75,7 +75,6 @@ class GameApp : public QObject,
   ui::WindowView& view() { return *view_; }
   const QString& profileFolder() const { return profileFolder_; }
   bool ended() const { return ended_; }
-  bool restartRequested() const { return restartRequested_; }
   Output& output() { return out_; }
   void printBoard();
 

@@ -99,8 +99,6 @@ class ResultDialog : public QDialog {
 
  private:
   void build();
-  void applyTexts();
-  void drawCanvas();
   void placeIndex();
   void centre();
   void act(ResultLogic::Action action);

@@ -41,7 +41,6 @@ class StartDialog : public QDialog {
   void closeAction();                             // the close sign, Esc
   void openManual();                              // the help sign, F1
   bool fullPassPending() const { return timer1_.isActive(); }
-  bool warmUpPending() const { return timer2_.isActive(); }
 
   // The controls, for the program's tests.
   LinkLabel* helpLink() const { return help_; }

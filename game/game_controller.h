@@ -102,8 +102,6 @@ class GameController : public TimerSink, private RulesPort {
   // The point a piece control stands on, or -1 (hidden or never placed).
   int controlPoint(PointValue side, int index) const;
   bool stockHandleVisible(int k) const { return k >= 0 && k < 9 && handleVisible_[k]; }
-  int floatingX() const { return floatX_; }
-  int floatingY() const { return floatY_; }
 
  private:
   // RulesPort: what the mill check and the end checks hand back.

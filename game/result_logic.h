@@ -130,7 +130,6 @@ class ResultLogic {
   bool panelOpen() const { return panelOpen_; }
   PanelMode mode() const { return mode_; }  // the question the panel shows
   bool requestPending() const { return timer1_; }
-  bool switchPending() const { return timer2_; }
   bool linksEnabled() const { return rankLinksEnabled(index_.n); }
   const ActivityIndex& index() const { return index_; }
 

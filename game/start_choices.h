@@ -67,8 +67,6 @@ class StartChoices {
   int levelIndex() const { return levelIndex_; }  // 0 "Leicht", 1 "Normal", 2 "Schwierig"
   bool limitTicked() const { return limit_; }
   bool guestTicked() const { return guest_; }
-  // The sound link names what a click does: "Sound on" while the sound is off.
-  bool soundLinkOffersOn() const { return offersOn_; }
   bool soundLinkEnabled() const { return soundEnabled_; }
   std::string_view soundLinkText() const;
   bool loading() const { return DialogLoading_ == 1; }

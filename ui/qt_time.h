@@ -51,10 +51,6 @@ class QtTime : public QObject, public TimeSource, public TimerPort {
   void stop(TimerId id) override;
   bool isActive(TimerId id) const override;
 
-  // True while a blocking wait runs (input arriving meanwhile is dropped by
-  // the input wiring).
-  bool waiting() const { return waiting_ > 0; }
-
  private:
   class Relay;
   void tick(TimerId id);
