@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The performance suite: builds the game (Release, build-perf/), starts its
-# own Xvfb on a free display and measures
-#   1. start-up: exec to the main window and to the start dialog, against an
-#      empty Qt window started in the same run (runs interleaved, each with a
-#      fresh HOME and XDG_CONFIG_HOME);
+# The performance suite: builds the game (Release, build-perf/ or --build DIR),
+# starts its own Xvfb (3840 x 2160) on a free display and measures
+#   1. start-up, at each scale of --scales (QT_SCALE_FACTOR): exec to the main
+#      window's first complete frame (quarn-frame-probe grabs the window on
+#      every damage until it shows the frame it settles on) and to the start
+#      dialog's map, against an empty Qt window measured the same way in the
+#      same run (runs interleaved, each with a fresh HOME and XDG_CONFIG_HOME);
 #   2. idle processor use with the start dialog open and in a game waiting
 #      for the player's move;
 #   3. peak resident memory (VmHWM) over one whole game played with real X
@@ -11,11 +13,14 @@
 #   4. the benchmarks of quarn_bench (medians of 5 repetitions);
 # and prints a summary table. Figures only: nothing here passes or fails.
 #
-#   bash tools/perf.sh [--runs N] [--idle-seconds S] [--level L] [--no-bench] [--no-game] [--no-build]
+#   bash tools/perf.sh [--runs N] [--scales "1 2"] [--build DIR] [--idle-seconds S] [--level L]
+#                      [--startup-only] [--no-bench] [--no-game] [--no-build]
 set -u
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-perf
 runs=10
+scales="1 2"
+startup_only=0
 idle_seconds=20
 level=2
 do_bench=1
@@ -24,17 +29,20 @@ do_build=1
 while [[ $# -gt 0 ]]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
+    --scales) scales=$2; shift 2 ;;
+    --build) build=$(realpath -m "$2"); shift 2 ;;
+    --startup-only) startup_only=1; do_bench=0; do_game=0; shift ;;
     --idle-seconds) idle_seconds=$2; shift 2 ;;
     --level) level=$2; shift 2 ;;
     --no-bench) do_bench=0; shift ;;
     --no-game) do_game=0; shift ;;
     --no-build) do_build=0; shift ;;
-    *) echo "usage: tools/perf.sh [--runs N] [--idle-seconds S] [--level L] [--no-bench] [--no-game] [--no-build]" >&2
+    *) echo "usage: tools/perf.sh [--runs N] [--scales \"1 2\"] [--build DIR] [--idle-seconds S] [--level L] [--startup-only] [--no-bench] [--no-game] [--no-build]" >&2
        exit 2 ;;
   esac
 done
 
-for tool in Xvfb xdotool python3 cmake; do
+for tool in Xvfb xdotool python3 cmake convert; do
   command -v "$tool" >/dev/null || { echo "perf.sh: $tool is not installed (bash tools/deps.sh installs it)" >&2; exit 2; }
 done
 
@@ -43,13 +51,14 @@ if [[ $do_build == 1 ]]; then
   mkdir -p "$build"
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >"$build/perf-configure.log" 2>&1 ||
     { cat "$build/perf-configure.log"; exit 2; }
-  targets=(quarn quarn-startup-probe quarn-empty-window)
+  targets=(quarn quarn-render quarn-frame-probe quarn-empty-window)
   [[ $do_bench == 1 ]] && targets+=(quarn_bench)
   cmake --build "$build" -j2 --target "${targets[@]}" 2>&1 | grep -E 'error|warning: unused|Error' 
   [[ ${PIPESTATUS[0]} == 0 ]] || { echo "perf.sh: the build failed" >&2; exit 2; }
 fi
 quarn=$build/quarn
-probe=$build/tools/perf/quarn-startup-probe
+probe=$build/tools/perf/quarn-frame-probe
+render=$build/quarn-render
 empty=$build/tools/perf/quarn-empty-window
 for f in "$quarn" "$probe" "$empty"; do
   [[ -x $f ]] || { echo "perf.sh: $f is missing" >&2; exit 2; }
@@ -67,7 +76,7 @@ trap cleanup EXIT
 
 # Our own X server on a free display.
 source "$root/tools/xvfb.sh"
-start_xvfb 200 260 "$work/xvfb.log" || { echo "perf.sh: no X display could be started" >&2; exit 2; }
+start_xvfb 200 260 "$work/xvfb.log" 3840x2160 || { echo "perf.sh: no X display could be started" >&2; exit 2; }
 unset QUARN_TRACE
 hz=$(getconf CLK_TCK)
 
@@ -101,32 +110,55 @@ declare -A result
 add() { result[$1]=$2; }
 
 # ---- 1. Start-up ------------------------------------------------------------------------------
-echo "== start-up: $runs runs each, interleaved"
-: >"$work/main.txt"; : >"$work/dialog.txt"; : >"$work/empty.txt"; : >"$work/gap.txt"
-for r in $(seq "$runs"); do
-  fresh_home
-  out=$("$probe" --timeout 15000 --size 950x670 -- "$empty" 2>/dev/null)
-  e=$(awk '$1 == "950x670" { print $2 }' <<<"$out")
-  fresh_home
-  out=$("$probe" --timeout 15000 --size 950x670 --size 222x292 -- "$quarn" 2>/dev/null)
-  m=$(awk '$1 == "950x670" { print $2 }' <<<"$out")
-  d=$(awk '$1 == "222x292" { print $2 }' <<<"$out")
-  echo "  run $r: empty window ${e} ms, main window ${m} ms, start dialog ${d} ms"
-  [[ -n $e && $e != -1.0 ]] && echo "$e" >>"$work/empty.txt"
-  [[ -n $m && $m != -1.0 ]] && echo "$m" >>"$work/main.txt"
-  [[ -n $d && $d != -1.0 ]] && echo "$d" >>"$work/dialog.txt"
-  if [[ -n $m && -n $d && $m != -1.0 && $d != -1.0 ]]; then
-    awk -v m="$m" -v d="$d" 'BEGIN { printf "%.1f\n", d - m }' >>"$work/gap.txt"
-  fi
+# The main window settles on the picture quarn-render draws off screen of a
+# fresh start (design 3, full stocks), at the same scale: the overlay and the
+# start dialog change the window later. The whole window is compared but its
+# right frame column, which the off-screen picture leaves out.
+compare_rects="0,0,949,670"
+scaled() { awk -v s="$1" -v v="$2" 'BEGIN { n = split(v, a, /[x,]/); sep = (v ~ /x/) ? "x" : ","
+  for (i = 1; i <= n; ++i) printf "%s%d", (i > 1 ? sep : ""), int(a[i] * s + 0.5); print "" }'; }
+field() { awk -v k="$1" '$1 == k { print $2 }' <<<"$2"; }
+for scale in $scales; do
+  tag="s$scale"
+  echo "== start-up at scale $scale: $runs runs each, interleaved"
+  : >"$work/$tag-main.txt"; : >"$work/$tag-dialog.txt"; : >"$work/$tag-empty.txt"; : >"$work/$tag-ratio.txt"
+  : >"$work/$tag-map.txt"; : >"$work/$tag-emptymap.txt"
+  size=$(scaled "$scale" 950x670)
+  dialog=$(scaled "$scale" 222x292)
+  compare=()
+  for r in $compare_rects; do compare+=(--compare "$(scaled "$scale" "$r")"); done
+  reference=$work/$tag-reference.ppm
+  QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$scale "$render" --design 3 --human-placed 0 --computer-placed 0 \
+    --out "$work/$tag-reference.png" >/dev/null 2>&1 && convert "$work/$tag-reference.png" "$reference" ||
+    { echo "perf.sh: quarn-render could not draw the reference frame" >&2; exit 2; }
+  bad=0
+  for r in $(seq "$runs"); do
+    fresh_home
+    out=$(QT_SCALE_FACTOR=$scale "$probe" --timeout 20000 --size "$size" -- "$empty" 2>/dev/null)
+    e=$(field frame "$out"); em=$(field map "$out")
+    fresh_home
+    out=$(QT_SCALE_FACTOR=$scale "$probe" --timeout 20000 --size "$size" --dialog "$dialog" "${compare[@]}" --reference "$reference" -- "$quarn" 2>/dev/null)
+    m=$(field frame "$out"); mm=$(field map "$out"); d=$(field dialog "$out")
+    earlier=$(field earlier_different "$out")
+    [[ ${earlier:-0} != 0 ]] && bad=$((bad + 1))
+    echo "  run $r: empty window mapped ${em} ms, first frame ${e} ms; main window mapped ${mm} ms," \
+         "first complete frame ${m} ms ($(field grabs "$out") grabs, ${earlier} different before); start dialog ${d} ms"
+    ok() { [[ -n $1 && $1 != -1.0 ]]; }
+    ok "$e" && echo "$e" >>"$work/$tag-empty.txt"
+    ok "$em" && echo "$em" >>"$work/$tag-emptymap.txt"
+    ok "$m" && echo "$m" >>"$work/$tag-main.txt"
+    ok "$mm" && echo "$mm" >>"$work/$tag-map.txt"
+    ok "$d" && echo "$d" >>"$work/$tag-dialog.txt"
+    ok "$e" && ok "$m" && awk -v m="$m" -v e="$e" 'BEGIN { printf "%.3f\n", m / e }' >>"$work/$tag-ratio.txt"
+  done
+  add "$tag-empty" "$(median <"$work/$tag-empty.txt")"
+  add "$tag-emptymap" "$(median <"$work/$tag-emptymap.txt")"
+  add "$tag-main" "$(median <"$work/$tag-main.txt")"
+  add "$tag-map" "$(median <"$work/$tag-map.txt")"
+  add "$tag-dialog" "$(median <"$work/$tag-dialog.txt")"
+  add "$tag-ratio" "$(median <"$work/$tag-ratio.txt")"
+  add "$tag-bad" "$bad"
 done
-empty_ms=$(median <"$work/empty.txt")
-main_ms=$(median <"$work/main.txt")
-dialog_ms=$(median <"$work/dialog.txt")
-gap_ms=$(median <"$work/gap.txt")
-add empty "$empty_ms"
-add main "$main_ms"
-add dialog "$dialog_ms"
-add gap "$gap_ms"
 
 # ---- 2. Idle processor use ------------------------------------------------------------------------
 # Percent of one core over the given seconds.
@@ -138,6 +170,7 @@ idle_percent() {
   awk -v a="$a" -v b="$b" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f\n", (b - a) / hz / s * 100 }'
 }
 
+if [[ $startup_only == 0 ]]; then
 echo "== idle: start dialog open, then a game waiting for the player's move (${idle_seconds} s each)"
 fresh_home
 write_settings "Color=1" "Color_auto=0" "Level=$level" "Limit=1"
@@ -160,6 +193,7 @@ else
   add idle_game "no game"
 fi
 kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null; game_pid=""
+fi
 
 # ---- 3. Peak memory over a whole game -------------------------------------------------------------
 if [[ $do_game == 1 ]]; then
@@ -219,13 +253,21 @@ row() { printf "%-46s %14s   %-28s %s\n" "$1" "$2" "$3" "$4"; }
 echo
 echo "== summary (display $display, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
 row "measure" "figure" "against" "target"
-row "empty Qt window shown (median of $runs)" "${result[empty]} ms" "" ""
-row "main window shown (median of $runs)" "${result[main]} ms" "$(ratio "${result[main]}" "${result[empty]}") empty window" "<= 1.25 x"
-row "start dialog shown (median of $runs)" "${result[dialog]} ms" "" ""
-gap_over=$(awk -v g="${result[gap]}" 'BEGIN { printf "%.1f", g - 250 }')
-row "  dialog after main window (median)" "${result[gap]} ms" "${gap_over} ms beyond 250 ms" "<= 300 ms beyond"
+for scale in $scales; do
+  tag="s$scale"
+  row "scale $scale: empty Qt window, first frame" "${result[$tag-empty]} ms" "mapped ${result[$tag-emptymap]} ms" ""
+  row "scale $scale: main window, first complete frame" "${result[$tag-main]} ms" \
+      "$(ratio "${result[$tag-main]}" "${result[$tag-empty]}") empty window" "<= 1.25 x"
+  row "  median of the runs' own ratios" "${result[$tag-ratio]} x" "mapped ${result[$tag-map]} ms" "<= 1.25 x"
+  row "  runs showing another frame first" "${result[$tag-bad]} of $runs" "" "0"
+  row "scale $scale: start dialog shown" "${result[$tag-dialog]} ms" \
+      "$(awk -v d="${result[$tag-dialog]}" -v m="${result[$tag-main]}" 'BEGIN { printf "%.1f ms after the frame", d - m }')" \
+      "<= 251 + 100 ms after"
+done
+if [[ $startup_only == 0 ]]; then
 row "idle, start dialog open (${idle_seconds} s)" "${result[idle_dialog]} %" "of one core" "<= 0.5 %"
 row "idle, game awaiting the player (${idle_seconds} s)" "${result[idle_game]} %" "of one core" "<= 1 %"
+fi
 if [[ $do_game == 1 ]]; then
   row "peak resident memory (VmHWM), whole game" "${result[hwm]} MB" "at start dialog ${result[hwm_start]:-?} MB" "<= 80 MB"
   row "  the game played" "${result[game_result]:-?}" "${result[game_actions]:-?} actions, ${result[game_seconds]:-?} s" ""
