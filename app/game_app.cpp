@@ -167,7 +167,7 @@ QColor GameApp::overlayColour() { return window_->overlayColour(); }
 void GameApp::inactiveSyms() { window_->inactiveSyms(); }
 void GameApp::setPointer(Pointer pointer) { view_->setPointer(pointer); }
 void GameApp::clearSkipNextRender() { window_->flags().SkipNextRender = 0; }
-void GameApp::showStockColumns() { view_->layoutStockColumns(); }
+void GameApp::showStockColumns() { view_->showStockColumns(); }
 void GameApp::designPreview() { window_->designPreview(); }
 void GameApp::setDesignChanged() { window_->flags().DesignChanged = 1; }
 void GameApp::runRenderPass() { window_->RenderPass(game_->state()); }

@@ -25,14 +25,18 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // The single-instance guard first: a second copy ends at once, silently,
-  // before it has touched the screen or the settings.
+  // The single-instance stamp is read first: a second copy ends at once,
+  // silently, before it has touched the screen or the settings. It is written
+  // only once the application object exists, so a start that fails on the
+  // way there (no display: the platform aborts) leaves no stamp behind.
   quarn::QtSettingsStore settings;
-  if (!quarn::InstanceGuard(settings).claim(quarn::localDateTime(QDateTime::currentDateTime()))) return 0;
+  quarn::InstanceGuard guard(settings);
+  if (guard.taken(quarn::localDateTime(QDateTime::currentDateTime()))) return 0;
 
   quarn::choosePlatform();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // only the exit routine ends the program
+  if (!guard.claim(quarn::localDateTime(QDateTime::currentDateTime()))) return 0;
 
   quarn::AppOptions options;
   options.appFolder = QCoreApplication::applicationDirPath();

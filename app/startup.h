@@ -86,10 +86,13 @@ class InstanceGuard {
   // program then ends at once, having written nothing. Otherwise the stamp
   // is written.
   bool claim(const LocalDateTime& now) {
-    const std::string stamp = minuteStamp(now);
-    if (settings_.read("Temporary", "timestamp").value_or("") == stamp) return false;
-    settings_.write("Temporary", "timestamp", stamp);
+    if (taken(now)) return false;
+    settings_.write("Temporary", "timestamp", minuteStamp(now));
     return true;
+  }
+  // Another copy has refreshed the stamp within this minute (nothing is written).
+  bool taken(const LocalDateTime& now) {
+    return settings_.read("Temporary", "timestamp").value_or("") == minuteStamp(now);
   }
   // Timer7: the stamp written again, every second.
   void refresh(const LocalDateTime& now) { settings_.write("Temporary", "timestamp", minuteStamp(now)); }

@@ -48,6 +48,9 @@ void GameController::ComputerZug2() {
     globals.DialogAnswer = ports_.dialogs.askYesNo(text(texts::kGiveUpQuestion));
     if (restarted(epoch)) return;
     if (globals.DialogAnswer == 1) {
+      // Like every other end: the clock stops and the status bar says so.
+      ports_.timers.stop(TimerId::Timer3);
+      setStatus(text(texts::kFinished));
       ports_.score.ScoreDraw(globals.GuestRound == 1);
       ports_.dialogs.setResultHeading(text(texts::kDrawHeading));
       globals.OverlayNext = kOverlayResultDialog;

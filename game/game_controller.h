@@ -36,7 +36,7 @@ struct ProgramValues {
   int DialogAnswer = 0;     // 1 yes, 2 no, 0 none
   int OverlayNext = kOverlayStartDialog;
   int GuestRound = 0;
-  int InputLock = 0;
+  int InputLock = 1;  // no input reaches the board until the first game start releases it
   int FirstStart = 1;
   std::string AppFolder;  // ends with a separator, or empty
 };

@@ -15,6 +15,7 @@ void GameController::ImageMouseDown(int p, MouseButton button) {
   // on an own piece only selects it.
   if (ports_.timers.isActive(TimerId::Timer4) && s_.Board[p] == kHuman) {
     s_.SelectedPoint = p;
+    ports_.view.refreshBoard();  // the ring moves to the selected piece
     return;
   }
   if (showsComputerTurn()) return;
@@ -26,6 +27,7 @@ void GameController::ImageMouseDown(int p, MouseButton button) {
   if (s_.SelectedPoint == kNoPoint) {
     if (s_.Board[p] == kHuman) {
       s_.SelectedPoint = p;  // in the placing phase too
+      ports_.view.refreshBoard();
       return;
     }
     if (!s_.placingPhase()) return;
@@ -109,6 +111,7 @@ void GameController::moveBranch(int p) {
   const unsigned epoch = s_.Epoch;
   if (s_.placingPhase()) {  // a selection made while placing is only cleared
     s_.SelectedPoint = kNoPoint;
+    ports_.view.refreshBoard();
     return;
   }
   const int from = s_.SelectedPoint;
@@ -116,10 +119,13 @@ void GameController::moveBranch(int p) {
     ports_.view.clearDrawings();
     UpdateBoard();
     ports_.dialogs.showMessage(text(texts::kMoveNotAllowed));
-    if (!restarted(epoch)) s_.SelectedPoint = kNoPoint;
+    if (restarted(epoch)) return;
+    s_.SelectedPoint = kNoPoint;
+    ports_.view.refreshBoard();
   };
   if (s_.Board[p] == kHuman) {
     s_.SelectedPoint = p;
+    ports_.view.refreshBoard();
     return;
   }
   if (countPieces(s_.Board, kHuman) == 3) {  // jumping
@@ -142,6 +148,7 @@ void GameController::carryOutPlayerMove(int from, int to) {
   // A selection whose piece is gone would bring a piece from nowhere.
   if (!isPoint(from) || s_.Board[from] != kHuman) {
     s_.SelectedPoint = kNoPoint;
+    ports_.view.refreshBoard();
     return;
   }
   const unsigned epoch = s_.Epoch;

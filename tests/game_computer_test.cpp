@@ -43,6 +43,9 @@ TEST_F(ComputerTurn, GiveUpOfferAcceptedIsADrawWithoutMove) {
   EXPECT_EQ(dialogs.overlays, std::vector<int>{kOverlayResultDialog});
   EXPECT_EQ(log.count(MoveKind::Slide), 0);
   EXPECT_EQ(s().GameOver, 1);
+  // The clock stops and the status bar says the game is over, as at every end.
+  EXPECT_FALSE(time.isActive(TimerId::Timer3));
+  EXPECT_EQ(game.status(), "The game is finished.");
   const std::string status = game.status();
   time.advance(300);  // the prompt refresh consumes GameOver and writes nothing
   EXPECT_EQ(s().GameOver, 0);

@@ -185,6 +185,7 @@ class GameFixture : public ::testing::Test {
     st.ComputerMillsSeen = countMills(st.Board, kComputer);
     st.ComputerBusy = 0;
     st.SelectedPoint = kNoPoint;
+    game.globals.InputLock = 0;  // a game in play: the board takes clicks
   }
 
   void position(std::initializer_list<int> human, std::initializer_list<int> computer) {

@@ -1,6 +1,7 @@
 // The headless driver: its command line, its scripts and its self-play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -153,6 +154,10 @@ TEST(SimTurn, GiveUpAcceptedEndsInADrawWithoutMove) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(lines(r.out).front(), "dialog yesno Do you want to give up?\\nThe game will end in a draw.");
   EXPECT_TRUE(hasLine(r.out, "end draw"));
+  // Like every end, the accepted offer says so in the status bar, before the result counts.
+  const std::vector<std::string> l = lines(r.out);
+  const auto finished = std::find(l.begin(), l.end(), "status The game is finished.");
+  EXPECT_LT(finished, std::find(l.begin(), l.end(), "end draw"));
   EXPECT_EQ(countPrefix(r.out, "slide "), 0);
   EXPECT_EQ(lines(r.out).back(), "board 111100000000000022220000");
 }

@@ -76,6 +76,7 @@ void ImageBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (flat_.isValid()) painter.fillRect(rect(), flat_);
   if (image_ && !image_->isNull()) painter.drawImage(0, 0, *image_);
+  if (paintOver_) paintOver_(painter);
 }
 
 MainWindow::MainWindow(SettingsStore& settings, const QString& assetsDir, bool plain, QWidget* parent)
@@ -165,6 +166,13 @@ void MainWindow::buildWidgets() {
   boardBox_->setGeometry(kBoardBoxLeft, kBoardBoxTop, kBoardBoxWidth, kBoardBoxHeight);
   boardBox_->setImage(&images_.boardBox);
   boardBox_->setFocusPolicy(Qt::StrongFocus);
+  // The selected piece wears the drop ring's ring, except while it is dragged.
+  boardBox_->setPaintOver([this](QPainter& painter) {
+    if (!state_ || !isPoint(state_->SelectedPoint)) return;
+    const bool dragged =
+        state_->SelectedPoint == state_->DragFromPoint && dragTimerRunning_ && dragTimerRunning_();
+    if (!dragged) drawPointRing(painter, state_->SelectedPoint);
+  });
   for (int p = 0; p < 24; ++p) {
     auto* target = new QWidget(boardBox_);
     target->setGeometry(kPointCells[p].x(), kPointCells[p].y(), kCellWidth, kCellHeight);
@@ -374,7 +382,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       } else if (watched == closeSign_) {
         emit closeRequested();
       }
-      return onTitle || watched == minimiseSign_ || watched == closeSign_;
+      // A press on the icon area is taken here, so it does not reach the title bar and start a drag.
+      return onTitle || watched == iconArea_ || watched == minimiseSign_ || watched == closeSign_;
     case QEvent::MouseMove:
       if (titleDragging_ && onTitle && (me->buttons() & Qt::LeftButton)) {
         move(me->globalPosition().toPoint() - titleDrag_);

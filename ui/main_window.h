@@ -27,6 +27,8 @@ class ImageBox : public QWidget {
   void setImage(const QImage* image);  // not owned; nullptr shows only the flat colour
   void setFlatColour(const QColor& c);  // invalid: none
   const QImage* image() const { return image_; }
+  // Drawn over the image at every paint (not into it), so it goes with the next paint.
+  void setPaintOver(std::function<void(QPainter&)> paintOver) { paintOver_ = std::move(paintOver); }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -34,6 +36,7 @@ class ImageBox : public QWidget {
  private:
   const QImage* image_ = nullptr;
   QColor flat_;
+  std::function<void(QPainter&)> paintOver_;
 };
 
 class MainWindow : public QWidget {

@@ -49,7 +49,6 @@ int transparencyAlpha(int percent) { return ((100 - percent) * 255 + 50) / 100; 
 
 Overlay::Overlay(OverlayHost& host, int overlayNext, const QString& resultHeading)
     : QWidget(host.mainWindow()), host_(host), overlayNext_(overlayNext), heading_(resultHeading) {
-  colour_ = host_.overlayColour();
   alpha_ = transparencyAlpha(100);
   timer1_.setSingleShot(true);
   timer1_.setInterval(kTimer1Ms);
@@ -109,7 +108,7 @@ void Overlay::Timer1Tick() {
 void Overlay::paintEvent(QPaintEvent*) {
   if (alpha_ <= 0) return;
   QPainter p(this);
-  QColor c = colour_;
+  QColor c = colour();
   c.setAlpha(alpha_);
   p.fillRect(rect(), c);
 }

@@ -74,7 +74,8 @@ class Overlay : public QWidget {
 
   // The opacity of the layer, 0 (invisible, before Timer1) or 128.
   int alpha() const { return alpha_; }
-  QColor colour() const { return colour_; }
+  // The colour the last rendering pass set, so a design step under the layer recolours it.
+  QColor colour() const { return host_.overlayColour(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -87,7 +88,6 @@ class Overlay : public QWidget {
   OverlayHost& host_;
   int overlayNext_;
   QString heading_;
-  QColor colour_;
   int alpha_ = 0;
   QTimer timer1_;
   QEventLoop loop_;

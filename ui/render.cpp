@@ -430,4 +430,14 @@ QColor inactiveSymColour(const WindowImages& w, int design) {
   return QColor(part(qRed(c)), part(qGreen(c)), part(qBlue(c)));
 }
 
+void drawPointRing(QPainter& painter, int point) {
+  if (point < 0 || point >= 24) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(QColor(64, 208, 64), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(kPointCells[point] + QPoint(20, 20), 35, 35);
+  painter.restore();
+}
+
 }  // namespace quarn::ui

@@ -12,6 +12,8 @@
 
 #include "rules/game_state.h"
 
+class QPainter;
+
 namespace quarn::ui {
 
 // ---- The window's geometry -------------------------------------------------------
@@ -157,6 +159,9 @@ void UpdateBoard(WindowImages& w, RenderFlags& f, GameState& s, bool dragTimerRu
 void renderGUI(WindowImages& w, const DesignPictures& p);
 // The move trail from one point to another, on the board box.
 void DrawMovingLine(WindowImages& w, bool plain, int from, int to);
+// The green ring around a point, in board-box coordinates: the drop ring of a
+// drag and the ring around the selected piece.
+void drawPointRing(QPainter& painter, int point);
 
 // The colour of the bar texts after a question is asked (inactiveSyms).
 QColor inactiveSymColour(const WindowImages& w, int design);

@@ -72,10 +72,7 @@ void WindowView::clearDrawings() {
 void WindowView::drawDropRing(int point) {
   if (point < 0 || point >= 24) return;
   QPainter painter(&window_.images().boardBox);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(QPen(QColor(64, 208, 64), 1));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawEllipse(kPointCells[point] + QPoint(20, 20), 35, 35);
+  drawPointRing(painter, point);
   window_.boardBox()->update();
 }
 
@@ -202,9 +199,13 @@ void WindowView::prepareBoard() {
 }
 
 void WindowView::layoutStockColumns() {
+  showStockColumns();
+  window_.rightFrameLine()->move(10000, window_.rightFrameLine()->y());
+}
+
+void WindowView::showStockColumns() {
   window_.leftColumn()->setGeometry(kLeftColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
   window_.rightColumn()->setGeometry(kStatusBarWidth - 56, kColumnTop, kColumnWidth, kColumnHeight);
-  window_.rightFrameLine()->move(10000, window_.rightFrameLine()->y());
   window_.leftColumn()->show();
   window_.rightColumn()->show();
 }

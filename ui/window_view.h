@@ -48,6 +48,9 @@ class WindowView : public quarn::ViewPort {
   // StartView
   void prepareBoard() override;
   void layoutStockColumns() override;
+  // The columns in their places and shown; the right frame line stays (a game
+  // start takes it away when it lays the columns out).
+  void showStockColumns();
   void prepareDragPiece() override;
   void drawFullStocks(bool firstStart) override;
   void enterGame() override;

@@ -11,11 +11,14 @@
 #   fault_test.sh PATH/TO/quarn pictures
 #     A program folder with a picture missing: the program names the file on
 #     standard error, clears its stamp and ends with status 1.
+#   fault_test.sh PATH/TO/quarn stamp
+#     A start without a display fails and leaves no single-instance stamp; a
+#     running copy killed keeps its minute: the next copy ends at once.
 #
 # Exit 0 pass, 1 fail, 77 skipped.
 set -u
-quarn=${1:?usage: fault_test.sh PATH/TO/quarn kill|pictures}
-mode=${2:?usage: fault_test.sh PATH/TO/quarn kill|pictures}
+quarn=${1:?usage: fault_test.sh PATH/TO/quarn kill|pictures|stamp}
+mode=${2:?usage: fault_test.sh PATH/TO/quarn kill|pictures|stamp}
 program_dir=$(dirname "$quarn")
 # The English edition, whatever the desktop's language.
 unset LANGUAGE LC_ALL LC_MESSAGES
@@ -61,6 +64,43 @@ if [[ $mode == pictures ]]; then
   done
   echo "PASS"
   exit 0
+fi
+# ---- The single-instance stamp -------------------------------------------------------------------
+# A start that fails before the application object exists leaves no stamp; a
+# killed running copy keeps the rest of its minute, and a second copy in that
+# minute ends at once.
+if [[ $mode == stamp ]]; then
+  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb timeout 20 "$quarn" >"$work/game.log" 2>&1
+  status=$?
+  [[ $status -ne 0 && $status -ne 124 ]] || fail "without a display the program ended with status $status"
+  [[ -z $(ini_value timestamp) ]] || fail "the failed start left the stamp $(ini_value timestamp)"
+  echo "without a display: status $status, no stamp"
+
+  for attempt in 1 2; do
+    rm -f "$trace"
+    minute=$(date +%M)
+    QT_QPA_PLATFORM=offscreen QUARN_TRACE=$trace "$quarn" >"$work/game.log" 2>&1 &
+    game_pid=$!
+    for _ in $(seq 500); do grep -q '^dialog start$' "$trace" 2>/dev/null && break; sleep 0.02; done
+    grep -q '^dialog start$' "$trace" || fail "the first copy did not reach its start dialog"
+    stamp=$(ini_value timestamp)
+    [[ -n $stamp ]] || fail "the running copy wrote no stamp"
+    kill -9 "$game_pid"
+    wait "$game_pid" 2>/dev/null
+    game_pid=""
+    started=$(date +%s%N)
+    QT_QPA_PLATFORM=offscreen timeout 20 "$quarn" >"$work/second.log" 2>&1
+    status=$?
+    elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
+    [[ $(date +%M) == "$minute" ]] || { echo "the minute turned during attempt $attempt; again"; continue; }
+    [[ $status -eq 0 ]] || fail "the copy after the killed one ended with status $status"
+    ((elapsed_ms < 3000)) || fail "the copy after the killed one took ${elapsed_ms} ms to end"
+    [[ $(ini_value timestamp) == "$stamp" ]] || fail "the refused copy changed the stamp"
+    echo "after the killed copy: refused in ${elapsed_ms} ms, stamp $stamp kept"
+    echo "PASS"
+    exit 0
+  done
+  fail "the minute turned twice"
 fi
 [[ $mode == kill ]] || { echo "unknown mode $mode"; exit 2; }
 

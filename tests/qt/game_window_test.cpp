@@ -63,6 +63,7 @@ class Session {
     int limit = 1;
     int games = 1;   // started from the start dialog before it is closed
     bool english = true;  // the edition
+    bool plain = false;
     unsigned seed = 7;
     // Instead of the random player: one step a turn; when they are used up
     // the game is abandoned. onStartDialog runs before the start dialog is
@@ -70,6 +71,7 @@ class Session {
     std::vector<std::function<void(Session&)>> steps;
     std::function<bool(Session&, StartDialog&)> onStartDialog;  // true: done, not called again
     std::function<void(Session&)> onOverlay;
+    std::function<void(Session&)> afterStartUp;  // right after start-up, before any event is handled
   };
 
   explicit Session(const Setup& setup) : setup_(setup), rng_(setup.seed) {
@@ -80,6 +82,7 @@ class Session {
     store_.write("Settings", "Limit", std::to_string(setup.limit));
     AppOptions options = testAppOptions(store_, home_, random_, sound_, trace_);
     options.english = setup.english;
+    options.plain = setup.plain;
     app_ = std::make_unique<GameApp>(options);
     // The label over the board, each time it appears, reads as the status bar.
     app_->window().computerLabel()->installEventFilter(&labelWatch_);
@@ -98,6 +101,7 @@ class Session {
   // Start-up, then the player's turns until the program has ended.
   void play() {
     ASSERT_EQ(app_->startUp(), -1);
+    if (setup_.afterStartUp) setup_.afterStartUp(*this);
     QEventLoop loop;
     loop_ = &loop;
     // Every poll arms the next one first, so polls also run inside the modal
@@ -598,6 +602,152 @@ TEST(GameWindow, TheDesignStepEmptiesTheBoardAndClearsTheTrapWatch) {
   Session session(setup);
   session.play();
   EXPECT_TRUE(stepped);
+}
+
+// Between the window appearing and the first game start the board takes no
+// click; a design step in the first start dialog recolours the overlay as the
+// rendering pass does and leaves the right frame line where it is, which only
+// the game start takes away.
+TEST(GameWindow, BeforeTheFirstGame) {
+  Session::Setup setup = playerBegins();
+  bool clicked = false, stepped = false;
+  setup.afterStartUp = [&clicked](Session& x) {
+    EXPECT_EQ(x.game().globals.InputLock, 1);
+    x.click(3);
+    EXPECT_EQ(x.game().state().Board[3], kEmpty);
+    EXPECT_EQ(x.game().state().SelectedPoint, kNoPoint);
+    clicked = true;
+  };
+  setup.onStartDialog = [&stepped](Session& x, StartDialog& d) {
+    ui::Overlay* o = ui::currentOverlay();
+    if (!o) {
+      ADD_FAILURE() << "no overlay under the start dialog";
+      return true;
+    }
+    const QColor before = o->colour();
+    QTest::mousePress(d.designLink(), Qt::LeftButton);
+    QTest::mouseRelease(d.designLink(), Qt::LeftButton);
+    const QColor after = x.window().overlayColour();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(o->colour(), after);
+    // Beside the board the layer shows the new colour at half strength over the new background.
+    const QImage shot = x.window().grab().toImage();
+    const QColor under = x.window().images().canvas.pixelColor(100, 300);
+    const QColor shown = shot.pixelColor(100, 300);
+    EXPECT_NEAR(shown.red(), (after.red() * 128 + under.red() * 127) / 255, 3);
+    EXPECT_NEAR(shown.green(), (after.green() * 128 + under.green() * 127) / 255, 3);
+    EXPECT_NEAR(shown.blue(), (after.blue() * 128 + under.blue() * 127) / 255, 3);
+    EXPECT_EQ(x.window().rightFrameLine()->geometry(), QRect(949, 0, 1, 670));
+    stepped = true;
+    return true;
+  };
+  setup.steps = {[](Session& x) {
+    EXPECT_NE(x.window().rightFrameLine()->x(), 949);  // the game has laid out its columns
+    x.click(3);
+    EXPECT_EQ(x.game().state().Board[3], kHuman);
+  }};
+  Session session(setup);
+  session.play();
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(stepped);
+}
+
+// ---- The selected piece ------------------------------------------------------------
+
+// Pixels of the ring's green on the circle of radius 35 around a point, as the board box shows it now.
+int ringPixels(Session& x, int p) {
+  const QImage shown = x.window().boardBox()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const int cx = kPointCells[p].x + 20, cy = kPointCells[p].y + 20;
+  int n = 0;
+  for (int y = cy - 37; y <= cy + 37; ++y)
+    for (int x2 = cx - 37; x2 <= cx + 37; ++x2) {
+      const int d2 = (x2 - cx) * (x2 - cx) + (y - cy) * (y - cy);
+      if (d2 < 33 * 33 || d2 > 37 * 37 || !shown.rect().contains(x2, y)) continue;
+      if ((shown.pixel(x2, y) & 0xFFFFFF) == 0x40D040) ++n;
+    }
+  return n;
+}
+bool ringAround(Session& x, int p) { return ringPixels(x, p) > 150; }
+bool noRingAround(Session& x, int p) { return ringPixels(x, p) < 20; }
+
+// Placing phase: a click on an own piece selects it and rings it; the next
+// click on an empty point only ends the selection, the one after places.
+void selectWhilePlacing(Session& x) {
+  x.click(3);
+  x.click(3);
+  EXPECT_EQ(x.game().state().SelectedPoint, 3);
+  EXPECT_TRUE(ringAround(x, 3)) << ringPixels(x, 3);
+  int empty = 0;
+  while (x.game().state().Board[empty] != kEmpty) ++empty;
+  x.click(empty);
+  EXPECT_EQ(x.game().state().Board[empty], kEmpty) << "the click after a selection places nothing";
+  EXPECT_TRUE(noRingAround(x, 3)) << ringPixels(x, 3);
+  x.click(empty);
+  EXPECT_EQ(x.game().state().Board[empty], kHuman);
+}
+
+TEST(SelectedPiece, RingedWhilePlacingInBothModes) {
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain mode" : "designed mode");
+    Session::Setup setup = playerBegins();
+    setup.plain = plain;
+    bool played = false;
+    setup.steps = {[&played](Session& x) {
+      selectWhilePlacing(x);
+      played = true;
+    }};
+    Session session(setup);
+    session.play();
+    EXPECT_TRUE(played);
+  }
+}
+
+// Moving phase, on a set position: the ring follows the selection, leaves the
+// piece while it is dragged, comes back when it is let go beside the board and
+// is gone once the piece has moved.
+TEST(SelectedPiece, RingFollowsTheSelectionAndTheDrag) {
+  Session::Setup setup = playerBegins();
+  bool played = false;
+  setup.steps = {[&played](Session& x) {
+    GameState& s = x.game().state();
+    // The player on 1, 2, 6, 11, the computer on 3, 5, 7, 13; 4 (between 1 and 2) is empty.
+    s.Board.fill(kEmpty);
+    for (int p : {1, 2, 6, 11}) s.Board[p] = kHuman;
+    for (int p : {3, 5, 7, 13}) s.Board[p] = kComputer;
+    s.HumanPlaced = 9;
+    s.ComputerPlaced = 9;
+    x.game().UpdateBoard();
+    struct Step {
+      const char* what;
+      std::function<void()> act;
+      int ringed;      // the point with the ring, or -1
+      int unringed;    // a point that must have none
+    };
+    const std::vector<Step> steps = {
+        {"select 1", [&] { x.click(1); }, 1, 2},
+        {"select 2 instead", [&] { x.click(2); }, 2, 1},
+        {"drag 2 lifted", [&] {
+           x.press(pointCentre(2));
+           x.moveTo(pointCentre(2) + QPoint(0, 30));
+           x.app().clock().advance(timerSpec(TimerId::Timer13).intervalMs);
+         }, -1, 2},
+        {"let go beside the board", [&] { x.release(QPoint(60, 640)); }, 2, 1},
+        {"move 2 to 4", [&] { x.click(4); }, -1, 2},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.act();
+      if (step.ringed >= 0) EXPECT_TRUE(ringAround(x, step.ringed)) << ringPixels(x, step.ringed);
+      EXPECT_TRUE(noRingAround(x, step.unringed)) << ringPixels(x, step.unringed);
+    }
+    EXPECT_EQ(s.Board[4], kHuman);
+    EXPECT_EQ(s.SelectedPoint, kNoPoint);
+    EXPECT_TRUE(noRingAround(x, 4));
+    played = true;
+  }};
+  Session session(setup);
+  session.play();
+  EXPECT_TRUE(played);
 }
 
 }  // namespace

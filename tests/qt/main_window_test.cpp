@@ -85,18 +85,30 @@ TEST_F(MainWindowTest, CloseIsOnlyARequest) {
   EXPECT_FALSE(window->isMaximized());
 }
 
-TEST_F(MainWindowTest, TitleDragFollowsTheLeftButtonOnly) {
-  window->move(100, 100);
-  const QPoint start = window->pos();
-  QWidget* title = window->titleBar();
-  mouse(title, QEvent::MouseButtonPress, Qt::RightButton, {200, 10}, Qt::RightButton);
-  mouse(title, QEvent::MouseMove, Qt::NoButton, {230, 30}, Qt::RightButton);
-  mouse(title, QEvent::MouseButtonRelease, Qt::RightButton, {230, 30}, Qt::NoButton);
-  EXPECT_EQ(window->pos(), start);
-  mouse(title, QEvent::MouseButtonPress, Qt::LeftButton, {200, 10}, Qt::LeftButton);
-  mouse(title, QEvent::MouseMove, Qt::NoButton, {230, 30}, Qt::LeftButton);
-  EXPECT_EQ(window->pos(), start + QPoint(30, 20));
-  mouse(title, QEvent::MouseButtonRelease, Qt::LeftButton, {230, 30}, Qt::NoButton);
+// Only the left button on the title bar or the title text moves the window;
+// the icon area inside the title bar does not.
+TEST_F(MainWindowTest, TitleDragFollowsTheLeftButtonOnTheTitleOnly) {
+  struct Case {
+    const char* what;
+    QWidget* widget;
+    Qt::MouseButton button;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"title bar, left", window->titleBar(), Qt::LeftButton, true},
+      {"title text, left", window->titleText(), Qt::LeftButton, true},
+      {"title bar, right", window->titleBar(), Qt::RightButton, false},
+      {"icon area, left", window->iconArea(), Qt::LeftButton, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->move(100, 100);
+    const QPoint start = window->pos();
+    mouse(c.widget, QEvent::MouseButtonPress, c.button, {5, 5}, c.button);
+    mouse(c.widget, QEvent::MouseMove, Qt::NoButton, {35, 25}, c.button);
+    EXPECT_EQ(window->pos(), c.moves ? start + QPoint(30, 20) : start);
+    mouse(c.widget, QEvent::MouseButtonRelease, c.button, {35, 25}, Qt::NoButton);
+  }
 }
 
 TEST_F(MainWindowTest, ReleasingOnTheBarsGivesTheBoardTheKeys) {
