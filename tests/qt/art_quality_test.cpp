@@ -230,51 +230,56 @@ TEST_F(ArtQuality, TheLongTrailBrightensItsPath) {
   }
 }
 
-// The grain size of a patch, in pixels: how far the fine detail (luma less
-// its local mean) runs, on average, before it crosses that mean.
+// The grain size of a patch, in pixels: the lag at which the patch's
+// autocorrelation (luma less the patch mean) falls to one half, along the
+// rows and along the columns, as the geometric mean of the two, so a grain
+// squeezed in either direction by the perspective counts.
 double grainSize(const QImage& img, const QRect& area, const std::function<bool(QPointF)>& keep) {
-  const int w = area.width(), h = area.height(), r = 16;
-  // A summed-area table of the luma around the patch for the local means.
-  const QRect around = area.adjusted(-r, -r, r + 1, r + 1);
-  const int aw = around.width() + 1;
-  std::vector<double> sums(static_cast<size_t>(aw) * (around.height() + 1), 0);
-  for (int y = 0; y < around.height(); ++y)
-    for (int x = 0; x < around.width(); ++x)
-      sums[static_cast<size_t>(y + 1) * aw + x + 1] = luma(img.pixel(around.left() + x, around.top() + y)) +
-                                                       sums[static_cast<size_t>(y) * aw + x + 1] +
-                                                       sums[static_cast<size_t>(y + 1) * aw + x] -
-                                                       sums[static_cast<size_t>(y) * aw + x];
-  auto boxSum = [&](int x0, int y0, int x1, int y1) {  // [x0, x1) x [y0, y1) in `around` coordinates
-    return sums[static_cast<size_t>(y1) * aw + x1] - sums[static_cast<size_t>(y0) * aw + x1] -
-           sums[static_cast<size_t>(y1) * aw + x0] + sums[static_cast<size_t>(y0) * aw + x0];
-  };
-  std::vector<double> detail(static_cast<size_t>(w) * h, 0);
+  const int w = area.width(), h = area.height();
+  // Luma less its mean over the 41 x 41 pixels around (several crystals
+  // wide, so the crystals themselves stay in): the slow cloud and
+  // the light across the slab are no grain.
+  const int r = 20;
+  std::vector<double> value(static_cast<size_t>(w) * h, 0);
   std::vector<char> use(static_cast<size_t>(w) * h, 0);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const int gx = area.left() + x, gy = area.top() + y;
-      const double mean = boxSum(x, y, x + 2 * r + 1, y + 2 * r + 1) / ((2 * r + 1) * (2 * r + 1));
-      detail[static_cast<size_t>(y) * w + x] = luma(img.pixel(gx, gy)) - mean;
-      use[static_cast<size_t>(y) * w + x] = keep(QPointF(gx + 0.5, gy + 0.5));
-    }
-  // The mean run between two crossings of the local mean, along the rows
-  // and along the columns: a pattern drawn twice as large crosses half as often.
-  int pairs = 0, crossings = 0;
-  for (int y = 0; y + 1 < h; ++y)
-    for (int x = 0; x + 1 < w; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
-      for (const size_t j : {i + 1, i + static_cast<size_t>(w)}) {
-        if (!use[i] || !use[j]) continue;
-        ++pairs;
-        crossings += (detail[i] > 0) != (detail[j] > 0);
-      }
+      const int gx = area.left() + x, gy = area.top() + y;
+      use[i] = keep(QPointF(gx + 0.5, gy + 0.5));
+      if (!use[i]) continue;
+      double sum = 0;
+      for (int ky = -r; ky <= r; ++ky)
+        for (int kx = -r; kx <= r; ++kx) sum += luma(img.pixel(gx + kx, gy + ky));
+      value[i] = luma(img.pixel(gx, gy)) - sum / ((2 * r + 1) * (2 * r + 1));
     }
-  return crossings > 0 ? static_cast<double>(pairs) / crossings : 0;
+  auto correlation = [&](int dx, int dy) {
+    double cross = 0, a2 = 0, b2 = 0;
+    for (int y = 0; y + dy < h; ++y)
+      for (int x = 0; x + dx < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x, j = static_cast<size_t>(y + dy) * w + x + dx;
+        if (!use[i] || !use[j]) continue;
+        cross += value[i] * value[j];
+        a2 += value[i] * value[i];
+        b2 += value[j] * value[j];
+      }
+    return a2 > 0 && b2 > 0 ? cross / std::sqrt(a2 * b2) : 0;
+  };
+  auto halfWidth = [&](int dx, int dy) {  // first lag below one half, interpolated
+    double previous = 1;
+    for (int lag = 1; lag < 20; ++lag) {
+      const double c = correlation(dx * lag, dy * lag);
+      if (c < 0.5) return lag - 1 + (previous - 0.5) / (previous - c);
+      previous = c;
+    }
+    return 20.0;
+  };
+  return std::sqrt(halfWidth(1, 0) * halfWidth(0, 1));
 }
 
-// Not reached yet: the granite's grain measures about 0.95 far against near
-// on this slab, where the perspective alone would give about 0.75.
-TEST_F(ArtQuality, DISABLED_TheGranitesGrainShrinksTowardTheFarEdge) {
+// The slab's far edge is about 0.8 as wide on the screen as its near edge
+// and more squeezed still in depth, so its crystals must look smaller there.
+TEST_F(ArtQuality, TheGranitesGrainShrinksTowardTheFarEdge) {
   const QImage img = emptyBoard(10);
   auto clear = [](QPointF p) { return onPlayingField(p) && distanceToLines(p) > 7; };
   const QRect far(kBoardBoxLeft + 150, kBoardBoxTop + 55, 355, 28);

@@ -290,7 +290,7 @@ const std::vector<Design>& designs() {
                  LineStyle::Engraved, {}, true,
                  wood(rgb(236, 222, 196), rgb(228, 212, 182), rgb(208, 188, 154), 1.3f, 0.0f, 0.5f, 93)});
     // 10: rose granite on a dark oak table.
-    d.push_back({10, mat(Surface::Granite, rgb(162, 138, 130), rgb(142, 132, 130), rgb(108, 94, 92), 1.0f, 0, 0.8f, 101),
+    d.push_back({10, mat(Surface::Granite, rgb(162, 138, 130), rgb(142, 132, 130), rgb(108, 94, 92), 0.62f, 0, 0.8f, 101),
                  wood(rgb(68, 50, 37), rgb(58, 42, 31), rgb(40, 28, 20), 0.9f, 0.0f, 0.6f, 102, 130),
                  LineStyle::Engraved, {}, true,
                  wood(rgb(62, 46, 34), rgb(54, 40, 29), rgb(38, 27, 20), 1.2f, 0.0f, 0.5f, 103)});

@@ -89,9 +89,14 @@ Rgb granite(const Material& m, float s, float t) {
   t *= m.scale;
   // Crystals a few units across, each one mineral: pink feldspar (base),
   // grey glassy quartz (second), dark mica (accent) and a few pale ones.
+  // A fine warp frays the crystal outlines, so they meet in ragged
+  // seams rather than the straight edges of paving stones.
   const float jitter = fbm(s * 0.05f, t * 0.05f, m.seed + 1, 2) - 0.5f;
+  const float frayX = fbm(s * 0.45f, t * 0.45f, m.seed + 5, 2) - 0.5f;
+  const float frayY = fbm(s * 0.45f + 31, t * 0.45f, m.seed + 6, 2) - 0.5f;
   float f1, f2;
-  const uint32_t id = cellsWithId(s * 0.13f + jitter, t * 0.13f - jitter, m.seed, f1, f2);
+  const uint32_t id =
+      cellsWithId(s * 0.13f + jitter + 0.55f * frayX, t * 0.13f - jitter + 0.55f * frayY, m.seed, f1, f2);
   const float kind = static_cast<float>(id & 0xFFFF) / 65536.0f;
   const float tone = static_cast<float>((id >> 16) & 0xFF) / 255.0f;
   Rgb c;
@@ -108,6 +113,9 @@ Rgb granite(const Material& m, float s, float t) {
   // Each crystal face is tilted a little: lit on its upper-left side.
   const float tilt = static_cast<float>((id >> 24) & 0xFF) / 255.0f - 0.5f;
   c = c * (1 + 0.06f * tilt);
+  // Mottling inside each crystal: inclusions and cleavage.
+  const float mottle = fbm(s * 0.3f, t * 0.3f, m.seed + 7 + (id & 7u), 2);
+  c = c * (0.95f + 0.1f * mottle);
   // Soft seams where the crystals meet, and a faint cloud over the slab.
   c = c * (1 - 0.1f * (1 - smooth(0.0f, 0.18f, f2 - f1)));
   const float cloud = fbm(s * 0.012f, t * 0.012f, m.seed + 3, 3);
