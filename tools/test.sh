@@ -15,12 +15,12 @@ bash tools/site_ops_test.sh build
 bash tools/sound_listen.sh build  # the sounds as heard on a sound server of its own
 # The tests once more under the sanitizers, the Qt tests offscreen: only the
 # test programs and what they run are built, and the end-to-end tests under
-# Xvfb, which ran above, are left out. Leaks inside fontconfig are
+# Xvfb and the site's tests, which ran above, are left out. Leaks inside fontconfig are
 # suppressed (tools/lsan.supp).
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON -DQUARN_BUILD_GUI=ON >/dev/null
 cmake --build build-asan -j"$jobs" --target quarn_tests quarn_qt_tests quarn-sim quarn
 (cd build-asan && QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$(realpath ../tools/lsan.supp)" \
-  ctest --output-on-failure -j"$jobs" -E '^e2e_')
+  ctest --output-on-failure -j"$jobs" -E '^(e2e_|site_)')
 # The Debian package is made and its contents checked; the fuzzers get a
 # short run (tools/fuzz.sh with RUNS=1000000 for a real campaign).
 bash tools/package.sh build
