@@ -7,17 +7,7 @@ packages=(g++ cmake make pkg-config qt6-base-dev qt6-multimedia-dev libpulse-dev
           pulseaudio pulseaudio-utils locales)
 # The manuals' tests: spelling and the text of the typeset pages.
 packages+=(hunspell hunspell-en-us hunspell-de-de poppler-utils)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [[ $(id -u) -ne 0 ]] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" </dev/null
-fi
+bash "$(dirname "$0")/install_packages.sh" "${packages[@]}"
 
 # The tests start the game in both editions through LANG: the German and the
 # English locale must exist.

@@ -11,17 +11,7 @@ cd "$(dirname "$0")/.."
 build="${1:-build}"
 packages=(nginx-light chromium wrk nodejs openssl curl python3 systemd xvfb xdotool)
 command -v npm >/dev/null || packages+=(npm)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [[ $(id -u) -ne 0 ]] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" </dev/null
-fi
+bash tools/install_packages.sh "${packages[@]}"
 (cd tests/site_ops/browser && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

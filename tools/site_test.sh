@@ -8,17 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 packages=(libboost1.81-dev libqt6sql6-sqlite libqt6sql6-psql postgresql-15 qt6-base-dev libgtest-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [[ $(id -u) -ne 0 ]] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" </dev/null
-fi
+bash tools/install_packages.sh "${packages[@]}"
 
 # The packages are there now, so the site is configured in.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
