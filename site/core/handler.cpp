@@ -79,7 +79,9 @@ std::map<std::string, StaticFile> loadStaticFiles(const std::string& dir, std::v
   for (const auto& [name, file] : files) {
     if (file.contentType != std::string("image/png")) continue;
     const auto [w, h] = pngSize(file.body);
-    const auto known = std::find_if(std::begin(kCaptions), std::end(kCaptions), [&](const Caption& c) { return name == c.file; });
+    const std::string& fileName = name;  // clang 14 cannot capture a structured binding
+    const auto known =
+        std::find_if(std::begin(kCaptions), std::end(kCaptions), [&](const Caption& c) { return fileName == c.file; });
     if (known != std::end(kCaptions)) {
       pictures.push_back(Picture{name, w, h, known->en, known->de});
       continue;
