@@ -20,7 +20,7 @@ bash tools/sound_listen.sh build  # the sounds as heard on a sound server of its
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON -DQUARN_BUILD_GUI=ON >/dev/null
 cmake --build build-asan -j"$jobs" --target quarn_tests quarn_qt_tests quarn-sim quarn
 (cd build-asan && QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$(realpath ../tools/lsan.supp)" \
-  ctest --output-on-failure -j"$jobs" -E '^(e2e_|site_)')
+  ctest --output-on-failure -j"$jobs" -E '^(e2e_|site_|quarn_site_)')
 # The Debian package is made and its contents checked; the fuzzers get a
 # short run (tools/fuzz.sh with RUNS=1000000 for a real campaign).
 bash tools/package.sh build
