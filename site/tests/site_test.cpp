@@ -18,10 +18,10 @@
 #include <set>
 #include <thread>
 
-#include "game/random.h"
+#include "base/random.h"
 #include "game/rank_request.h"
 #include "game/result_logic.h"
-#include "game/settings.h"
+#include "base/settings.h"
 #include "site/core/options.h"
 #include "site/qt_store.h"
 #include "site/tests/site_harness.h"
