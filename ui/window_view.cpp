@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include "ui/qt_geometry.h"
+
 namespace quarn::ui {
 
 namespace {
@@ -79,7 +81,7 @@ void WindowView::drawDropRing(int point) {
 void WindowView::paintBackgroundOver(int point, int width, int height) {
   if (point < 0 || point >= 24) return;
   WindowImages& w = window_.images();
-  const QPoint c = kPointCells[point];
+  const QPoint c = cellCorner(point);
   if (boardBackground_.isNull()) {
     ui::paintBackgroundOver(w, point, width, height);
   } else {
@@ -101,7 +103,7 @@ void WindowView::refreshBoard() { window_.boardBox()->repaint(); }
 void WindowView::showPieceControl(PointValue side, int index, int point, int size) {
   QWidget* c = window_.pieceControl(side, index);
   if (!c || point < 0 || point >= 24) return;
-  c->move(kPointCells[point]);
+  c->move(cellCorner(point));
   if (size > 0) c->resize(size, size);
   c->show();
   c->raise();
@@ -109,7 +111,7 @@ void WindowView::showPieceControl(PointValue side, int index, int point, int siz
 
 void WindowView::movePieceControl(PointValue side, int index, int point) {
   QWidget* c = window_.pieceControl(side, index);
-  if (c && point >= 0 && point < 24) c->move(kPointCells[point]);
+  if (c && point >= 0 && point < 24) c->move(cellCorner(point));
 }
 
 void WindowView::hidePieceControl(PointValue side, int index) {
@@ -149,7 +151,7 @@ void WindowView::hideStocks() {
 void WindowView::layoutStockHandles() {
   for (int k = 0; k < 9; ++k) {
     QWidget* h = window_.stockHandle(k);
-    h->move(7, 12 + 50 * k);
+    h->move(kStockHandleLeft, stockHandleTop(k));
     h->show();
     h->raise();
   }
@@ -161,7 +163,7 @@ void WindowView::hideStockHandle(int k) {
 
 void WindowView::moveFloatingPiece(int x, int y) {
   QWidget* box = window_.floatingPiece();
-  const int size = window_.plain() ? kStockPieceSize : 50;
+  const int size = window_.plain() ? kStockPieceSize : kFloatingPieceSize;
   QImage picture(size, size, QImage::Format_RGB32);
   const WindowImages& w = window_.images();
   QPainter painter(&picture);
@@ -171,9 +173,8 @@ void WindowView::moveFloatingPiece(int x, int y) {
     painter.drawImage(0, 0, dragPicture_);
   } else {
     // What lies beneath the box: the board box's picture over the board box, else the window's.
-    const QRect boardRect(kBoardBoxLeft, kBoardBoxTop, kBoardBoxWidth, kBoardBoxHeight);
     painter.drawImage(0, 0, w.canvas, x, y, size, size);
-    if (boardRect.contains(x, y)) painter.drawImage(0, 0, w.boardBox, x - kBoardBoxLeft, y - kBoardBoxTop, size, size);
+    if (kBoardBoxRect.contains(x, y)) painter.drawImage(0, 0, w.boardBox, x - kBoardBoxLeft, y - kBoardBoxTop, size, size);
     painter.drawImage(0, 0, keyedDragPicture_);
   }
   painter.end();
@@ -205,7 +206,7 @@ void WindowView::layoutStockColumns() {
 
 void WindowView::showStockColumns() {
   window_.leftColumn()->setGeometry(kLeftColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
-  window_.rightColumn()->setGeometry(kStatusBarWidth - 56, kColumnTop, kColumnWidth, kColumnHeight);
+  window_.rightColumn()->setGeometry(kRightColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
   window_.leftColumn()->show();
   window_.rightColumn()->show();
 }
@@ -214,7 +215,8 @@ void WindowView::prepareDragPiece() {
   window_.ensurePictures();
   dragPicture_ = dragPieceFor(window_.pictures(), color());
   keyedDragPicture_ = keyedPicture(dragPicture_);
-  window_.floatingPiece()->resize(window_.plain() ? kStockPieceSize : 50, window_.plain() ? kStockPieceSize : 50);
+  const int size = window_.plain() ? kStockPieceSize : kFloatingPieceSize;
+  window_.floatingPiece()->resize(size, size);
 }
 
 void WindowView::drawFullStocks(bool firstStart) {
@@ -237,7 +239,7 @@ void WindowView::refreshStocks() {
 
 void WindowView::finishStart(bool firstStart) {
   if (firstStart) return;
-  window_.rightColumn()->move(kStatusBarWidth - 56, kColumnTop);
+  window_.rightColumn()->move(kRightColumnLeft, kColumnTop);
   window_.RenderPass(state_());
 }
 
