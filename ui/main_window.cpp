@@ -249,7 +249,9 @@ void MainWindow::showImages() {
 void MainWindow::RenderPass(GameState& s) {
   ensurePictures();
   const bool dragging = dragTimerRunning_ ? dragTimerRunning_() : false;
+  if (!flags_.SkipNextRender) emptyBoardOnDesignChange(flags_, s);
   const PassResult r = ui::RenderPass(images_, pictures_, flags_, s, color(), dragging);
+  clearPassMarks(r, flags_, s);
   if (r == PassResult::Full) {
     const int emptied = kPiecesPerSide - s.HumanPlaced;
     if (emptied >= 0 && emptied < 9) stockHandles_[emptied]->hide();
@@ -265,7 +267,8 @@ void MainWindow::RenderBoardCache() {
 }
 
 void MainWindow::UpdateBoard(GameState& s, bool dragTimerRunning) {
-  ui::UpdateBoard(images_, flags_, s, dragTimerRunning);
+  emptyBoardOnDesignChange(flags_, s);
+  ui::UpdateBoard(images_, s, dragTimerRunning);
   boardBox_->update();
 }
 

@@ -2,7 +2,6 @@
 // tests keep a literal pixel-by-pixel version of each rule beside it.
 #include "ui/render.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
 
@@ -21,35 +20,6 @@ const std::array<QPoint, 24> kTrailAnchors{{
 }};
 
 namespace {
-
-struct DesignRow {
-  int design;
-  char boardSet, stockSet, stockSetPlain, dragSet;
-  QRgb titleText, frameLine, computerLabel;
-};
-
-constexpr QRgb kDarkText = 0xFF181818;   // 24, 24, 24
-constexpr QRgb kLightText = 0xFFF8F8F2;  // 248, 248, 242
-constexpr QRgb kFrame = 0xFF404040;      // 64, 64, 64
-
-constexpr std::array<DesignRow, 10> kDesignTable{{
-    {0, 'A', 'P', 'P', 'U', kDarkText, kFrame, 0xFF202020},
-    {1, 'A', 'Q', 'Q', 'U', kLightText, 0xFF202020, 0xFFFFFFFF},
-    {3, 'A', 'Q', 'Q', 'U', kLightText, kFrame, 0xFFFFFFFF},
-    {4, 'B', 'R', 'R', 'T', kLightText, kFrame, 0xFFFFFFFF},
-    {5, 'C', 'S', 'S', 'V', kLightText, kFrame, 0xFFFFFFFF},
-    {6, 'B', 'T', 'R', 'T', kLightText, kFrame, 0xFFFFFFFF},
-    {7, 'A', 'Q', 'Q', 'U', kLightText, kFrame, 0xFFFFFFFF},
-    {8, 'A', 'Q', 'Q', 'U', kLightText, kFrame, 0xFFFFFFFF},
-    {9, 'A', 'P', 'P', 'U', kDarkText, kFrame, 0xFFFFFFFF},
-    {10, 'A', 'P', 'P', 'U', kLightText, kFrame, 0xFFFFFFFF},
-}};
-
-const DesignRow& rowOf(int design) {
-  for (const DesignRow& r : kDesignTable)
-    if (r.design == design) return r;
-  return kDesignTable[2];  // design 3, the default
-}
 
 // Colour arithmetic on one part, as tables.
 struct Tables {
@@ -78,18 +48,6 @@ inline QRgb mapParts(QRgb c, const std::array<quint8, 256>& t) {
 inline QRgb* row(QImage& img, int y) { return reinterpret_cast<QRgb*>(img.scanLine(y)); }
 inline const QRgb* row(const QImage& img, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y)); }
 
-// A picture in the given size and format; a missing or odd-sized file is
-// padded with black so the drawing code never reads outside a picture.
-QImage normalised(const QImage& img, int w, int h) {
-  QImage out(w, h, QImage::Format_RGB32);
-  out.fill(Qt::black);
-  if (img.isNull()) return out;
-  QImage src = img.convertToFormat(QImage::Format_RGB32);
-  const int cw = std::min(w, src.width()), ch = std::min(h, src.height());
-  for (int y = 0; y < ch; ++y) std::copy_n(row(std::as_const(src), y), cw, row(out, y));
-  return out;
-}
-
 // Copies a rectangle of src at (sx, sy) into dst at (dx, dy), clipped to both.
 void blit(const QImage& src, int sx, int sy, QImage& dst, int dx, int dy, int w, int h) {
   if (sx < 0) { dx -= sx; w += sx; sx = 0; }
@@ -103,14 +61,13 @@ void blit(const QImage& src, int sx, int sy, QImage& dst, int dx, int dy, int w,
 }
 
 void drawStock(QImage& column, const QImage& columnBackground, const QImage& canvas, int canvasLeft,
-               const QImage& piece, bool plain, int pieces, int emptySlot, int* painted) {
+               const QImage& piece, bool plain, int pieces, int emptySlot) {
   column = columnBackground.copy();
   int y = 15;
   const QRgb key = row(piece, 0)[0];  // the colour at (5, y) right after painting
   const Tables& t = tables();
   for (int k = 0; k < pieces; ++k, y += 50) {
     if (k == emptySlot) continue;
-    ++*painted;
     for (int py = 0; py < kStockPieceSize && y + py < column.height(); ++py) {
       const QRgb* src = row(piece, py);
       QRgb* dst = row(column, y + py) + 5;
@@ -135,50 +92,6 @@ WindowImages::WindowImages() {
       img = QImage(kCellWidth, kCellHeight, QImage::Format_RGB32);
       img.fill(Qt::black);
     }
-}
-
-bool isDesign(int design) { return std::find(kDesigns.begin(), kDesigns.end(), design) != kDesigns.end(); }
-
-DesignColours designColours(int design, bool plain) {
-  const DesignRow& r = rowOf(design);
-  DesignColours c;
-  c.titleText = QColor::fromRgb(r.titleText);
-  c.frameLine = QColor::fromRgb(r.frameLine);
-  c.computerLabel = QColor::fromRgb(r.computerLabel);
-  c.boardSet = r.boardSet;
-  c.stockSet = plain ? r.stockSetPlain : r.stockSet;
-  c.dragSet = r.dragSet;
-  return c;
-}
-
-bool loadDesignPictures(const QString& assetsDir, int design, bool plain, DesignPictures& out,
-                        QString* missingFile) {
-  const DesignColours c = designColours(design, plain);
-  const int d = rowOf(design).design;
-  bool ok = true;
-  auto load = [&](const QString& relative, int w, int h) {
-    const QString path = assetsDir + QLatin1Char('/') + relative;
-    QImage img(path);
-    if (img.isNull()) {
-      if (ok && missingFile) *missingFile = QFileInfo(path).absoluteFilePath();
-      ok = false;
-    }
-    return normalised(img, w, h);
-  };
-  const QString designDir = QStringLiteral("design%1/").arg(d);
-  auto pieces = [](char set, const char* colour) {
-    return QStringLiteral("pieces/%1_%2.png").arg(QLatin1Char(set)).arg(QLatin1String(colour));
-  };
-  out.design = d;
-  out.background = load(designDir + QStringLiteral("background.png"), kBackgroundWidth, kBackgroundHeight);
-  out.bar = load(designDir + QStringLiteral("bar.png"), kBackgroundWidth, kBarStripHeight);
-  out.boardBlack = load(pieces(c.boardSet, "black"), kBoardPieceWidth, kBoardPieceHeight);
-  out.boardWhite = load(pieces(c.boardSet, "white"), kBoardPieceWidth, kBoardPieceHeight);
-  out.stockBlack = load(pieces(c.stockSet, "black"), kStockPieceSize, kStockPieceSize);
-  out.stockWhite = load(pieces(c.stockSet, "white"), kStockPieceSize, kStockPieceSize);
-  out.dragBlack = load(pieces(c.dragSet, "black"), kStockPieceSize, kStockPieceSize);
-  out.dragWhite = load(pieces(c.dragSet, "white"), kStockPieceSize, kStockPieceSize);
-  return ok;
 }
 
 QRgb darkenBy11(QRgb c) { return mapParts(c, tables().div11); }
@@ -237,19 +150,17 @@ void renderColumns(WindowImages& w, const DesignPictures& p, const RenderFlags& 
 
 void drawHumanStock(WindowImages& w, const DesignPictures& p, const RenderFlags& f, int color, int pieces,
                     int emptySlot) {
-  int painted = 0;
   drawStock(w.leftColumn, w.leftColumnBackground, w.canvas, 0, stockPieceFor(p, color, kHuman), f.plain, pieces,
-            emptySlot, &painted);
+            emptySlot);
 }
 
 void drawComputerStock(WindowImages& w, const DesignPictures& p, RenderFlags& f, int color, int pieces) {
-  int painted = 0;
   drawStock(w.rightColumn, w.rightColumnBackground, w.canvas, kRightColumnLeft, stockPieceFor(p, color, kComputer),
-            f.plain, pieces, -1, &painted);
-  if (painted > 0) f.StockDrawnColor = color;
+            f.plain, pieces, -1);
+  if (pieces > 0) f.StockDrawnColor = color;
 }
 
-PassResult RenderPass(WindowImages& w, const DesignPictures& p, RenderFlags& f, GameState& s, int color,
+PassResult RenderPass(WindowImages& w, const DesignPictures& p, RenderFlags& f, const GameState& s, int color,
                       bool dragTimerRunning) {
   if (f.SkipNextRender) {
     f.SkipNextRender = 0;
@@ -257,16 +168,18 @@ PassResult RenderPass(WindowImages& w, const DesignPictures& p, RenderFlags& f, 
   }
   paintBackground(w, p);
   restoreBoardBox(w);
-  UpdateBoard(w, f, s, dragTimerRunning);
-  if (f.LayoutFrozen) return PassResult::BoardOnly;
-  if (s.QuitEarly) {
-    s.QuitEarly = 0;
-    return PassResult::BoardOnly;
-  }
+  UpdateBoard(w, s, dragTimerRunning);
+  if (f.LayoutFrozen || s.QuitEarly) return PassResult::BoardOnly;
   renderColumns(w, p, f);
   drawHumanStock(w, p, f, color, kPiecesPerSide - s.HumanPlaced);
   drawComputerStock(w, p, f, color, kPiecesPerSide - s.ComputerPlaced);
   return PassResult::Full;
+}
+
+void clearPassMarks(PassResult r, const RenderFlags& f, GameState& s) {
+  if (r == PassResult::Skipped) return;
+  s.AnimFromPoint = kNone;
+  if (!f.LayoutFrozen) s.QuitEarly = 0;
 }
 
 void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color) {
@@ -321,11 +234,14 @@ void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color) {
   }
 }
 
-void UpdateBoard(WindowImages& w, RenderFlags& f, GameState& s, bool dragTimerRunning) {
+void emptyBoardOnDesignChange(RenderFlags& f, GameState& s) {
   if (f.DesignChanged) {
     s.Board.fill(kEmpty);
     f.DesignChanged = 0;
   }
+}
+
+void UpdateBoard(WindowImages& w, const GameState& s, bool dragTimerRunning) {
   for (int i = 0; i < 24; ++i) {
     if (i == s.AnimFromPoint || (i == s.DragFromPoint && dragTimerRunning)) continue;
     const PointValue v = s.Board[i];
@@ -333,7 +249,6 @@ void UpdateBoard(WindowImages& w, RenderFlags& f, GameState& s, bool dragTimerRu
     const QImage& pic = v == kHuman ? w.Cache_S[i] : w.Cache_W[i];
     blit(pic, 0, 0, w.boardBox, kPointCells[i].x(), kPointCells[i].y(), kCellWidth, kCellHeight);
   }
-  s.AnimFromPoint = kNone;
 }
 
 void renderGUI(WindowImages& w, const DesignPictures& p) {
