@@ -321,11 +321,7 @@ void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color) {
   }
 }
 
-void UpdateBoard(WindowImages& w, RenderFlags& f, GameState& s, bool dragTimerRunning) {
-  if (f.DesignChanged) {
-    s.Board.fill(kEmpty);
-    f.DesignChanged = 0;
-  }
+void UpdateBoard(WindowImages& w, RenderFlags&, GameState& s, bool dragTimerRunning) {
   for (int i = 0; i < 24; ++i) {
     if (i == s.AnimFromPoint || (i == s.DragFromPoint && dragTimerRunning)) continue;
     const PointValue v = s.Board[i];

@@ -86,7 +86,6 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
 struct RenderFlags {
   int SkipNextRender = 0;
   int LayoutFrozen = 0;
-  int DesignChanged = 0;
   int StockDrawnColor = -1;
   bool plain = false;
 };
