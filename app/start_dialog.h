@@ -1,8 +1,9 @@
 // The start dialog: the program's home between games. From it the player
 // starts a game, chooses colour, level, design, sound, guest play and the
 // 50-move limit, opens the manual and the web pages, or closes the program.
-// What the choices write is StartChoices (game/start_choices.h); this is the
-// window around it.
+// What the choices write is StartChoices (game/start_choices.h), what start,
+// design step and close do is the between-games flow's (game/dialog_flow.h);
+// this is the window around them.
 #pragma once
 
 #include <QDialog>
@@ -65,7 +66,13 @@ class StartDialog : public QDialog {
   void reject() override {}  // Esc is the close action; nothing else closes the dialog
 
  private:
+  // The controls, by area of the dialog.
   void build();
+  void buildHeader();
+  void buildLinks();
+  void buildChoices();
+  void buildFooter();
+  QString text(const TextPair& pair) const;  // in the edition's language
   void fullPass();  // Timer1
   void warmUp();    // Timer2
   void withBusyPointer(const std::function<void()>& work);
@@ -97,10 +104,5 @@ void showStartDialog(DialogHost& host);
 
 // The open start dialog, or null.
 StartDialog* openStartDialog();
-
-// The close action of a start dialog that is not shown: its choices loaded
-// from the settings are written back, then the exit routine runs (the result
-// dialog's restart after a change of screen).
-void startDialogCloseAction(DialogHost& host);
 
 }  // namespace quarn

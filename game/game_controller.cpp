@@ -31,6 +31,7 @@ GameController::GameController(const Ports& ports) : ports_(ports) {
 void GameController::setStatus(std::string_view text) {
   Label3_ = std::string(text);
   ports_.view.setStatus(Label3_);
+  if (ports_.observer) ports_.observer->statusSet(Label3_);
 }
 
 bool GameController::showsComputerTurn() const {
@@ -83,6 +84,7 @@ void GameController::Timer1Routine() {
 
 void GameController::Start(MouseButton button, bool guestTicked) {
   if (button != MouseButton::Left) return;
+  if (ports_.observer) ports_.observer->gameStarting();
   ++s_.Epoch;
   const unsigned epoch = s_.Epoch;
   ViewPort& view = ports_.view;
@@ -142,6 +144,7 @@ void GameController::Start(MouseButton button, bool guestTicked) {
   ResetGiveUpCnt(s_);
   view.refreshStocks();
   view.finishStart(firstStart);
+  if (ports_.observer) ports_.observer->gameStarted();
   restartTimer(TimerId::Timer9);
 }
 

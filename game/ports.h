@@ -210,8 +210,8 @@ inline constexpr int kOverlayResultDialog = 7;
 class DialogPort {
  public:
   virtual ~DialogPort() = default;
-  // The yes/no dialog, modal. Returns the DialogAnswer: 1 yes, 2 no (also
-  // for any other way of closing it).
+  // The yes/no dialog, modal. Returns the answer: 1 yes, 2 no (also for any
+  // other way of closing it); the caller keeps it in DialogAnswer.
   virtual int askYesNo(const std::string& question) = 0;
   // The message dialog with only its "Ok" button, modal.
   virtual void showMessage(const std::string& text) = 0;
@@ -271,11 +271,21 @@ struct MoveRecord {
   int to;    // the destination of a move, else kNoPoint
 };
 
+// What happens in the game and between games, as it happens: the trace
+// printer (game/trace.h) of both programs is one.
 class GameObserver {
  public:
   virtual ~GameObserver() = default;
   virtual void moved(const MoveRecord& move) = 0;
   virtual void computerTurnEnded() = 0;
+  // The status line was set (also to the text it already shows).
+  virtual void statusSet(const std::string& /*text*/) {}
+  // A game start begins (the finished game's board is left behind), and it
+  // is done (the new game's first turn has been taken).
+  virtual void gameStarting() {}
+  virtual void gameStarted() {}
+  // A modal window opens: yesno, message, result or start, with its text.
+  virtual void dialogOpened(const std::string& /*kind*/, const std::string& /*text*/) {}
 };
 
 // ---- All of them ------------------------------------------------------------------------

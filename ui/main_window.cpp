@@ -259,7 +259,6 @@ void MainWindow::showImages() {
 void MainWindow::RenderPass(GameState& s) {
   ensurePictures();
   const bool dragging = dragTimerRunning_ ? dragTimerRunning_() : false;
-  if (!flags_.SkipNextRender) emptyBoardOnDesignChange(flags_, s);
   const PassResult r = ui::RenderPass(images_, pictures_, flags_, s, color(), dragging);
   clearPassMarks(r, flags_, s);
   if (r == PassResult::Full) {
@@ -276,8 +275,7 @@ void MainWindow::RenderBoardCache() {
   boardBox_->update();
 }
 
-void MainWindow::UpdateBoard(GameState& s, bool dragTimerRunning) {
-  emptyBoardOnDesignChange(flags_, s);
+void MainWindow::UpdateBoard(const GameState& s, bool dragTimerRunning) {
   ui::UpdateBoard(images_, s, dragTimerRunning);
   boardBox_->update();
 }

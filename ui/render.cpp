@@ -291,13 +291,6 @@ void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color) {
   }
 }
 
-void emptyBoardOnDesignChange(RenderFlags& f, GameState& s) {
-  if (f.DesignChanged) {
-    s.Board.fill(kEmpty);
-    f.DesignChanged = 0;
-  }
-}
-
 void UpdateBoard(WindowImages& w, const GameState& s, bool dragTimerRunning) {
   for (int i = 0; i < 24; ++i) {
     if (i == s.AnimFromPoint || (i == s.DragFromPoint && dragTimerRunning)) continue;

@@ -53,7 +53,6 @@ extern const std::array<QPoint, 24> kTrailAnchors;
 struct RenderFlags {
   int SkipNextRender = 0;
   int LayoutFrozen = 0;
-  int DesignChanged = 0;
   int StockDrawnColor = -1;
   bool plain = false;
 };
@@ -143,8 +142,6 @@ void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color);
 // The pieces of Board from the cache onto the board box; never erases. The
 // piece on AnimFromPoint, and the dragged one while the drag timer runs, are left out.
 void UpdateBoard(WindowImages& w, const GameState& s, bool dragTimerRunning);
-// A design change empties the board before the next drawing of the pieces.
-void emptyBoardOnDesignChange(RenderFlags& f, GameState& s);
 // Title bar and status bar for the design, with their dark edges; sets the overlay colour.
 void renderGUI(WindowImages& w, const DesignPictures& p);
 // The move trail from one point to another, on the board box.

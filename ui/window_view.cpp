@@ -61,9 +61,11 @@ void WindowView::bringToFront() {
 
 // ---- Board -----------------------------------------------------------------------------
 
-void WindowView::drawPieces(const GameState&) {
-  // The controller's own state: a design change empties its Board here.
-  window_.UpdateBoard(state_(), dragTimerRunning_ ? dragTimerRunning_() : false);
+void WindowView::drawPieces(const GameState& state) {
+  // The renderer clears AnimFromPoint of what it draws; the controller clears
+  // its own after this call, so the renderer draws from a copy.
+  GameState drawn = state;
+  window_.UpdateBoard(drawn, dragTimerRunning_ ? dragTimerRunning_() : false);
 }
 
 void WindowView::clearDrawings() {

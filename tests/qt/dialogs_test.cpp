@@ -46,7 +46,21 @@ class HookedView : public testing::FakeView {
   void enterGame() override {
     if (onEnterGame) onEnterGame();
   }
+  void inactiveSyms() override {
+    if (calls) calls->push_back("inactiveSyms");
+  }
   std::function<void()> onEnterGame;
+  std::vector<std::string>* calls = nullptr;
+};
+
+// The sound port; whether the player can run is the host's to say.
+class HostSound : public testing::FakeSound {
+ public:
+  explicit HostSound(const bool& available) : available_(available) {}
+  bool playerAvailable() override { return available_; }
+
+ private:
+  const bool& available_;
 };
 
 class FakeHost : public DialogHost {
@@ -55,6 +69,8 @@ class FakeHost : public DialogHost {
     clock.setSink(&controller);
     timeSource.t = &clock;
     controller.globals.AppFolder = QUARN_PROGRAM_DIR "/";
+    flow_.setGame(controller);
+    view.calls = &calls;
     window.resize(950, 670);
     window.move(100, 50);
     titleSign = new CountingWindow;
@@ -65,27 +81,30 @@ class FakeHost : public DialogHost {
 
   QWidget* mainWindow() override { return &window; }
   GameController& game() override { return controller; }
+  DialogFlow& flow() override { return flow_; }
   SettingsStore& settings() override { return store; }
-  TimeSource& time() override { return timeSource; }
   void open(const std::string& target) override { opened.push_back(target); }
-  void exitProgram() override { calls.push_back("exitProgram"); }
+  bool programEnded() override { return false; }
   bool soundPlayerAvailable() override { return playerAvailable; }
   void warmUpSoundPlayer() override { calls.push_back("warmUp"); }
   QColor overlayColour() override { return {90, 60, 40}; }
-  void inactiveSyms() override { calls.push_back("inactiveSyms"); }
   void setPointer(Pointer) override {}
   void clearSkipNextRender() override { calls.push_back("clearSkipNextRender"); }
   void showStockColumns() override { calls.push_back("showStockColumns"); }
   void designPreview() override { calls.push_back("designPreview"); }
-  void setDesignChanged() override { calls.push_back("setDesignChanged"); }
+  // Notes whether the pass finds pieces on the board and whether it is to stop after the board.
   void runRenderPass() override {
-    calls.push_back(controller.state().QuitEarly ? "runRenderPass quitEarly" : "runRenderPass");
+    const GameState& s = controller.state();
+    const bool empty = std::count(s.Board.begin(), s.Board.end(), kEmpty) == kPoints;
+    calls.push_back(std::string(s.QuitEarly ? "runRenderPass quitEarly" : "runRenderPass") + (empty ? "" : " pieces"));
     controller.state().QuitEarly = 0;
   }
   void setComputerLabelColour(const QColor& c) override { calls.push_back("label " + c.name().toStdString()); }
   void showResultDialog(const QString& heading, int headingY) override {
     results.push_back(heading.toStdString() + " @" + std::to_string(headingY));
   }
+  bool screenChanged() override { return false; }
+  void prepareRestart() override {}
 
   int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
 
@@ -108,13 +127,14 @@ class FakeHost : public DialogHost {
   ScriptedRandom rnd{{}, 7};
   HookedView view;
   QtDialogs dialogs{*this};
-  testing::FakeSound sound;
+  bool playerAvailable = true;
+  HostSound sound{playerAvailable};
   testing::FakeScore score;
   testing::FakeDesktop desktop;
   testing::FakeProgram program;
   testing::ScriptedStrategy strategy;
-  GameController controller{Ports{view, clock, clock, rnd, store, dialogs, sound, score, desktop, program, strategy}};
-  bool playerAvailable = true;
+  DialogFlow flow_{dialogs, view, timeSource, store, sound, program};
+  GameController controller{Ports{view, clock, clock, rnd, store, flow_, sound, score, desktop, program, strategy}};
   std::vector<std::string> opened, calls, results;
 };
 
@@ -229,6 +249,7 @@ TEST_F(DialogsTest, DesignStepPreviewsAndDelaysTheFullPass) {
   host.store.write("Settings", "Design", "10");
   host.controller.state().TrapWatch = 1;
   host.controller.state().HumanPlaced = 4;
+  host.controller.state().Board[3] = kHuman;
   StartDialog d(host);
   d.show();
   host.calls.clear();
@@ -236,8 +257,9 @@ TEST_F(DialogsTest, DesignStepPreviewsAndDelaysTheFullPass) {
   EXPECT_EQ(setting("Design"), "0");
   EXPECT_EQ(host.controller.state().TrapWatch, 0);
   EXPECT_EQ(host.controller.state().HumanPlaced, 0);
+  // The board is empty by the time the pass draws it, and the pass stops after the board.
   const std::vector<std::string> expected{"clearSkipNextRender", "showStockColumns", "designPreview",
-                                          "setDesignChanged",    "runRenderPass quitEarly", "label #202020"};
+                                          "runRenderPass quitEarly", "label #202020"};
   EXPECT_EQ(host.calls, expected);
   EXPECT_TRUE(d.fullPassPending());
   QTest::qWait(1000);
@@ -295,7 +317,7 @@ TEST_F(DialogsTest, CloseLinkAndEscapeWriteTheChoicesAndExit) {
     else
       QTest::mouseClick(d.closeLink(), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(host.count("exitProgram"), 1);
+    EXPECT_EQ(host.program.exits, escape ? 2 : 1);
     EXPECT_EQ(setting("Sound"), "0");
     EXPECT_EQ(setting("Color_auto"), "1");
     EXPECT_EQ(setting("Level"), "2");
@@ -365,11 +387,11 @@ TEST_F(DialogsTest, OverlaySwallowsTheMainWindowsInputAndOpensTheStartDialog) {
     checked = true;
     QTest::keyClick(d, Qt::Key_Escape);  // closes the program
   });
-  ui::firstOverlay(host);
+  host.flow_.firstOverlay();
   EXPECT_TRUE(checked);
   EXPECT_EQ(host.controller.globals.OverlayNext, kOverlayStartDialog);
   EXPECT_EQ(ui::currentOverlay(), nullptr);
-  EXPECT_EQ(host.count("exitProgram"), 1);
+  EXPECT_EQ(host.program.exits, 1);
   // Afterwards the main window takes input again.
   QTest::keyClick(&host.window, Qt::Key_Escape);
   EXPECT_EQ(host.window.keys, 1);
@@ -381,12 +403,12 @@ TEST_F(DialogsTest, AGameStartedFromTheOverlaysStartDialogRunsWithTheLayersHidde
   host.store.write("Settings", "Color", "0");
   bool dialogHidden = false, overlayHidden = false;
   host.view.onEnterGame = [&] {
-    ui::hideDialogLayers();
+    host.dialogs.hideLayers();
     dialogHidden = openStartDialog() && !openStartDialog()->isVisible();
     overlayHidden = ui::currentOverlay() && !ui::currentOverlay()->isVisible();
   };
   whenModal<StartDialog>([](StartDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
-  ui::firstOverlay(host);
+  host.flow_.firstOverlay();
   EXPECT_TRUE(dialogHidden);
   EXPECT_TRUE(overlayHidden);
   EXPECT_EQ(ui::currentOverlay(), nullptr);
@@ -410,11 +432,13 @@ TEST_F(DialogsTest, OverlayOpensTheResultDialogWithTheGuestLine) {
     host.results.clear();
     host.timeSource.waited.clear();
     host.controller.globals.GuestRound = k.guest;
-    host.dialogs.setResultHeading(k.english ? "Congratulations, you won this game!"
-                                            : "Herzlichen Glückwunsch, Sie haben dieses Spiel gewonnen!");
-    host.dialogs.showEndOverlay(kOverlayResultDialog);
+    host.flow_.setResultHeading(k.english ? "Congratulations, you won this game!"
+                                          : "Herzlichen Glückwunsch, Sie haben dieses Spiel gewonnen!");
+    whenModal<StartDialog>([](StartDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    host.flow_.showEndOverlay(kOverlayResultDialog);
     EXPECT_EQ(host.results, std::vector<std::string>{k.result});
-    EXPECT_EQ(host.timeSource.waited, std::vector<int>{700});
+    // Before the result dialog, and after its "Continue" before the start dialog.
+    EXPECT_EQ(host.timeSource.waited, (std::vector<int>{700, 800}));
     EXPECT_EQ(host.controller.globals.OverlayNext, kOverlayResultDialog);
   }
 }
@@ -435,11 +459,10 @@ TEST_F(DialogsTest, YesNoKeysFollowTheLanguage) {
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.english) + " " + QKeySequence(k.key).toString().toStdString());
     english(k.english);
-    host.controller.globals.DialogAnswer = 0;
     YesNoDialog d(host);
     d.show();
     QTest::keyClick(&d, k.key);
-    EXPECT_EQ(host.controller.globals.DialogAnswer, k.answer);
+    EXPECT_EQ(d.result(), k.answer);
     EXPECT_EQ(d.isVisible(), k.answer == 0);
   }
 }
@@ -463,8 +486,7 @@ TEST_F(DialogsTest, YesNoLinksAndTheirPlaces) {
       QTest::mouseClick(d->yesLink(), Qt::RightButton);
       QTest::mouseClick(answer == 1 ? d->yesLink() : d->noLink(), Qt::LeftButton);
     });
-    EXPECT_EQ(host.dialogs.askYesNo("Do you want to give up?\r\nThe game will end in a draw."), answer);
-    EXPECT_EQ(host.controller.globals.DialogAnswer, answer);
+    EXPECT_EQ(host.flow_.askYesNo("Do you want to give up?\r\nThe game will end in a draw."), answer);
   }
 }
 

@@ -264,17 +264,6 @@ TEST_F(RenderBoardTest, UpdateBoardLeavesTheDraggedPieceOnlyWhileTheDragTimerRun
   EXPECT_TRUE(samePicture(cell(17), w.Cache_W[17]));
 }
 
-TEST_F(RenderBoardTest, DesignChangeEmptiesTheBoard) {
-  f.DesignChanged = 1;
-  restoreBoardBox(w);
-  const QImage empty = w.boardBox.copy();
-  emptyBoardOnDesignChange(f, s);
-  UpdateBoard(w, s, false);
-  EXPECT_TRUE(samePicture(w.boardBox, empty));
-  EXPECT_EQ(countPieces(s.Board, kHuman) + countPieces(s.Board, kComputer), 0);
-  EXPECT_EQ(f.DesignChanged, 0);
-}
-
 TEST_F(RenderBoardTest, RenderPassStopsWhereItsFlagsSay) {
   struct Case {
     int skip, frozen, quitEarly;

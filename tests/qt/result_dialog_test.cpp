@@ -24,14 +24,8 @@ class FakeHost : public ResultDialogHost {
   SettingsStore& settings() override { return store; }
   RandomSource& random() override { return rnd; }
   bool english() override { return isEnglish; }
-  void wait(int ms) override { waits.push_back(ms); }
   void openUrl(const QUrl& url) override { opened.push_back(url); }
   void openManual() override { ++manuals; }
-  void refreshMainWindow() override { calls += "refresh "; }
-  bool screenChanged() override { return changed; }
-  void restartAfterScreenChange() override { calls += "restart "; }
-  void inactiveSyms() override { calls += "inactive "; }
-  void showStartDialog() override { calls += "start "; }
   QDateTime now() override { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)); }
   QString programFolder() override { return QStringLiteral(QUARN_PROGRAM_DIR); }
 
@@ -39,11 +33,8 @@ class FakeHost : public ResultDialogHost {
   MemorySettings store;
   ScriptedRandom rnd;
   bool isEnglish = true;
-  bool changed = false;
-  std::vector<int> waits;
   std::vector<QUrl> opened;
   int manuals = 0;
-  std::string calls;
 };
 
 // The chart rule, pixel by pixel: row k from the bottom from x left to left +
@@ -164,22 +155,19 @@ TEST_F(ResultDialogTest, EscapeClosesAnOpenPanelThenContinues) {
   key(d.get(), Qt::Key_Escape);
   EXPECT_FALSE(d->panel()->isVisible());
   EXPECT_TRUE(d->isVisible());
-  EXPECT_EQ(host.calls, "");
+  EXPECT_EQ(d->result(), QDialog::Rejected);
   key(d.get(), Qt::Key_Escape);
   EXPECT_FALSE(d->isVisible());
-  EXPECT_EQ(host.calls, "refresh inactive start ");
-  EXPECT_EQ(host.waits, std::vector<int>{800});
+  EXPECT_EQ(d->result(), QDialog::Accepted);  // what follows is the between-games flow's
 }
 
-TEST_F(ResultDialogTest, EnterContinuesWithThePanelOpenAndAfterAScreenChangeRestarts) {
+TEST_F(ResultDialogTest, EnterContinuesWithThePanelOpen) {
   auto d = open(10, 5);
   press(d->withdrawLink());
   ASSERT_TRUE(d->panel()->isVisible());
-  host.changed = true;
   key(d.get(), Qt::Key_Return);
   EXPECT_FALSE(d->isVisible());
-  EXPECT_EQ(host.calls, "refresh restart ");
-  EXPECT_TRUE(host.waits.empty());
+  EXPECT_EQ(d->result(), QDialog::Accepted);
 }
 
 TEST_F(ResultDialogTest, ARequestWaitsForTimer1AndBlocksContinueMeanwhile) {
