@@ -53,7 +53,7 @@ namespace quarn::ui {
 
 class Overlay : public QWidget {
  public:
-  inline static constexpr int kTimer1Ms = 100;
+  inline static constexpr int kTimer1Ms = 100;  // Timer1: the pause before the layer dims
   inline static constexpr int kStartDialogWaitMs = 150;
   inline static constexpr int kResultDialogWaitMs = 700;
 
@@ -82,14 +82,14 @@ class Overlay : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Timer1Tick();
+  void Timer1Tick();  // dims the layer and opens the dialog that follows
   bool isMainWindowInput(QObject* watched, QEvent* event) const;
 
   OverlayHost& host_;
   int overlayNext_;
   QString heading_;
   int alpha_ = 0;
-  QTimer timer1_;
+  QTimer timer1_;  // Timer1: dims, then opens the next dialog
   QEventLoop loop_;
   Overlay* outer_ = nullptr;
 };
