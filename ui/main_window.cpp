@@ -230,8 +230,8 @@ bool MainWindow::picturesMissing(QString* missingFile) const {
   return !missingFile_.isEmpty();
 }
 
-int MainWindow::design() { return readInt(settings_, "Settings", "Design"); }
-int MainWindow::color() { return readInt(settings_, "Settings", "Color"); }
+int MainWindow::design() { return readInt(settings_, settings::kDesign); }
+int MainWindow::color() { return readInt(settings_, settings::kColor); }
 
 void MainWindow::ensurePictures() {
   const int d = design();
