@@ -124,6 +124,8 @@ class GameController : public TimerSink, private RulesPort {
 
   // Computer
   void ComputerZug2();
+  bool drawOffer(unsigned epoch);
+  bool jumpTurn(int level, unsigned epoch);
   void placingTurn();
   void placeComputerPiece(int point, bool withPrompt);
   void CheckHide();
