@@ -174,7 +174,8 @@ void WindowView::moveFloatingPiece(int x, int y) {
   } else {
     // What lies beneath the box: the board box's picture over the board box, else the window's.
     painter.drawImage(0, 0, w.canvas, x, y, size, size);
-    if (kBoardBoxRect.contains(x, y)) painter.drawImage(0, 0, w.boardBox, x - kBoardBoxLeft, y - kBoardBoxTop, size, size);
+    if (kBoardBoxRect.contains(x, y))
+      painter.drawImage(0, 0, w.boardBox, x - kBoardBoxLeft, y - kBoardBoxTop, size, size);
     painter.drawImage(0, 0, keyedDragPicture_);
   }
   painter.end();
