@@ -124,6 +124,8 @@ class GameController : public TimerSink, private RulesPort {
 
   // Computer
   void ComputerZug2();  // the turn itself: win check, draw offer, then by phase and level
+  bool drawOffer(unsigned epoch);            // the draw offer after fifteen turns without a mill
+  bool jumpTurn(int level, unsigned epoch);  // the turn of a computer down to three pieces
   void placingTurn();
   void placeComputerPiece(int point, bool withPrompt);
   void CheckHide();  // shrinks and hides the stock columns once all pieces are placed

@@ -165,7 +165,9 @@ class QuietPlatformNotes {
   static inline QtMessageHandler previous_ = nullptr;
 };
 
-QPoint pointCentre(int p) { return {kBoardBoxLeft + kPointCells[p].x + kGripOffset, kBoardBoxTop + kPointCells[p].y + kGripOffset}; }
+QPoint pointCentre(int p) {
+  return {kBoardBoxLeft + kPointCells[p].x + kGripOffset, kBoardBoxTop + kPointCells[p].y + kGripOffset};
+}
 QPoint handleSpot(int k) { return {kLeftColumnLeft + kStockHandleLeft + 10, kColumnTop + stockHandleTop(k) + 10}; }
 
 struct Figures {
