@@ -72,32 +72,79 @@ QImage loadDesignPicture(const QString& path, int width, int height) {
   return normalised(img, width, height);
 }
 
-bool loadDesignPictures(const QString& assetsDir, int design, bool plain, DesignPictures& out,
-                        QString* missingFile) {
+QImage pixelDoubled(const QImage& image) {
+  QImage out(image.width() * 2, image.height() * 2, QImage::Format_RGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(y / 2));
+    QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) dst[x] = src[x / 2];
+  }
+  return out;
+}
+
+namespace {
+
+// The pictures of a design: where each is kept, its file name without the
+// ending, and its logical size.
+struct PictureFile {
+  QImage DesignPictures::*picture;
+  QString name;
+  int width, height;
+};
+
+std::array<PictureFile, 8> pictureFiles(int design, bool plain) {
   const DesignColours c = designColours(design, plain);
-  const int d = rowOf(design).design;
-  bool ok = true;
-  auto load = [&](const QString& relative, int w, int h) {
-    const QString path = assetsDir + QLatin1Char('/') + relative;
-    const QImage img = loadDesignPicture(path, w, h);
-    if (!img.isNull()) return img;
-    if (ok && missingFile) *missingFile = QFileInfo(path).absoluteFilePath();
-    ok = false;
-    return normalised(QImage(), w, h);
+  const QString designDir = QStringLiteral("design%1/").arg(rowOf(design).design);
+  auto piece = [](char set, const char* colour) {
+    return QStringLiteral("pieces/%1_%2").arg(QLatin1Char(set)).arg(QLatin1String(colour));
   };
-  const QString designDir = QStringLiteral("design%1/").arg(d);
-  auto pieces = [](char set, const char* colour) {
-    return QStringLiteral("pieces/%1_%2.png").arg(QLatin1Char(set)).arg(QLatin1String(colour));
-  };
-  out.design = d;
-  out.background = load(designDir + QStringLiteral("background.png"), kBackgroundWidth, kBackgroundHeight);
-  out.bar = load(designDir + QStringLiteral("bar.png"), kBackgroundWidth, kBarStripHeight);
-  out.boardBlack = load(pieces(c.boardSet, "black"), kBoardPieceWidth, kBoardPieceHeight);
-  out.boardWhite = load(pieces(c.boardSet, "white"), kBoardPieceWidth, kBoardPieceHeight);
-  out.stockBlack = load(pieces(c.stockSet, "black"), kStockPieceSize, kStockPieceSize);
-  out.stockWhite = load(pieces(c.stockSet, "white"), kStockPieceSize, kStockPieceSize);
-  out.dragBlack = load(pieces(c.dragSet, "black"), kStockPieceSize, kStockPieceSize);
-  out.dragWhite = load(pieces(c.dragSet, "white"), kStockPieceSize, kStockPieceSize);
+  return {{
+      {&DesignPictures::background, designDir + QStringLiteral("background"), kBackgroundWidth, kBackgroundHeight},
+      {&DesignPictures::bar, designDir + QStringLiteral("bar"), kBackgroundWidth, kBarStripHeight},
+      {&DesignPictures::boardBlack, piece(c.boardSet, "black"), kBoardPieceWidth, kBoardPieceHeight},
+      {&DesignPictures::boardWhite, piece(c.boardSet, "white"), kBoardPieceWidth, kBoardPieceHeight},
+      {&DesignPictures::stockBlack, piece(c.stockSet, "black"), kStockPieceSize, kStockPieceSize},
+      {&DesignPictures::stockWhite, piece(c.stockSet, "white"), kStockPieceSize, kStockPieceSize},
+      {&DesignPictures::dragBlack, piece(c.dragSet, "black"), kStockPieceSize, kStockPieceSize},
+      {&DesignPictures::dragWhite, piece(c.dragSet, "white"), kStockPieceSize, kStockPieceSize},
+  }};
+}
+
+}  // namespace
+
+bool loadDesignPictures(const QString& assetsDir, int design, bool plain, DesignPictures& out,
+                        QString* missingFile, int scale) {
+  const QString dir = assetsDir + QLatin1Char('/');
+  out.design = rowOf(design).design;
+  if (scale == 1) {
+    out.scale = 1;
+    out.at1x.reset();
+    bool ok = true;
+    for (const PictureFile& f : pictureFiles(design, plain)) {
+      const QString path = dir + f.name + QStringLiteral(".png");
+      QImage img = loadDesignPicture(path, f.width, f.height);
+      if (img.isNull()) {
+        if (ok && missingFile) *missingFile = QFileInfo(path).absoluteFilePath();
+        ok = false;
+        img = normalised(img, f.width, f.height);
+      }
+      out.*f.picture = img;
+    }
+    return ok;
+  }
+  auto at1x = std::make_shared<DesignPictures>();
+  const bool ok = loadDesignPictures(assetsDir, design, plain, *at1x, missingFile);
+  out.scale = 2;
+  for (const PictureFile& f : pictureFiles(design, plain)) {
+    const QImage& single = (*at1x).*f.picture;
+    QImage img = loadDesignPicture(dir + f.name + QStringLiteral("@2x.png"), f.width * 2, f.height * 2);
+    // Where the @2x picture is missing, the scale-1 picture pixel-doubled
+    // stands in, so the window still draws at 2x.
+    if (img.isNull()) img = pixelDoubled(single);
+    img.setDevicePixelRatio(2);
+    out.*f.picture = img;
+  }
+  out.at1x = std::move(at1x);
   return ok;
 }
 

@@ -74,13 +74,20 @@ void ImageBox::setFlatColour(const QColor& c) {
 
 void ImageBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  // Images composed at 2x on a screen of ratio 1.5 (or any ratio they were
+  // not composed for) are scaled smoothly; at their own ratio they are copied.
+  if (image_ && image_->devicePixelRatio() != devicePixelRatioF())
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
   if (flat_.isValid()) painter.fillRect(rect(), flat_);
   if (image_ && !image_->isNull()) painter.drawImage(0, 0, *image_);
   if (paintOver_) paintOver_(painter);
 }
 
 MainWindow::MainWindow(SettingsStore& settings, const QString& assetsDir, bool plain, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), settings_(settings), assetsDir_(assetsDir) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      settings_(settings),
+      assetsDir_(assetsDir),
+      images_(imageScaleFor(devicePixelRatioF())) {
   flags_.plain = plain;
   setWindowTitle(QStringLiteral("Quarn"));
   setWindowIcon(programIcon(assetsDir_));
@@ -230,7 +237,8 @@ void MainWindow::ensurePictures() {
   if (picturesLoaded_ && pictures_.design == wanted) return;
   QString missing;
   missingFile_.clear();
-  if (!loadDesignPictures(assetsDir_, wanted, flags_.plain, pictures_, &missing)) missingFile_ = missing;
+  if (!loadDesignPictures(assetsDir_, wanted, flags_.plain, pictures_, &missing, images_.scale))
+    missingFile_ = missing;
   picturesLoaded_ = true;
 }
 
@@ -315,8 +323,9 @@ void MainWindow::designPreview() {
   renderGUI();
   inactiveSyms();
   images_.columnFlat = QColor();
-  images_.leftColumn = images_.canvas.copy(kLeftColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
-  images_.rightColumn = images_.canvas.copy(kRightColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
+  const int s = images_.scale;
+  images_.leftColumn = images_.canvas.copy(kLeftColumnLeft * s, kColumnTop * s, kColumnWidth * s, kColumnHeight * s);
+  images_.rightColumn = images_.canvas.copy(kRightColumnLeft * s, kColumnTop * s, kColumnWidth * s, kColumnHeight * s);
   showImages();
 }
 

@@ -59,28 +59,43 @@ struct RenderFlags {
 };
 
 // The persistent images of the main window and of the off-screen cache window.
+//
+// They are composed at `scale` device pixels per logical pixel (1, or 2 on a
+// high-resolution screen), with the device pixel ratio set to match, so a
+// painter draws them at their logical size. Every per-pixel rule below works
+// on the device pixels with the geometry scaled; positions that input uses
+// stay logical.
 struct WindowImages {
-  QImage canvas{kWindowWidth, kWindowHeight, QImage::Format_RGB32};  // the window's own picture
-  QImage boardBox{kBoardBoxWidth, kBoardBoxHeight, QImage::Format_RGB32};  // Picture1
+  int scale = 1;
+  QImage canvas;    // the window's own picture
+  QImage boardBox;  // Picture1
   // The side columns: their persistent picture (the darkened background) and
   // what they show (that picture with the stock on it). Picture4 is the
   // player's (left), Picture5 the computer's (right).
-  QImage leftColumnBackground{kColumnWidth, kColumnHeight, QImage::Format_RGB32};
-  QImage rightColumnBackground{kColumnWidth, kColumnHeight, QImage::Format_RGB32};
-  QImage leftColumn{kColumnWidth, kColumnHeight, QImage::Format_RGB32};
-  QImage rightColumn{kColumnWidth, kColumnHeight, QImage::Format_RGB32};
+  QImage leftColumnBackground, rightColumnBackground;
+  QImage leftColumn, rightColumn;
   QColor columnFlat;  // the flat column colour of plain mode (invalid otherwise)
-  QImage titleBar{kTitleBarWidth, kTitleBarHeight, QImage::Format_RGB32};
-  QImage statusBar{kStatusBarWidth, kStatusBarHeight, QImage::Format_RGB32};
+  QImage titleBar, statusBar;
+  // The title bar as it is at scale 1, which the colours read from the bar
+  // come from at every scale (null at scale 1, where titleBar is that picture).
+  QImage titleBarAt1x;
   QColor overlayColour;  // the title bar pixel (450, 15) after renderGUI
   // The cache window "Render".
-  QImage work{kCellWidth, kCellHeight, QImage::Format_RGB32};
+  QImage work;
   std::array<QImage, 24> Cache_S;  // the player's piece on point i
   std::array<QImage, 24> Cache_W;  // the computer's piece on point i
-  QImage mask{kMaskWidth, kMaskHeight, QImage::Format_RGB32};  // the trail's mask canvas
+  QImage mask;  // the trail's mask canvas
 
-  WindowImages();
+  explicit WindowImages(int scale = 1);
 };
+
+// The scale the window's images are composed at on a screen of the given
+// device pixel ratio: 1 up to ratio 1, else 2 (drawn smoothly scaled at
+// ratios between 1 and 2, and above 2).
+int imageScaleFor(qreal devicePixelRatio);
+
+// A black RGB32 image of the logical size at the scale, its device pixel ratio set.
+QImage scaledImage(int width, int height, int scale);
 
 // What a rendering pass did, so the window knows what to show anew.
 enum class PassResult { Skipped, BoardOnly, Full };
@@ -138,6 +153,8 @@ void DrawMovingLine(WindowImages& w, bool plain, int from, int to);
 // drag and the ring around the selected piece.
 void drawPointRing(QPainter& painter, int point);
 
+// The title bar that colours are read from: the one composed at scale 1.
+const QImage& titleBarColours(const WindowImages& w);
 // The colour of the bar texts after a question is asked (inactiveSyms).
 QColor inactiveSymColour(const WindowImages& w, int design);
 
