@@ -24,34 +24,38 @@ struct Setting {
 };
 
 namespace settings {
-inline constexpr Setting kLevel{"Settings", "Level", "2"};                // the computer's level, 1 to 3
-inline constexpr Setting kDesign{"Settings", "Design", "3"};              // the board design
-inline constexpr Setting kColor{"Settings", "Color", "0"};                // the player's colour: 1 white, else black
-inline constexpr Setting kColorAuto{"Settings", "Color_auto", "1"};       // 1: the winner of a game begins the next
-inline constexpr Setting kSound{"Settings", "Sound", "1"};                // 1: the game plays sounds
-inline constexpr Setting kLimit{"Settings", "Limit", "0"};                // 1: the move limit is on
-inline constexpr Setting kWonY{"Settings", "wonY", "0"};                  // the player's points, halves included
-inline constexpr Setting kWonC{"Settings", "wonC", "0"};                  // the computer's points
-inline constexpr Setting kQuickExit{"Settings", "quick_exit", "0"};       // 1: End closes the game at once
+inline constexpr Setting kLevel{"Settings", "Level", "2"};                 // the computer's level, 1 to 3
+inline constexpr Setting kDesign{"Settings", "Design", "3"};               // the board design
+inline constexpr Setting kColor{"Settings", "Color", "0"};                 // the player's colour: 1 white, else black
+inline constexpr Setting kColorAuto{"Settings", "Color_auto", "1"};        // 1: the winner of a game begins the next
+inline constexpr Setting kSound{"Settings", "Sound", "1"};                 // 1: the game plays sounds
+inline constexpr Setting kLimit{"Settings", "Limit", "0"};                 // 1: the move limit is on
+inline constexpr Setting kWonY{"Settings", "wonY", "0"};                   // the player's points, halves included
+inline constexpr Setting kWonC{"Settings", "wonC", "0"};                   // the computer's points
+inline constexpr Setting kQuickExit{"Settings", "quick_exit", "0"};        // 1: the End key ends the program at once
+
 // The trap memory: 1 once the computer has learnt the corner trap. Every key
-// that starts with "IntMove4" reads this entry's default; the guest's games
-// keep their own lesson under the key with the guest suffix.
+// that starts with kTrapMemory.key reads its default; the guest's games keep
+// their own lesson under the key with the guest suffix.
 inline constexpr Setting kTrapMemory{"Settings", "IntMove4", "0"};
 inline constexpr Setting kGuestTrapMemory{"Settings", "IntMove4_g", "0"};
+
+inline constexpr Setting kTimestamp{"Temporary", "timestamp", ""};         // the single-instance guard's minute
+inline constexpr Setting kSoundNumber{"Temporary", "Sound", ""};           // the sound the player process is to play
+inline constexpr Setting kIdentity{"Boot", "id", "0"};                     // the player's identity digits
+inline constexpr Setting kFirstRequest{"Boot", "pp", ""};                  // date and time of the first rank request
+
 // Never written by the game; their readers hold the built-in values.
-inline constexpr Setting kWebHost{"Settings", "WebHost", ""};            // the maker's site (game/web_host.h)
-inline constexpr Setting kCheckK1{"Settings", "K1", ""};                 // the rank request's check multipliers
+inline constexpr Setting kWebHost{"Settings", "WebHost", ""};              // the maker's site (game/web_host.h)
+inline constexpr Setting kCheckK1{"Settings", "K1", ""};                   // the rank request's check multipliers
 inline constexpr Setting kCheckK2{"Settings", "K2", ""};
-inline constexpr Setting kTimestamp{"Temporary", "timestamp", ""};       // the single-instance guard's minute
-inline constexpr Setting kSoundNumber{"Temporary", "Sound", ""};         // the sound the player process plays
-inline constexpr Setting kIdentity{"Boot", "id", "0"};                   // the player's identity digits
-inline constexpr Setting kFirstRequest{"Boot", "pp", ""};                // date and time of the first rank request
 
 // Every setting the game reads or writes.
-inline constexpr std::array kAll{&kLevel,      &kDesign,         &kColor,     &kColorAuto, &kSound,     &kLimit,
-                                 &kWonY,       &kWonC,           &kQuickExit, &kTrapMemory, &kGuestTrapMemory,
-                                 &kTimestamp,  &kSoundNumber,    &kIdentity,  &kFirstRequest, &kWebHost,
-                                 &kCheckK1,    &kCheckK2};
+inline constexpr std::array kAll{&kLevel,     &kDesign,       &kColor,       &kColorAuto,
+                                 &kSound,     &kLimit,        &kWonY,        &kWonC,
+                                 &kQuickExit, &kTrapMemory,   &kGuestTrapMemory,
+                                 &kTimestamp, &kSoundNumber,  &kIdentity,    &kFirstRequest,
+                                 &kWebHost,   &kCheckK1,      &kCheckK2};
 }  // namespace settings
 
 class SettingsStore {
