@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "game/texts.h"
+#include "ui/qt_geometry.h"
 
 namespace quarn::ui {
 
@@ -74,13 +75,20 @@ void ImageBox::setFlatColour(const QColor& c) {
 
 void ImageBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  // Images composed at 2x on a screen of ratio 1.5 (or any ratio they were
+  // not composed for) are scaled smoothly; at their own ratio they are copied.
+  if (image_ && image_->devicePixelRatio() != devicePixelRatioF())
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
   if (flat_.isValid()) painter.fillRect(rect(), flat_);
   if (image_ && !image_->isNull()) painter.drawImage(0, 0, *image_);
   if (paintOver_) paintOver_(painter);
 }
 
 MainWindow::MainWindow(SettingsStore& settings, const QString& assetsDir, bool plain, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), settings_(settings), assetsDir_(assetsDir) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      settings_(settings),
+      assetsDir_(assetsDir),
+      images_(imageScaleFor(devicePixelRatioF())) {
   flags_.plain = plain;
   setWindowTitle(QStringLiteral("Quarn"));
   setWindowIcon(programIcon(assetsDir_));
@@ -157,13 +165,13 @@ void MainWindow::buildWidgets() {
   rightColumn_->setImage(&images_.rightColumn);
   for (int k = 0; k < 9; ++k) {
     auto* handle = new QWidget(leftColumn_);
-    handle->setGeometry(7, 12 + 50 * k, 41, 41);
+    handle->setGeometry(kStockHandleLeft, stockHandleTop(k), kStockHandleSize, kStockHandleSize);
     handle->hide();
     stockHandles_[k] = handle;
   }
 
   boardBox_ = new ImageBox(this);
-  boardBox_->setGeometry(kBoardBoxLeft, kBoardBoxTop, kBoardBoxWidth, kBoardBoxHeight);
+  boardBox_->setGeometry(kBoardBoxRect);
   boardBox_->setImage(&images_.boardBox);
   boardBox_->setFocusPolicy(Qt::StrongFocus);
   // The selected piece wears the drop ring's ring, except while it is dragged.
@@ -175,13 +183,13 @@ void MainWindow::buildWidgets() {
   });
   for (int p = 0; p < 24; ++p) {
     auto* target = new QWidget(boardBox_);
-    target->setGeometry(kPointCells[p].x(), kPointCells[p].y(), kCellWidth, kCellHeight);
+    target->setGeometry(cellRect(p));
     pointTargets_[p] = target;
   }
   for (auto* controls : {&humanPieces_, &computerPieces_})
     for (QWidget*& c : *controls) {
       c = new QWidget(boardBox_);
-      c->setGeometry(0, 0, 41, 41);
+      c->setGeometry(0, 0, kPieceControlSize, kPieceControlSize);
       c->hide();
     }
 
@@ -204,7 +212,8 @@ void MainWindow::buildWidgets() {
   setLanguageEnglish(true);
 
   floating_ = new ImageBox(this);
-  floating_->setGeometry(0, 0, flags_.plain ? 45 : 50, flags_.plain ? 45 : 50);
+  const int floatingSize = flags_.plain ? kStockPieceSize : kFloatingPieceSize;
+  floating_->setGeometry(0, 0, floatingSize, floatingSize);
   floating_->setAttribute(Qt::WA_TransparentForMouseEvents);
   floating_->hide();
 
@@ -230,7 +239,8 @@ void MainWindow::ensurePictures() {
   if (picturesLoaded_ && pictures_.design == wanted) return;
   QString missing;
   missingFile_.clear();
-  if (!loadDesignPictures(assetsDir_, wanted, flags_.plain, pictures_, &missing)) missingFile_ = missing;
+  if (!loadDesignPictures(assetsDir_, wanted, flags_.plain, pictures_, &missing, images_.scale))
+    missingFile_ = missing;
   picturesLoaded_ = true;
 }
 
@@ -250,6 +260,7 @@ void MainWindow::RenderPass(GameState& s) {
   ensurePictures();
   const bool dragging = dragTimerRunning_ ? dragTimerRunning_() : false;
   const PassResult r = ui::RenderPass(images_, pictures_, flags_, s, color(), dragging);
+  clearPassMarks(r, flags_, s);
   if (r == PassResult::Full) {
     const int emptied = kPiecesPerSide - s.HumanPlaced;
     if (emptied >= 0 && emptied < 9) stockHandles_[emptied]->hide();
@@ -264,8 +275,8 @@ void MainWindow::RenderBoardCache() {
   boardBox_->update();
 }
 
-void MainWindow::UpdateBoard(GameState& s, bool dragTimerRunning) {
-  ui::UpdateBoard(images_, flags_, s, dragTimerRunning);
+void MainWindow::UpdateBoard(const GameState& s, bool dragTimerRunning) {
+  ui::UpdateBoard(images_, s, dragTimerRunning);
   boardBox_->update();
 }
 
@@ -312,8 +323,9 @@ void MainWindow::designPreview() {
   renderGUI();
   inactiveSyms();
   images_.columnFlat = QColor();
-  images_.leftColumn = images_.canvas.copy(kLeftColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
-  images_.rightColumn = images_.canvas.copy(kRightColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
+  const int s = images_.scale;
+  images_.leftColumn = images_.canvas.copy(kLeftColumnLeft * s, kColumnTop * s, kColumnWidth * s, kColumnHeight * s);
+  images_.rightColumn = images_.canvas.copy(kRightColumnLeft * s, kColumnTop * s, kColumnWidth * s, kColumnHeight * s);
   showImages();
 }
 

@@ -60,7 +60,7 @@ class MainWindow : public QWidget {
   // Drawing entry points; each updates the widgets that show the result.
   void RenderPass(GameState& s);  // reads "Design"/"Color" from the settings
   void RenderBoardCache();
-  void UpdateBoard(GameState& s, bool dragTimerRunning);
+  void UpdateBoard(const GameState& s, bool dragTimerRunning);
   void renderGUI();
   void inactiveSyms();
   void restoreActiveSyms();  // undoes the dimming when it is in effect

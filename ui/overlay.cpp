@@ -5,15 +5,13 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "game/geometry.h"
+
 namespace quarn::ui {
 
 namespace {
 
 Overlay* g_current = nullptr;
-
-// Title bar container and status bar of the main window.
-constexpr int kTitleHeight = 41;
-constexpr int kStatusHeight = 29;
 
 bool isInput(QEvent::Type t) {
   switch (t) {
@@ -58,7 +56,8 @@ Overlay::~Overlay() { lift(); }
 void Overlay::initForm() {
   const QWidget* w = parentWidget();
   if (!w) return;
-  setGeometry(1, kTitleHeight, w->width() - 2, w->height() - kTitleHeight - kStatusHeight - 1);
+  // Inside the frame lines, between the title bar container and the status bar.
+  setGeometry(1, kTitleContainerHeight, w->width() - 2, w->height() - kTitleContainerHeight - kStatusBarHeight - 1);
 }
 
 void Overlay::lay() {

@@ -17,6 +17,7 @@
 #include "base/settings.h"
 #include "game/texts.h"
 #include "game/computer_strategy.h"
+#include "game/geometry.h"
 #include "base/random.h"
 #include "game/virtual_time.h"
 
@@ -62,7 +63,7 @@ class PictureHost : public DialogHost {
     controller.globals.AppFolder = programDir.toStdString() + "/";
     controller.globals.LanguageEnglish = english ? 1 : 0;
     flow_.setGame(controller);
-    window.resize(950, 670);
+    window.resize(kWindowWidth, kWindowHeight);
   }
   QWidget* mainWindow() override { return &window; }
   GameController& game() override { return controller; }
@@ -105,7 +106,7 @@ class ResultPictureHost : public ResultDialogHost {
  public:
   ResultPictureHost(const QString& programDir, bool english, SettingsStore& settings)
       : programDir_(programDir), english_(english), settings_(settings) {
-    window.resize(950, 670);
+    window.resize(kWindowWidth, kWindowHeight);
   }
   QWidget* mainWindow() override { return &window; }
   SettingsStore& settings() override { return settings_; }
