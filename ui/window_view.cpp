@@ -62,10 +62,7 @@ void WindowView::bringToFront() {
 // ---- Board -----------------------------------------------------------------------------
 
 void WindowView::drawPieces(const GameState& state) {
-  // The renderer clears AnimFromPoint of what it draws; the controller clears
-  // its own after this call, so the renderer draws from a copy.
-  GameState drawn = state;
-  window_.UpdateBoard(drawn, dragTimerRunning_ ? dragTimerRunning_() : false);
+  window_.UpdateBoard(state, dragTimerRunning_ ? dragTimerRunning_() : false);
 }
 
 void WindowView::clearDrawings() {
