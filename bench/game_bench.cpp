@@ -302,7 +302,6 @@ GameState redrawPosition() {
 
 struct RedrawSetup {
   ui::WindowImages w;
-  ui::RenderFlags f;
   GameState s = redrawPosition();
 };
 
@@ -326,7 +325,7 @@ void BM_RedrawAfterMove(benchmark::State& state) {
   }
   for (auto _ : state) {
     ui::restoreBoardBox(r->w);
-    ui::UpdateBoard(r->w, r->f, r->s, false);
+    ui::UpdateBoard(r->w, r->s, false);
     ui::DrawMovingLine(r->w, false, 18, 19);
     benchmark::DoNotOptimize(r->w.boardBox.constBits());
   }

@@ -15,7 +15,8 @@
 #                                  every level (cases in tests/golden/sim_cases.txt): standard
 #                                  output, standard error, exit status, a settings file after it
 #   tests/golden/window/*.trace    the real window's trace of each whole game of the agreement
-#                                  tests (tests/qt/game_window_test.cpp, offscreen, test clock)
+#                                  tests (tests/qt/game_window_test.cpp, offscreen, test clock),
+#                                  both editions (the German games end in -de)
 #   tests/golden/window/*.script   the same game as a quarn-sim script, and *.sim its run
 #                                  (QUARN_GOLDEN_DIR tells the tests where to write them)
 # Every "setting" line is part of the output, so setting writes keep their number and order.
@@ -98,7 +99,7 @@ flush
 qt_tests=$build/quarn_qt_tests
 if [[ -x $qt_tests ]]; then
   QUARN_GOLDEN_DIR=$out/window QT_QPA_PLATFORM=offscreen "$qt_tests" \
-    --gtest_filter='LevelsAndColours/WholeGames.*' >"$out/qt.log" 2>&1 ||
+    --gtest_filter='*/WholeGames.*' >"$out/qt.log" 2>&1 ||
     { echo "golden: the agreement tests failed:" >&2; tail -20 "$out/qt.log" >&2; exit 1; }
   compgen -G "$out/window/*.trace" >/dev/null || { echo "golden: the agreement tests wrote no games" >&2; exit 1; }
 else

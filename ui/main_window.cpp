@@ -52,7 +52,10 @@ QIcon programIcon(const QString& assetsDir) {
 }  // namespace
 
 MainWindow::MainWindow(SettingsStore& settings, const QString& assetsDir, bool plain, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), settings_(settings), assetsDir_(assetsDir) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      settings_(settings),
+      assetsDir_(assetsDir),
+      images_(imageScaleFor(devicePixelRatioF())) {
   flags_.plain = plain;
   setWindowTitle(QStringLiteral("Quarn"));
   setWindowIcon(programIcon(assetsDir_));
@@ -180,7 +183,8 @@ void MainWindow::ensurePictures() {
   if (picturesLoaded_ && pictures_.design == wanted) return;
   QString missing;
   missingFile_.clear();
-  if (!loadDesignPictures(assetsDir_, wanted, flags_.plain, pictures_, &missing)) missingFile_ = missing;
+  if (!loadDesignPictures(assetsDir_, wanted, flags_.plain, pictures_, &missing, images_.scale))
+    missingFile_ = missing;
   picturesLoaded_ = true;
 }
 
@@ -199,7 +203,9 @@ void MainWindow::showImages() {
 void MainWindow::RenderPass(GameState& s) {
   ensurePictures();
   const bool dragging = dragTimerRunning_ ? dragTimerRunning_() : false;
+  if (!flags_.SkipNextRender) emptyBoardOnDesignChange(flags_, s);
   const PassResult r = ui::RenderPass(images_, pictures_, flags_, s, color(), dragging);
+  clearPassMarks(r, flags_, s);
   if (r == PassResult::Full) {
     const int emptied = kPiecesPerSide - s.HumanPlaced;
     if (emptied >= 0 && emptied < 9) stockHandles_[emptied]->hide();
@@ -215,7 +221,8 @@ void MainWindow::RenderBoardCache() {
 }
 
 void MainWindow::UpdateBoard(GameState& s, bool dragTimerRunning) {
-  ui::UpdateBoard(images_, flags_, s, dragTimerRunning);
+  emptyBoardOnDesignChange(flags_, s);
+  ui::UpdateBoard(images_, s, dragTimerRunning);
   boardBox_->update();
 }
 
@@ -262,8 +269,9 @@ void MainWindow::designPreview() {
   renderGUI();
   inactiveSyms();
   images_.columnFlat = QColor();
-  images_.leftColumn = images_.canvas.copy(kLeftColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
-  images_.rightColumn = images_.canvas.copy(kRightColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
+  const int s = images_.scale;
+  images_.leftColumn = images_.canvas.copy(kLeftColumnLeft * s, kColumnTop * s, kColumnWidth * s, kColumnHeight * s);
+  images_.rightColumn = images_.canvas.copy(kRightColumnLeft * s, kColumnTop * s, kColumnWidth * s, kColumnHeight * s);
   showImages();
 }
 

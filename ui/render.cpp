@@ -2,9 +2,9 @@
 // tests keep a literal pixel-by-pixel version of each rule beside it.
 #include "ui/render.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
+#include <vector>
 
 namespace quarn::ui {
 
@@ -21,35 +21,6 @@ const std::array<QPoint, 24> kTrailAnchors{{
 }};
 
 namespace {
-
-struct DesignRow {
-  int design;
-  char boardSet, stockSet, stockSetPlain, dragSet;
-  QRgb titleText, frameLine, computerLabel;
-};
-
-constexpr QRgb kDarkText = 0xFF181818;   // 24, 24, 24
-constexpr QRgb kLightText = 0xFFF8F8F2;  // 248, 248, 242
-constexpr QRgb kFrame = 0xFF404040;      // 64, 64, 64
-
-constexpr std::array<DesignRow, 10> kDesignTable{{
-    {0, 'A', 'P', 'P', 'U', kDarkText, kFrame, 0xFF202020},
-    {1, 'A', 'Q', 'Q', 'U', kLightText, 0xFF202020, 0xFFFFFFFF},
-    {3, 'A', 'Q', 'Q', 'U', kLightText, kFrame, 0xFFFFFFFF},
-    {4, 'B', 'R', 'R', 'T', kLightText, kFrame, 0xFFFFFFFF},
-    {5, 'C', 'S', 'S', 'V', kLightText, kFrame, 0xFFFFFFFF},
-    {6, 'B', 'T', 'R', 'T', kLightText, kFrame, 0xFFFFFFFF},
-    {7, 'A', 'Q', 'Q', 'U', kLightText, kFrame, 0xFFFFFFFF},
-    {8, 'A', 'Q', 'Q', 'U', kLightText, kFrame, 0xFFFFFFFF},
-    {9, 'A', 'P', 'P', 'U', kDarkText, kFrame, 0xFFFFFFFF},
-    {10, 'A', 'P', 'P', 'U', kLightText, kFrame, 0xFFFFFFFF},
-}};
-
-const DesignRow& rowOf(int design) {
-  for (const DesignRow& r : kDesignTable)
-    if (r.design == design) return r;
-  return kDesignTable[2];  // design 3, the default
-}
 
 // Colour arithmetic on one part, as tables.
 struct Tables {
@@ -78,18 +49,6 @@ inline QRgb mapParts(QRgb c, const std::array<quint8, 256>& t) {
 inline QRgb* row(QImage& img, int y) { return reinterpret_cast<QRgb*>(img.scanLine(y)); }
 inline const QRgb* row(const QImage& img, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y)); }
 
-// A picture in the given size and format; a missing or odd-sized file is
-// padded with black so the drawing code never reads outside a picture.
-QImage normalised(const QImage& img, int w, int h) {
-  QImage out(w, h, QImage::Format_RGB32);
-  out.fill(Qt::black);
-  if (img.isNull()) return out;
-  QImage src = img.convertToFormat(QImage::Format_RGB32);
-  const int cw = std::min(w, src.width()), ch = std::min(h, src.height());
-  for (int y = 0; y < ch; ++y) std::copy_n(row(std::as_const(src), y), cw, row(out, y));
-  return out;
-}
-
 // Copies a rectangle of src at (sx, sy) into dst at (dx, dy), clipped to both.
 void blit(const QImage& src, int sx, int sy, QImage& dst, int dx, int dy, int w, int h) {
   if (sx < 0) { dx -= sx; w += sx; sx = 0; }
@@ -102,83 +61,76 @@ void blit(const QImage& src, int sx, int sy, QImage& dst, int dx, int dy, int w,
   for (int y = 0; y < h; ++y) std::copy_n(row(src, sy + y) + sx, w, row(dst, dy + y) + dx);
 }
 
+// One stock column at scale s: canvasLeft is the column's logical left edge on the canvas.
 void drawStock(QImage& column, const QImage& columnBackground, const QImage& canvas, int canvasLeft,
-               const QImage& piece, bool plain, int pieces, int emptySlot, int* painted) {
+               const QImage& piece, bool plain, int pieces, int emptySlot, int s) {
   column = columnBackground.copy();
-  int y = 15;
+  const int size = kStockPieceSize * s, left = 5 * s;
+  int y = 15 * s;
   const QRgb key = row(piece, 0)[0];  // the colour at (5, y) right after painting
   const Tables& t = tables();
-  for (int k = 0; k < pieces; ++k, y += 50) {
+  for (int k = 0; k < pieces; ++k, y += 50 * s) {
     if (k == emptySlot) continue;
-    ++*painted;
-    for (int py = 0; py < kStockPieceSize && y + py < column.height(); ++py) {
+    for (int py = 0; py < size && y + py < column.height(); ++py) {
       const QRgb* src = row(piece, py);
-      QRgb* dst = row(column, y + py) + 5;
+      QRgb* dst = row(column, y + py) + left;
       if (plain) {
-        std::copy_n(src, kStockPieceSize, dst);
+        std::copy_n(src, size, dst);
         continue;
       }
-      const QRgb* behind = row(canvas, kColumnTop + y + py) + canvasLeft + 5;
-      for (int px = 0; px < kStockPieceSize; ++px) dst[px] = src[px] == key ? mapParts(behind[px], t.div11) : src[px];
+      const QRgb* behind = row(canvas, kColumnTop * s + y + py) + canvasLeft * s + left;
+      for (int px = 0; px < size; ++px) dst[px] = src[px] == key ? mapParts(behind[px], t.div11) : src[px];
     }
+  }
+}
+
+// The title bar's strip stretched two logical pixels wider, from source row sourceTop.
+void paintBar(QImage& bar, const QImage& strip, int sourceTop, int s) {
+  const int srcWidth = strip.width(), destWidth = srcWidth + 2 * s;
+  for (int y = 0; y < bar.height(); ++y) {
+    QRgb* dst = row(bar, y);
+    const int sy = sourceTop * s + y;
+    if (sy >= strip.height()) continue;  // outside the strip nothing is painted
+    const QRgb* src = row(strip, sy);
+    for (int x = 0; x < std::min(bar.width(), destWidth); ++x) dst[x] = src[x * srcWidth / destWidth];
+  }
+}
+
+// A bar's dark edge: one logical row, that is s rows of device pixels.
+void darkEdge(QImage& bar, int logicalRow, int s) {
+  const Tables& t = tables();
+  for (int y = logicalRow * s; y < (logicalRow + 1) * s; ++y) {
+    QRgb* edge = row(bar, y);
+    for (int x = 0; x < bar.width(); ++x) edge[x] = mapParts(edge[x], t.div175);
   }
 }
 
 }  // namespace
 
-WindowImages::WindowImages() {
-  for (QImage* img : {&canvas, &boardBox, &leftColumnBackground, &rightColumnBackground, &leftColumn, &rightColumn,
-                      &titleBar, &statusBar, &work, &mask})
-    img->fill(Qt::black);
+int imageScaleFor(qreal devicePixelRatio) { return devicePixelRatio > 1.0 ? 2 : 1; }
+
+QImage scaledImage(int width, int height, int scale) {
+  QImage img(width * scale, height * scale, QImage::Format_RGB32);
+  img.fill(Qt::black);
+  img.setDevicePixelRatio(scale);
+  return img;
+}
+
+WindowImages::WindowImages(int s)
+    : scale(s),
+      canvas(scaledImage(kWindowWidth, kWindowHeight, s)),
+      boardBox(scaledImage(kBoardBoxWidth, kBoardBoxHeight, s)),
+      leftColumnBackground(scaledImage(kColumnWidth, kColumnHeight, s)),
+      rightColumnBackground(scaledImage(kColumnWidth, kColumnHeight, s)),
+      leftColumn(scaledImage(kColumnWidth, kColumnHeight, s)),
+      rightColumn(scaledImage(kColumnWidth, kColumnHeight, s)),
+      titleBar(scaledImage(kTitleBarWidth, kTitleBarHeight, s)),
+      statusBar(scaledImage(kStatusBarWidth, kStatusBarHeight, s)),
+      work(scaledImage(kCellWidth, kCellHeight, s)),
+      mask(scaledImage(kMaskWidth, kMaskHeight, s)) {
+  if (s != 1) titleBarAt1x = scaledImage(kTitleBarWidth, kTitleBarHeight, 1);
   for (auto* cache : {&Cache_S, &Cache_W})
-    for (QImage& img : *cache) {
-      img = QImage(kCellWidth, kCellHeight, QImage::Format_RGB32);
-      img.fill(Qt::black);
-    }
-}
-
-bool isDesign(int design) { return std::find(kDesigns.begin(), kDesigns.end(), design) != kDesigns.end(); }
-
-DesignColours designColours(int design, bool plain) {
-  const DesignRow& r = rowOf(design);
-  DesignColours c;
-  c.titleText = QColor::fromRgb(r.titleText);
-  c.frameLine = QColor::fromRgb(r.frameLine);
-  c.computerLabel = QColor::fromRgb(r.computerLabel);
-  c.boardSet = r.boardSet;
-  c.stockSet = plain ? r.stockSetPlain : r.stockSet;
-  c.dragSet = r.dragSet;
-  return c;
-}
-
-bool loadDesignPictures(const QString& assetsDir, int design, bool plain, DesignPictures& out,
-                        QString* missingFile) {
-  const DesignColours c = designColours(design, plain);
-  const int d = rowOf(design).design;
-  bool ok = true;
-  auto load = [&](const QString& relative, int w, int h) {
-    const QString path = assetsDir + QLatin1Char('/') + relative;
-    QImage img(path);
-    if (img.isNull()) {
-      if (ok && missingFile) *missingFile = QFileInfo(path).absoluteFilePath();
-      ok = false;
-    }
-    return normalised(img, w, h);
-  };
-  const QString designDir = QStringLiteral("design%1/").arg(d);
-  auto pieces = [](char set, const char* colour) {
-    return QStringLiteral("pieces/%1_%2.png").arg(QLatin1Char(set)).arg(QLatin1String(colour));
-  };
-  out.design = d;
-  out.background = load(designDir + QStringLiteral("background.png"), kBackgroundWidth, kBackgroundHeight);
-  out.bar = load(designDir + QStringLiteral("bar.png"), kBackgroundWidth, kBarStripHeight);
-  out.boardBlack = load(pieces(c.boardSet, "black"), kBoardPieceWidth, kBoardPieceHeight);
-  out.boardWhite = load(pieces(c.boardSet, "white"), kBoardPieceWidth, kBoardPieceHeight);
-  out.stockBlack = load(pieces(c.stockSet, "black"), kStockPieceSize, kStockPieceSize);
-  out.stockWhite = load(pieces(c.stockSet, "white"), kStockPieceSize, kStockPieceSize);
-  out.dragBlack = load(pieces(c.dragSet, "black"), kStockPieceSize, kStockPieceSize);
-  out.dragWhite = load(pieces(c.dragSet, "white"), kStockPieceSize, kStockPieceSize);
-  return ok;
+    for (QImage& img : *cache) img = scaledImage(kCellWidth, kCellHeight, s);
 }
 
 QRgb darkenBy11(QRgb c) { return mapParts(c, tables().div11); }
@@ -199,35 +151,40 @@ const QImage& stockPieceFor(const DesignPictures& p, int color, PointValue side)
 const QImage& dragPieceFor(const DesignPictures& p, int color) { return isBlack(color, kHuman) ? p.dragBlack : p.dragWhite; }
 
 void paintBackground(WindowImages& w, const DesignPictures& p) {
-  blit(p.background, 0, 0, w.canvas, w.canvas.width() / 2 - kBackgroundWidth / 2, kTitleContainerHeight,
-       kBackgroundWidth, kBackgroundHeight);
+  const int s = w.scale;
+  blit(p.background, 0, 0, w.canvas, w.canvas.width() / 2 - kBackgroundWidth * s / 2, kTitleContainerHeight * s,
+       kBackgroundWidth * s, kBackgroundHeight * s);
 }
 
 void restoreBoardBox(WindowImages& w) {
-  blit(w.canvas, kBoardBoxLeft, kBoardBoxTop, w.boardBox, 0, 0, kBoardBoxWidth, kBoardBoxHeight);
+  const int s = w.scale;
+  blit(w.canvas, kBoardBoxLeft * s, kBoardBoxTop * s, w.boardBox, 0, 0, kBoardBoxWidth * s, kBoardBoxHeight * s);
 }
 
 void paintBackgroundOver(WindowImages& w, int point, int width, int height) {
   if (point < 0 || point >= 24) return;
-  const QPoint c = kPointCells[point];
-  blit(w.canvas, kBoardBoxLeft + c.x(), kBoardBoxTop + c.y(), w.boardBox, c.x(), c.y(), width, height);
+  const int s = w.scale;
+  const QPoint c = kPointCells[point] * s;
+  blit(w.canvas, kBoardBoxLeft * s + c.x(), kBoardBoxTop * s + c.y(), w.boardBox, c.x(), c.y(), width * s, height * s);
 }
 
 void renderColumns(WindowImages& w, const DesignPictures& p, const RenderFlags& f) {
+  const int s = w.scale;
   if (f.plain) {
-    w.columnFlat = QColor::fromRgb(row(p.stockWhite, 1)[1]);
+    // A colour read from a picture: from the scale-1 picture at every scale.
+    w.columnFlat = QColor::fromRgb(row(colourSource(p).stockWhite, 1)[1]);
     w.leftColumnBackground.fill(w.columnFlat);
     w.rightColumnBackground.fill(w.columnFlat);
   } else {
     w.columnFlat = QColor();
     const Tables& t = tables();
-    for (int y = 0; y < kColumnHeight; ++y) {
-      const QRgb* src = row(std::as_const(w.canvas), kColumnTop + y);
+    for (int y = 0; y < kColumnHeight * s; ++y) {
+      const QRgb* src = row(std::as_const(w.canvas), kColumnTop * s + y);
       QRgb* left = row(w.leftColumnBackground, y);
       QRgb* right = row(w.rightColumnBackground, y);
-      for (int x = 0; x < kColumnWidth; ++x) {
+      for (int x = 0; x < kColumnWidth * s; ++x) {
         left[x] = mapParts(src[x], t.div11);
-        right[x] = mapParts(src[kRightColumnLeft + x], t.div11);
+        right[x] = mapParts(src[kRightColumnLeft * s + x], t.div11);
       }
     }
   }
@@ -237,19 +194,17 @@ void renderColumns(WindowImages& w, const DesignPictures& p, const RenderFlags& 
 
 void drawHumanStock(WindowImages& w, const DesignPictures& p, const RenderFlags& f, int color, int pieces,
                     int emptySlot) {
-  int painted = 0;
   drawStock(w.leftColumn, w.leftColumnBackground, w.canvas, 0, stockPieceFor(p, color, kHuman), f.plain, pieces,
-            emptySlot, &painted);
+            emptySlot, w.scale);
 }
 
 void drawComputerStock(WindowImages& w, const DesignPictures& p, RenderFlags& f, int color, int pieces) {
-  int painted = 0;
   drawStock(w.rightColumn, w.rightColumnBackground, w.canvas, kRightColumnLeft, stockPieceFor(p, color, kComputer),
-            f.plain, pieces, -1, &painted);
-  if (painted > 0) f.StockDrawnColor = color;
+            f.plain, pieces, -1, w.scale);
+  if (pieces > 0) f.StockDrawnColor = color;
 }
 
-PassResult RenderPass(WindowImages& w, const DesignPictures& p, RenderFlags& f, GameState& s, int color,
+PassResult RenderPass(WindowImages& w, const DesignPictures& p, RenderFlags& f, const GameState& s, int color,
                       bool dragTimerRunning) {
   if (f.SkipNextRender) {
     f.SkipNextRender = 0;
@@ -257,62 +212,77 @@ PassResult RenderPass(WindowImages& w, const DesignPictures& p, RenderFlags& f, 
   }
   paintBackground(w, p);
   restoreBoardBox(w);
-  UpdateBoard(w, f, s, dragTimerRunning);
-  if (f.LayoutFrozen) return PassResult::BoardOnly;
-  if (s.QuitEarly) {
-    s.QuitEarly = 0;
-    return PassResult::BoardOnly;
-  }
+  UpdateBoard(w, s, dragTimerRunning);
+  if (f.LayoutFrozen || s.QuitEarly) return PassResult::BoardOnly;
   renderColumns(w, p, f);
   drawHumanStock(w, p, f, color, kPiecesPerSide - s.HumanPlaced);
   drawComputerStock(w, p, f, color, kPiecesPerSide - s.ComputerPlaced);
   return PassResult::Full;
 }
 
+void clearPassMarks(PassResult r, const RenderFlags& f, GameState& s) {
+  if (r == PassResult::Skipped) return;
+  s.AnimFromPoint = kNone;
+  if (!f.LayoutFrozen) s.QuitEarly = 0;
+}
+
 void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color) {
-  // The rows the shadow scan visits; inside columns 6..39 the rows 5..35 are left out.
-  static constexpr int kOuterRows[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 29, 30, 31,
-                                       32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46};
-  static constexpr int kInnerRows[] = {0, 1, 2, 3, 4, 20, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46};
+  const int s = w.scale;
+  const int cellWidth = kCellWidth * s, cellHeight = kCellHeight * s;
+  const int pieceWidth = kBoardPieceWidth * s, pieceHeight = kBoardPieceHeight * s;
+  const int markerRow = 20 * s;  // the row that starts a column's shadow
+  // The rows the shadow scan visits: 0..11, 20 and 29..46, and inside the
+  // columns 6..39 only 0..4, 20 and 36..46 (logical rows, each s device rows).
+  std::vector<int> outerRows, innerRows;
+  for (int y = 0; y < cellHeight; ++y) {
+    if (y < 12 * s || y == markerRow || y >= 29 * s) outerRows.push_back(y);
+    if (y < 5 * s || y == markerRow || y >= 36 * s) innerRows.push_back(y);
+  }
+  // The shadow fades over five logical pixels below the piece: 8 levels a
+  // pixel at scale 1, 8 / s a device pixel at scale s, so it has the same
+  // length on screen.
+  const int fade = 8 / s;
   const bool fourPixelFix = p.design >= 3 && p.design <= 6;
+  std::vector<QRgb*> rows(cellHeight);
+  std::vector<const QRgb*> behind(cellHeight);
   for (PointValue side : {kHuman, kComputer}) {
     restoreBoardBox(w);
     const QImage& piece = boardPieceFor(p, color, side);
     auto& cache = side == kHuman ? w.Cache_S : w.Cache_W;
     for (int i = 0; i < 24; ++i) {
       QImage& work = w.work;
-      for (int y = 0; y < kBoardPieceHeight; ++y) std::copy_n(row(piece, y), kBoardPieceWidth, row(work, y));
+      for (int y = 0; y < pieceHeight; ++y) std::copy_n(row(piece, y), pieceWidth, row(work, y));
       if (fourPixelFix) {
-        QRgb* r40 = row(work, 40);
-        std::fill(r40 + 21, r40 + 24, r40[20]);
+        // Pixels 21..23 of the piece's last row take the colour of pixel 20.
+        // At scale s: on each of the row's s device rows, the device pixels
+        // of logical pixels 21..23 take the colour of pixel 20's first device pixel.
+        for (int y = 40 * s; y < 41 * s; ++y) {
+          QRgb* r40 = row(work, y);
+          std::fill(r40 + 21 * s, r40 + 24 * s, r40[20 * s]);
+        }
       }
       const QRgb pieceKey = row(work, 0)[0];
-      const QRgb shadowKey = row(work, 40)[0];
-      for (int y = kBoardPieceHeight; y < kCellHeight; ++y) std::fill_n(row(work, y), kCellWidth, shadowKey);
+      const QRgb shadowKey = row(work, 40 * s)[0];
+      for (int y = pieceHeight; y < cellHeight; ++y) std::fill_n(row(work, y), cellWidth, shadowKey);
 
-      std::array<QRgb*, kCellHeight> rows;
-      std::array<const QRgb*, kCellHeight> behind;
-      const QPoint cell = kPointCells[i];
-      for (int y = 0; y < kCellHeight; ++y) {
+      const QPoint cell = kPointCells[i] * s;
+      for (int y = 0; y < cellHeight; ++y) {
         rows[y] = row(work, y);
         behind[y] = row(std::as_const(w.boardBox), cell.y() + y) + cell.x();
       }
-      for (int x = 0; x < kCellWidth; ++x) {
+      for (int x = 0; x < cellWidth; ++x) {
         int shadow = 0;
-        const bool inner = x >= 6 && x <= 39;
-        const int* ys = inner ? kInnerRows : kOuterRows;
-        const int count = inner ? int(std::size(kInnerRows)) : int(std::size(kOuterRows));
-        for (int k = 0; k < count; ++k) {
-          const int y = ys[k];
+        const bool inner = x >= 6 * s && x < 40 * s;
+        for (const int y : inner ? innerRows : outerRows) {
           QRgb& px = rows[y][x];
-          if (y == 20 && px != shadowKey) {
+          if (y == markerRow && px != shadowKey) {
             shadow = 40;
             continue;
           }
-          const QRgb key = y < 20 ? pieceKey : shadowKey;
+          const QRgb key = y < markerRow ? pieceKey : shadowKey;
           if (px == key) {
             px = subtractShade(behind[y][x], shadow);
-            if (shadow > 0) shadow -= 8;
+            if (shadow > 0) shadow -= fade;
           }
         }
       }
@@ -321,43 +291,36 @@ void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color) {
   }
 }
 
-void UpdateBoard(WindowImages& w, RenderFlags& f, GameState& s, bool dragTimerRunning) {
+void emptyBoardOnDesignChange(RenderFlags& f, GameState& s) {
   if (f.DesignChanged) {
     s.Board.fill(kEmpty);
     f.DesignChanged = 0;
   }
+}
+
+void UpdateBoard(WindowImages& w, const GameState& s, bool dragTimerRunning) {
   for (int i = 0; i < 24; ++i) {
     if (i == s.AnimFromPoint || (i == s.DragFromPoint && dragTimerRunning)) continue;
     const PointValue v = s.Board[i];
     if (v != kHuman && v != kComputer) continue;
     const QImage& pic = v == kHuman ? w.Cache_S[i] : w.Cache_W[i];
-    blit(pic, 0, 0, w.boardBox, kPointCells[i].x(), kPointCells[i].y(), kCellWidth, kCellHeight);
+    const QPoint cell = kPointCells[i] * w.scale;
+    blit(pic, 0, 0, w.boardBox, cell.x(), cell.y(), pic.width(), pic.height());
   }
-  s.AnimFromPoint = kNone;
 }
 
 void renderGUI(WindowImages& w, const DesignPictures& p) {
-  // The strip is stretched two pixels wider than it is.
-  const int srcWidth = p.bar.width(), destWidth = srcWidth + 2;
-  auto paintBar = [&](QImage& bar, int sourceTop) {
-    for (int y = 0; y < bar.height(); ++y) {
-      QRgb* dst = row(bar, y);
-      const int sy = sourceTop + y;
-      if (sy >= p.bar.height()) continue;  // outside the strip nothing is painted
-      const QRgb* src = row(p.bar, sy);
-      for (int x = 0; x < std::min(bar.width(), destWidth); ++x) dst[x] = src[x * srcWidth / destWidth];
-    }
-  };
-  paintBar(w.titleBar, 18);
-  paintBar(w.statusBar, 0);
-  const Tables& t = tables();
-  auto darkEdge = [&](QImage& bar, int y) {
-    QRgb* edge = row(bar, y);
-    for (int x = 0; x < bar.width(); ++x) edge[x] = mapParts(edge[x], t.div175);
-  };
-  darkEdge(w.titleBar, kTitleBarHeight - 1);
-  darkEdge(w.statusBar, 0);
-  w.overlayColour = QColor::fromRgb(row(std::as_const(w.titleBar), 15)[450]);
+  const int s = w.scale;
+  paintBar(w.titleBar, p.bar, 18, s);
+  paintBar(w.statusBar, p.bar, 0, s);
+  darkEdge(w.titleBar, kTitleBarHeight - 1, s);
+  darkEdge(w.statusBar, 0, s);
+  // The colours read from the title bar come from it as it is at scale 1.
+  if (s != 1) {
+    paintBar(w.titleBarAt1x, colourSource(p).bar, 18, 1);
+    darkEdge(w.titleBarAt1x, kTitleBarHeight - 1, 1);
+  }
+  w.overlayColour = QColor::fromRgb(row(titleBarColours(w), 15)[450]);
 }
 
 // The columns of row y that a stroke of the given half width along p..q can
@@ -386,7 +349,8 @@ void DrawMovingLine(WindowImages& w, bool plain, int from, int to) {
   const QPoint redFrom = a - QPoint(2, 2), redTo = b - QPoint(2, 2);
   // The mask is black between calls: each call paints its two strokes, reads
   // them back and clears exactly the pixels it found, so no call has to clear
-  // the whole canvas.
+  // the whole canvas. The painter works in logical pixels; at scale s the
+  // mask's device pixel ratio makes the strokes s times as wide and long.
   {
     QPainter painter(&w.mask);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -395,20 +359,22 @@ void DrawMovingLine(WindowImages& w, bool plain, int from, int to) {
     painter.setPen(QPen(QColor(255, 0, 0), 4, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(redFrom, redTo);
   }
-  // The brightening is applied inside the board rectangle only; the strokes
-  // between any two anchors lie inside it.
-  constexpr int kLeft = 63, kRight = 594, kTop = 32, kBottom = 415;
-  constexpr int kReach = 4;  // the pen's half width, with a pixel and more to spare
-  const int y0 = std::max(kTop, std::min(greenFrom.y(), greenTo.y()) - kReach);
-  const int y1 = std::min(kBottom, std::max(redFrom.y(), redTo.y()) + kReach);
+  // The brightening is applied inside the board rectangle only (logical
+  // pixels 63..594 x 32..415); the strokes between any two anchors lie inside it.
+  const int s = w.scale;
+  const int left = 63 * s, right = 595 * s - 1, top = 32 * s, bottom = 416 * s - 1;
+  const int reach = 4 * s;  // the pen's half width, with a pixel and more to spare
+  const QPoint gFrom = greenFrom * s, gTo = greenTo * s, rFrom = redFrom * s, rTo = redTo * s;
+  const int y0 = std::max(top, std::min(gFrom.y(), gTo.y()) - reach);
+  const int y1 = std::min(bottom, std::max(rFrom.y(), rTo.y()) + reach);
   const Tables& t = tables();
   constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlack = 0xFF000000;
   for (int y = y0; y <= y1; ++y) {
-    int lo = kMaskWidth, hi = -1;
-    widenToStroke(greenFrom, greenTo, y, kReach, lo, hi);
-    widenToStroke(redFrom, redTo, y, kReach, lo, hi);
-    lo = std::max(lo, kLeft);
-    hi = std::min(hi, kRight);
+    int lo = w.mask.width(), hi = -1;
+    widenToStroke(gFrom, gTo, y, reach, lo, hi);
+    widenToStroke(rFrom, rTo, y, reach, lo, hi);
+    lo = std::max(lo, left);
+    hi = std::min(hi, right);
     QRgb* m = row(w.mask, y);
     QRgb* px = row(w.boardBox, y);
     for (int x = lo; x <= hi; ++x) {
@@ -423,8 +389,11 @@ void DrawMovingLine(WindowImages& w, bool plain, int from, int to) {
   }
 }
 
+const QImage& titleBarColours(const WindowImages& w) { return w.scale == 1 ? w.titleBar : w.titleBarAt1x; }
+
 QColor inactiveSymColour(const WindowImages& w, int design) {
-  const QRgb c = design == 5 ? row(w.titleBar, 30)[410] : row(w.titleBar, 15)[450];
+  const QImage& bar = titleBarColours(w);
+  const QRgb c = design == 5 ? row(bar, 30)[410] : row(bar, 15)[450];
   const bool dark = design == 0 || design == 9;
   auto part = [&](int v) { return dark ? v * 67 / 100 : v * 3 / 4; };
   return QColor(part(qRed(c)), part(qGreen(c)), part(qBlue(c)));

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "rules/game_state.h"
+#include "ui/designs.h"
 
 class QPainter;
 
@@ -28,9 +29,6 @@ inline constexpr int kTitleBarHeight = 40;
 inline constexpr int kStatusBarHeight = 29;
 inline constexpr int kStatusBarTop = kWindowHeight - 1 - kStatusBarHeight;  // above the bottom line
 inline constexpr int kStatusBarWidth = kWindowWidth;
-inline constexpr int kBackgroundWidth = 950;
-inline constexpr int kBackgroundHeight = 605;
-inline constexpr int kBarStripHeight = 60;
 inline constexpr int kColumnWidth = 55;
 inline constexpr int kColumnTop = kTitleContainerHeight;
 inline constexpr int kColumnHeight = kStatusBarTop - kColumnTop;
@@ -42,9 +40,6 @@ inline constexpr int kBoardBoxLeft = (kWindowWidth - kBoardBoxWidth) / 2;  // 15
 inline constexpr int kBoardBoxTop = kTitleContainerHeight + 60;                // 101
 inline constexpr int kCellWidth = 45;
 inline constexpr int kCellHeight = 47;
-inline constexpr int kBoardPieceWidth = 45;
-inline constexpr int kBoardPieceHeight = 41;
-inline constexpr int kStockPieceSize = 45;
 inline constexpr int kMaskWidth = 600;
 inline constexpr int kMaskHeight = 420;
 
@@ -52,34 +47,6 @@ inline constexpr int kMaskHeight = 420;
 extern const std::array<QPoint, 24> kPointCells;
 // Where the lines of each point meet on the board picture (board-box pixels).
 extern const std::array<QPoint, 24> kTrailAnchors;
-
-// ---- Designs -------------------------------------------------------------------------
-
-struct DesignPictures {
-  int design = -1;
-  QImage background;  // 950 x 605
-  QImage bar;         // 950 x 60
-  QImage boardBlack, boardWhite;                          // 45 x 41
-  QImage stockBlack, stockWhite, dragBlack, dragWhite;    // 45 x 45
-};
-
-struct DesignColours {
-  QColor titleText, frameLine, computerLabel;
-  char boardSet = 'A', stockSet = 'P', dragSet = 'U';
-};
-
-// The ten designs in their order of the design cycle.
-inline constexpr std::array<int, 10> kDesigns{0, 1, 3, 4, 5, 6, 7, 8, 9, 10};
-bool isDesign(int design);
-
-// The design table, as data. An unknown design reads as design 3.
-DesignColours designColours(int design, bool plain);
-
-// Loads the pictures of a design from <assetsDir>/design<D>/{background,bar}.png and
-// <assetsDir>/pieces/<SET>_{black,white}.png. On failure returns false and names the
-// missing file (the pictures that did load are kept).
-bool loadDesignPictures(const QString& assetsDir, int design, bool plain, DesignPictures& out,
-                        QString* missingFile);
 
 // ---- Render state ----------------------------------------------------------------------
 
@@ -92,28 +59,43 @@ struct RenderFlags {
 };
 
 // The persistent images of the main window and of the off-screen cache window.
+//
+// They are composed at `scale` device pixels per logical pixel (1, or 2 on a
+// high-resolution screen), with the device pixel ratio set to match, so a
+// painter draws them at their logical size. Every per-pixel rule below works
+// on the device pixels with the geometry scaled; positions that input uses
+// stay logical.
 struct WindowImages {
-  QImage canvas{kWindowWidth, kWindowHeight, QImage::Format_RGB32};  // the window's own picture
-  QImage boardBox{kBoardBoxWidth, kBoardBoxHeight, QImage::Format_RGB32};  // Picture1
+  int scale = 1;
+  QImage canvas;    // the window's own picture
+  QImage boardBox;  // Picture1
   // The side columns: their persistent picture (the darkened background) and
   // what they show (that picture with the stock on it). Picture4 is the
   // player's (left), Picture5 the computer's (right).
-  QImage leftColumnBackground{kColumnWidth, kColumnHeight, QImage::Format_RGB32};
-  QImage rightColumnBackground{kColumnWidth, kColumnHeight, QImage::Format_RGB32};
-  QImage leftColumn{kColumnWidth, kColumnHeight, QImage::Format_RGB32};
-  QImage rightColumn{kColumnWidth, kColumnHeight, QImage::Format_RGB32};
+  QImage leftColumnBackground, rightColumnBackground;
+  QImage leftColumn, rightColumn;
   QColor columnFlat;  // the flat column colour of plain mode (invalid otherwise)
-  QImage titleBar{kTitleBarWidth, kTitleBarHeight, QImage::Format_RGB32};
-  QImage statusBar{kStatusBarWidth, kStatusBarHeight, QImage::Format_RGB32};
+  QImage titleBar, statusBar;
+  // The title bar as it is at scale 1, which the colours read from the bar
+  // come from at every scale (null at scale 1, where titleBar is that picture).
+  QImage titleBarAt1x;
   QColor overlayColour;  // the title bar pixel (450, 15) after renderGUI
   // The cache window "Render".
-  QImage work{kCellWidth, kCellHeight, QImage::Format_RGB32};
+  QImage work;
   std::array<QImage, 24> Cache_S;  // the player's piece on point i
   std::array<QImage, 24> Cache_W;  // the computer's piece on point i
-  QImage mask{kMaskWidth, kMaskHeight, QImage::Format_RGB32};  // the trail's mask canvas
+  QImage mask;  // the trail's mask canvas
 
-  WindowImages();
+  explicit WindowImages(int scale = 1);
 };
+
+// The scale the window's images are composed at on a screen of the given
+// device pixel ratio: 1 up to ratio 1, else 2 (drawn smoothly scaled at
+// ratios between 1 and 2, and above 2).
+int imageScaleFor(qreal devicePixelRatio);
+
+// A black RGB32 image of the logical size at the scale, its device pixel ratio set.
+QImage scaledImage(int width, int height, int scale);
 
 // What a rendering pass did, so the window knows what to show anew.
 enum class PassResult { Skipped, BoardOnly, Full };
@@ -148,13 +130,21 @@ void drawHumanStock(WindowImages& w, const DesignPictures& p, const RenderFlags&
 void drawComputerStock(WindowImages& w, const DesignPictures& p, RenderFlags& f, int color, int pieces);
 
 // The rendering pass: everything but the bars. Reads the design's pictures
-// and "Color"; QuitEarly lives in the game state.
-PassResult RenderPass(WindowImages& w, const DesignPictures& p, RenderFlags& f, GameState& s, int color,
+// and "Color"; with QuitEarly set in the game state it stops after the board.
+// The state's one-shot marks are the caller's to clear (clearPassMarks).
+PassResult RenderPass(WindowImages& w, const DesignPictures& p, RenderFlags& f, const GameState& s, int color,
                       bool dragTimerRunning);
+// What a pass that ran uses up in the game state, for the state's owner to
+// clear: the trail's start point (drawn again from now on) and QuitEarly (a
+// frozen layout stops the pass before QuitEarly is looked at).
+void clearPassMarks(PassResult r, const RenderFlags& f, GameState& s);
 // Cache_S and Cache_W for the design and "Color" (restores the board box first).
 void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color);
-// The pieces of Board from the cache onto the board box; never erases.
-void UpdateBoard(WindowImages& w, RenderFlags& f, GameState& s, bool dragTimerRunning);
+// The pieces of Board from the cache onto the board box; never erases. The
+// piece on AnimFromPoint, and the dragged one while the drag timer runs, are left out.
+void UpdateBoard(WindowImages& w, const GameState& s, bool dragTimerRunning);
+// A design change empties the board before the next drawing of the pieces.
+void emptyBoardOnDesignChange(RenderFlags& f, GameState& s);
 // Title bar and status bar for the design, with their dark edges; sets the overlay colour.
 void renderGUI(WindowImages& w, const DesignPictures& p);
 // The move trail from one point to another, on the board box.
@@ -163,6 +153,8 @@ void DrawMovingLine(WindowImages& w, bool plain, int from, int to);
 // drag and the ring around the selected piece.
 void drawPointRing(QPainter& painter, int point);
 
+// The title bar that colours are read from: the one composed at scale 1.
+const QImage& titleBarColours(const WindowImages& w);
 // The colour of the bar texts after a question is asked (inactiveSyms).
 QColor inactiveSymColour(const WindowImages& w, int design);
 

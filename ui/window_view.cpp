@@ -86,7 +86,8 @@ void WindowView::paintBackgroundOver(int point, int width, int height) {
     ui::paintBackgroundOver(w, point, width, height);
   } else {
     QPainter painter(&w.boardBox);
-    painter.drawImage(c, boardBackground_, QRect(c, QSize(width, height)));
+    const int s = w.scale;  // the source rectangle is in device pixels
+    painter.drawImage(c, boardBackground_, QRect(c * s, QSize(width, height) * s));
   }
   window_.boardBox()->update();
 }
@@ -164,8 +165,9 @@ void WindowView::hideStockHandle(int k) {
 void WindowView::moveFloatingPiece(int x, int y) {
   QWidget* box = window_.floatingPiece();
   const int size = window_.plain() ? kStockPieceSize : kFloatingPieceSize;
-  QImage picture(size, size, QImage::Format_RGB32);
   const WindowImages& w = window_.images();
+  const int s = w.scale;
+  QImage picture = scaledImage(size, size, s);
   QPainter painter(&picture);
   if (window_.plain()) {
     // A flat background and the piece as it is.
@@ -173,9 +175,10 @@ void WindowView::moveFloatingPiece(int x, int y) {
     painter.drawImage(0, 0, dragPicture_);
   } else {
     // What lies beneath the box: the board box's picture over the board box, else the window's.
-    painter.drawImage(0, 0, w.canvas, x, y, size, size);
+    // Source rectangles are in device pixels.
+    painter.drawImage(0, 0, w.canvas, x * s, y * s, size * s, size * s);
     if (kBoardBoxRect.contains(x, y))
-      painter.drawImage(0, 0, w.boardBox, x - kBoardBoxLeft, y - kBoardBoxTop, size, size);
+      painter.drawImage(0, 0, w.boardBox, (x - kBoardBoxLeft) * s, (y - kBoardBoxTop) * s, size * s, size * s);
     painter.drawImage(0, 0, keyedDragPicture_);
   }
   painter.end();

@@ -425,9 +425,9 @@ TEST_P(WholeGames, PlayedThroughTheWidgetsToTheEndAgreeWithTheDriver) {
   }
 
   const std::string simOutput = simTrace(setup, session.script());
-  if (setup.english)
-    keepForGolden("game-level" + std::to_string(setup.level) + "-colour" + std::to_string(setup.colour),
-                  session.trace(), session.script(), simOutput);
+  keepForGolden("game-level" + std::to_string(setup.level) + "-colour" + std::to_string(setup.colour) +
+                    (setup.english ? "" : "-de"),
+                session.trace(), session.script(), simOutput);
   const std::vector<std::string> sim = lines(simOutput);
   EXPECT_EQ(withoutWarmUp(trace), withoutWarmUp(sim));
 }

@@ -241,15 +241,16 @@ struct RenderBoardTest : ::testing::Test {
   QImage cell(int i) const { return w.boardBox.copy(QRect(kPointCells[i], QSize(kCellWidth, kCellHeight))); }
 };
 
-TEST_F(RenderBoardTest, UpdateBoardLeavesAnimFromPointForOneCall) {
+TEST_F(RenderBoardTest, UpdateBoardLeavesAnimFromPointOutUntilAPassHasUsedIt) {
   restoreBoardBox(w);
   const QImage emptyCell = cell(4);
   s.AnimFromPoint = 4;
-  UpdateBoard(w, f, s, false);
+  UpdateBoard(w, s, false);
   EXPECT_TRUE(samePicture(cell(4), emptyCell));
   EXPECT_TRUE(samePicture(cell(17), w.Cache_W[17]));
+  clearPassMarks(PassResult::BoardOnly, f, s);
   EXPECT_EQ(s.AnimFromPoint, kNone);
-  UpdateBoard(w, f, s, false);
+  UpdateBoard(w, s, false);
   EXPECT_TRUE(samePicture(cell(4), w.Cache_S[4]));
 }
 
@@ -257,9 +258,9 @@ TEST_F(RenderBoardTest, UpdateBoardLeavesTheDraggedPieceOnlyWhileTheDragTimerRun
   s.DragFromPoint = 17;
   restoreBoardBox(w);
   const QImage emptyCell = cell(17);
-  UpdateBoard(w, f, s, true);
+  UpdateBoard(w, s, true);
   EXPECT_TRUE(samePicture(cell(17), emptyCell));
-  UpdateBoard(w, f, s, false);
+  UpdateBoard(w, s, false);
   EXPECT_TRUE(samePicture(cell(17), w.Cache_W[17]));
 }
 
@@ -267,7 +268,8 @@ TEST_F(RenderBoardTest, DesignChangeEmptiesTheBoard) {
   f.DesignChanged = 1;
   restoreBoardBox(w);
   const QImage empty = w.boardBox.copy();
-  UpdateBoard(w, f, s, false);
+  emptyBoardOnDesignChange(f, s);
+  UpdateBoard(w, s, false);
   EXPECT_TRUE(samePicture(w.boardBox, empty));
   EXPECT_EQ(countPieces(s.Board, kHuman) + countPieces(s.Board, kComputer), 0);
   EXPECT_EQ(f.DesignChanged, 0);
@@ -294,6 +296,7 @@ TEST_F(RenderBoardTest, RenderPassStopsWhereItsFlagsSay) {
     f.LayoutFrozen = c.frozen;
     s.QuitEarly = c.quitEarly;
     EXPECT_EQ(RenderPass(fresh, p, f, s, 0, false), c.result);
+    clearPassMarks(c.result, f, s);
     EXPECT_EQ(f.SkipNextRender, 0);
     EXPECT_EQ(s.QuitEarly, c.quitEarlyAfter);
     QImage black(kColumnWidth, kColumnHeight, QImage::Format_RGB32);
@@ -305,7 +308,7 @@ TEST_F(RenderBoardTest, RenderPassStopsWhereItsFlagsSay) {
       restoreBoardBox(board);
       board.Cache_S = w.Cache_S;
       board.Cache_W = w.Cache_W;
-      UpdateBoard(board, f, s, false);
+      UpdateBoard(board, s, false);
       EXPECT_TRUE(samePicture(fresh.boardBox, board.boardBox));
     }
   }
