@@ -125,17 +125,22 @@ constexpr bool setsHoldFlag(const HolderCombo& h) {
   return isCrossLine(h.mill) || h.point == 8 || h.point == 9 || h.point == 14 || h.point == 15;
 }
 
-inline constexpr auto kHoldFlagCombos = [] {
-  std::array<HolderCombo, 32> flagged{};
+// The N holder combinations of `all` that `keep` takes, in their order; any
+// other count stops the compile.
+template <std::size_t N, class Combos, class Keep>
+constexpr std::array<HolderCombo, N> holdersWhere(const Combos& all, Keep keep) {
+  std::array<HolderCombo, N> kept{};
   std::size_t n = 0;
-  for (const HolderCombo& h : kHolderCombos)
-    if (setsHoldFlag(h)) {
-      if (n == flagged.size()) throw "hold flag count";
-      flagged[n++] = h;
+  for (const HolderCombo& h : all)
+    if (keep(h)) {
+      if (n == N) throw "holder count";
+      kept[n++] = h;
     }
-  if (n != flagged.size()) throw "hold flag count";
-  return flagged;
-}();
+  if (n != N) throw "holder count";
+  return kept;
+}
+
+inline constexpr auto kHoldFlagCombos = holdersWhere<32>(kHolderCombos, setsHoldFlag);
 
 // ---- Stage 1: close an own mill ------------------------------------------------------------
 // Two computer pieces on a mill, its third point empty, a computer piece on a
@@ -605,16 +610,6 @@ constexpr bool isExcludable(const HolderCombo& h) {
   return !ringMidpoint || isCrossLine(h.mill);
 }
 
-inline constexpr auto kExcludedHolders = [] {
-  std::array<HolderCombo, 56> excluded{};
-  std::size_t n = 0;
-  for (const HolderCombo& h : kBlockerSearch)
-    if (isExcludable(h)) {
-      if (n == excluded.size()) throw "excluded holder count";
-      excluded[n++] = h;
-    }
-  if (n != excluded.size()) throw "excluded holder count";
-  return excluded;
-}();
+inline constexpr auto kExcludedHolders = holdersWhere<56>(kBlockerSearch, isExcludable);
 
 }  // namespace quarn::ai::sliding

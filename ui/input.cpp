@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 
+#include "ui/board_control.h"
+
 namespace quarn::ui {
 
 namespace {
@@ -62,17 +64,6 @@ Input::Input(MainWindow& window, GameController& game, QObject* parent)
   });
 }
 
-Input::Target Input::targetOf(QObject* o) const {
-  for (int p = 0; p < kPoints; ++p)
-    if (o == window_.pointTarget(p)) return {Role::Point, p};
-  for (int k = 0; k < 9; ++k) {
-    if (o == window_.pieceControl(kHuman, k)) return {Role::Schwarz, k};
-    if (o == window_.pieceControl(kComputer, k)) return {Role::Weiss, k};
-    if (o == window_.stockHandle(k)) return {Role::Stock, k};
-  }
-  return {};
-}
-
 void Input::handled() {
   if (afterInput_) afterInput_();
 }
@@ -80,29 +71,30 @@ void Input::handled() {
 bool Input::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (!isPress(type) && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
-  const Target t = targetOf(watched);
-  if (t.role == Role::None) return false;
+  const auto* control = qobject_cast<const BoardControl*>(watched);
+  if (!control) return false;
   if (!accepting()) return true;
   auto* me = static_cast<QMouseEvent*>(event);
   const QPoint pos = me->position().toPoint();  // relative to the control = to its cell
   const bool leftHeld = me->buttons() & Qt::LeftButton;
   const MouseButton button = gameButton(me->button());
 
-  switch (t.role) {
+  using Role = BoardControl::Role;
+  switch (control->role()) {
     case Role::Point:
       if (isPress(type))
-        game_.ImageMouseDown(t.index, button);
+        game_.ImageMouseDown(control->index(), button);
       else if (type == QEvent::MouseMove)
-        game_.ImageMouseMove(t.index, pos.x(), pos.y(), leftHeld);
+        game_.ImageMouseMove(control->index(), pos.x(), pos.y(), leftHeld);
       else
-        game_.ImageMouseUp(t.index, button);
+        game_.ImageMouseUp(control->index(), button);
       break;
     case Role::Schwarz:
       // The control reacts on the press, always as a left press on its point;
       // a drag begun on it carries on as the drag of that point's piece.
       if (isPress(type)) {
-        schwarzPressPoint_ = game_.controlPoint(kHuman, t.index);
-        game_.SchwarzMouseDown(t.index, button);
+        schwarzPressPoint_ = game_.controlPoint(kHuman, control->index());
+        game_.SchwarzMouseDown(control->index(), button);
       } else if (type == QEvent::MouseMove) {
         if (isPoint(schwarzPressPoint_)) game_.ImageMouseMove(schwarzPressPoint_, pos.x(), pos.y(), leftHeld);
       } else {
@@ -113,24 +105,22 @@ bool Input::eventFilter(QObject* watched, QEvent* event) {
     case Role::Weiss:
       // A click: press and release of the same button on the control.
       if (isPress(type)) {
-        weissPressed_ = t.index;
+        weissPressed_ = control->index();
         weissButton_ = me->button();
       } else if (type == QEvent::MouseButtonRelease) {
-        const bool click = weissPressed_ == t.index && me->button() == weissButton_ &&
-                           static_cast<QWidget*>(watched)->rect().contains(pos);
+        const bool click = weissPressed_ == control->index() && me->button() == weissButton_ &&
+                           control->rect().contains(pos);
         weissPressed_ = -1;
-        if (click) game_.WeissClick(t.index);
+        if (click) game_.WeissClick(control->index());
       }
       break;
     case Role::Stock:
       if (isPress(type))
-        game_.StockMouseDown(t.index, button);
+        game_.StockMouseDown(control->index(), button);
       else if (type == QEvent::MouseMove)
-        game_.StockMouseMove(t.index, pos.x(), pos.y(), leftHeld);
+        game_.StockMouseMove(control->index(), pos.x(), pos.y(), leftHeld);
       else
-        game_.StockMouseUp(t.index, button);
-      break;
-    case Role::None:
+        game_.StockMouseUp(control->index(), button);
       break;
   }
   handled();

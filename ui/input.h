@@ -29,12 +29,6 @@ class Input : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  enum class Role { None, Point, Schwarz, Weiss, Stock };
-  struct Target {
-    Role role = Role::None;
-    int index = -1;
-  };
-  Target targetOf(QObject* o) const;
   void handled();
   bool accepting() const { return !accepting_ || accepting_(); }
 

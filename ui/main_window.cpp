@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "game/texts.h"
+#include "ui/board_control.h"
 #include "ui/qt_geometry.h"
 
 namespace quarn::ui {
@@ -111,7 +112,7 @@ void MainWindow::buildWidgets() {
   rightColumn_->setGeometry(kRightColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
   rightColumn_->setImage(&images_.rightColumn);
   for (int k = 0; k < 9; ++k) {
-    auto* handle = new QWidget(leftColumn_);
+    auto* handle = new BoardControl(BoardControl::Role::Stock, k, leftColumn_);
     handle->setGeometry(kStockHandleLeft, stockHandleTop(k), kStockHandleSize, kStockHandleSize);
     handle->hide();
     stockHandles_[k] = handle;
@@ -129,16 +130,18 @@ void MainWindow::buildWidgets() {
     if (!dragged) drawPointRing(painter, state_->SelectedPoint);
   });
   for (int p = 0; p < 24; ++p) {
-    auto* target = new QWidget(boardBox_);
+    auto* target = new BoardControl(BoardControl::Role::Point, p, boardBox_);
     target->setGeometry(cellRect(p));
     pointTargets_[p] = target;
   }
-  for (auto* controls : {&humanPieces_, &computerPieces_})
-    for (QWidget*& c : *controls) {
-      c = new QWidget(boardBox_);
+  for (int i = 0; i < 9; ++i) {
+    humanPieces_[i] = new BoardControl(BoardControl::Role::Schwarz, i, boardBox_);
+    computerPieces_[i] = new BoardControl(BoardControl::Role::Weiss, i, boardBox_);
+    for (QWidget* c : {humanPieces_[i], computerPieces_[i]}) {
       c->setGeometry(0, 0, kPieceControlSize, kPieceControlSize);
       c->hide();
     }
+  }
 
   // The frame lines: left, right, below the status bar and at its right end.
   frameLeft_ = new QWidget(this);
