@@ -6,6 +6,7 @@
 
 #include "ai/trap_memory.h"
 #include "game/game_reset.h"
+#include "game/geometry.h"
 
 namespace quarn {
 
@@ -225,12 +226,13 @@ void GameController::Timer4Tick() {
 // Drop-target tracking while a board piece is dragged: the first point whose
 // cell lies under the floating piece.
 void GameController::Timer13Tick() {
-  const int left = floatX_ - layout.boardLeft;
-  const int top = floatY_ - layout.boardTop;
+  const int left = floatX_ - kBoardBoxLeft;
+  const int top = floatY_ - kBoardBoxTop;
   int found = kNone;
   for (int p = 0; p < kPoints; ++p) {
     const PointCell& c = kPointCells[p];
-    if (left > c.x - 20 && c.x + kCellWidth - 20 > left && top > c.y - 20 && c.y + kCellHeight - 20 > top) {
+    if (left > c.x - kGripOffset && c.x + kCellWidth - kGripOffset > left && top > c.y - kGripOffset &&
+        c.y + kCellHeight - kGripOffset > top) {
       found = p;
       break;
     }

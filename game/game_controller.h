@@ -22,14 +22,6 @@
 
 namespace quarn {
 
-// Where the board box and the player's stock column lie in the window.
-struct WindowLayout {
-  int boardLeft = 151;  // Picture1: 647 wide, centred in the 950 pixel window
-  int boardTop = 101;   // 41 title bar + 60
-  int stockLeft = 1;    // Picture4
-  int stockTop = 41;
-};
-
 // Values that belong to the whole program rather than to one game.
 struct ProgramValues {
   int LanguageEnglish = 1;  // 1: English texts, else German
@@ -41,9 +33,6 @@ struct ProgramValues {
   std::string AppFolder;  // ends with a separator, or empty
 };
 
-// The square size of a player's click target by screen row 1..7.
-inline constexpr std::array<int, 8> kClickTargetSize{0, 41, 42, 43, 44, 45, 46, 47};
-
 class GameController : public TimerSink, private RulesPort {
  public:
   explicit GameController(const Ports& ports);
@@ -53,7 +42,6 @@ class GameController : public TimerSink, private RulesPort {
   GameState& state() { return s_; }
   const GameState& state() const { return s_; }
   ProgramValues globals;
-  WindowLayout layout;
 
   const std::string& status() const { return Label3_; }  // the status label
   const std::string& clock() const { return Label2_; }   // the game clock
@@ -136,6 +124,8 @@ class GameController : public TimerSink, private RulesPort {
 
   // Computer
   void ComputerZug2();
+  bool drawOffer(unsigned epoch);
+  bool jumpTurn(int level, unsigned epoch);
   void placingTurn();
   void placeComputerPiece(int point, bool withPrompt);
   void CheckHide();

@@ -2,6 +2,7 @@
 // removal and move branches, the stock drag, the drag of a board piece and
 // the click targets laid over the pieces.
 #include "game/game_controller.h"
+#include "game/geometry.h"
 
 namespace quarn {
 
@@ -42,7 +43,7 @@ void GameController::placingBranch(int p) {
   const unsigned epoch = s_.Epoch;
   ViewPort& view = ports_.view;
   const int n = s_.HumanPlaced;
-  view.showPieceControl(kHuman, n, p, 41);
+  view.showPieceControl(kHuman, n, p, kPieceControlSize);
   setControl(kHuman, n, p);
   const std::int64_t t0 = ports_.time.monotonicMs();
   UpdateBoard();
@@ -192,11 +193,11 @@ void GameController::ImageMouseMove(int p, int x, int y, bool leftHeld) {
       s_.ComputerBusy == 1 || !leftHeld)
     return;
   s_.DragFromPoint = p;
-  ports_.view.paintBackgroundOver(p, 50, 50);  // the piece seems lifted
+  ports_.view.paintBackgroundOver(p, kLiftedPatchSize, kLiftedPatchSize);  // the piece seems lifted
   ports_.timers.start(TimerId::Timer13);
   const PointCell& c = kPointCells[p];
-  floatX_ = layout.boardLeft + c.x + x - 20;
-  floatY_ = layout.boardTop + c.y + y - 20;
+  floatX_ = kBoardBoxLeft + c.x + x - kGripOffset;
+  floatY_ = kBoardBoxTop + c.y + y - kGripOffset;
   ports_.view.moveFloatingPiece(floatX_, floatY_);
   ports_.view.showFloatingPiece();
 }
@@ -230,22 +231,22 @@ void GameController::StockMouseDown(int k, MouseButton button) {
 void GameController::StockMouseMove(int k, int x, int y, bool leftHeld) {
   if (!stockHandleVisible(k) || !leftHeld) return;
   ViewPort& view = ports_.view;
-  if (x > 60 && s_.StockRedrawn != 1) {
+  if (x > kStockRedrawPointerX && s_.StockRedrawn != 1) {
     view.drawHumanStock(kPiecesPerSide - s_.HumanPlaced, k);
     s_.StockRedrawn = 1;
   }
   // The pointer in window coordinates.
-  const int wx = layout.stockLeft + 7 + x;
-  const int wy = layout.stockTop + 12 + 50 * k + y;
-  floatX_ = wx - 20;
-  floatY_ = wy - 20;
+  const int wx = kLeftColumnLeft + kStockHandleLeft + x;
+  const int wy = kColumnTop + stockHandleTop(k) + y;
+  floatX_ = wx - kGripOffset;
+  floatY_ = wy - kGripOffset;
   view.moveFloatingPiece(floatX_, floatY_);
-  if (floatX_ > 57) view.showFloatingPiece();
+  if (floatX_ > kFloatingShownFromX) view.showFloatingPiece();
 
   int found = kNone;
   for (int p = 0; p < kPoints; ++p) {
-    const int left = layout.boardLeft + kPointCells[p].x;
-    const int top = layout.boardTop + kPointCells[p].y;
+    const int left = kBoardBoxLeft + kPointCells[p].x;
+    const int top = kBoardBoxTop + kPointCells[p].y;
     if (wx > left && wx < left + kCellWidth && wy > top && wy < top + kCellHeight) {
       found = p;
       break;

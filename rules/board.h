@@ -44,23 +44,6 @@ inline constexpr std::array<std::array<int, 4>, kPoints> kNeighbours{{
     {17, 19, -1, -1}, {16, 22, -1, -1}, {9, 21, 23, -1},  {17, 22, -1, -1},
 }};
 
-// Top-left corner of each point's cell inside the board box; every cell is
-// 45 x 47 pixels. Row numbers the seven screen rows from back (1) to front (7).
-struct PointCell {
-  int x;
-  int y;
-  int row;
-};
-inline constexpr int kCellWidth = 45;
-inline constexpr int kCellHeight = 47;
-inline constexpr std::array<PointCell, kPoints> kPointCells{{
-    {58, 368, 7},  {110, 22, 1},  {494, 22, 1},  {546, 368, 7}, {302, 22, 1},
-    {302, 368, 7}, {90, 172, 4},  {514, 172, 4}, {154, 172, 4}, {450, 172, 4},
-    {168, 65, 2},  {146, 306, 6}, {436, 65, 2},  {458, 306, 6}, {302, 65, 2},
-    {302, 306, 6}, {302, 108, 3}, {302, 248, 5}, {226, 108, 3}, {218, 172, 4},
-    {214, 248, 5}, {378, 108, 3}, {386, 172, 4}, {390, 248, 5},
-}};
-
 // The twelve cross-line points in the order of the hold flags.
 inline constexpr std::array<int, 12> kHoldFlagPoints{4, 5, 6, 7, 8, 9, 14, 15, 16, 17, 19, 22};
 

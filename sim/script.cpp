@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "game/game_reset.h"
+#include "game/geometry.h"
 #include "game/result_logic.h"
 #include "game/texts.h"
 #include "game/start_choices.h"
@@ -186,11 +187,10 @@ void ScriptRunner::topLevel(const Command& c) {
 // the board) and the release there.
 void ScriptRunner::dragStock(int k, int to) {
   GameController& game = h_.game();
-  const WindowLayout& l = game.layout;
-  const int handleX = l.stockLeft + 7;
-  const int handleY = l.stockTop + 12 + 50 * k;
-  const int wx = to == kNone ? handleX + 80 : l.boardLeft + kPointCells[to].x + 20;
-  const int wy = to == kNone ? handleY : l.boardTop + kPointCells[to].y + 20;
+  const int handleX = kLeftColumnLeft + kStockHandleLeft;
+  const int handleY = kColumnTop + stockHandleTop(k);
+  const int wx = to == kNone ? handleX + 80 : kBoardBoxLeft + kPointCells[to].x + kGripOffset;
+  const int wy = to == kNone ? handleY : kBoardBoxTop + kPointCells[to].y + kGripOffset;
   game.StockMouseDown(k, MouseButton::Left);
   game.StockMouseMove(k, wx - handleX, wy - handleY, true);
   game.StockMouseUp(k, MouseButton::Left);
@@ -202,8 +202,8 @@ void ScriptRunner::dragStock(int k, int to) {
 void ScriptRunner::dragPiece(int from, int to) {
   GameController& game = h_.game();
   const PointCell& a = kPointCells[from];
-  const int x = to == kNone ? -1000 : kPointCells[to].x - a.x + 20;
-  const int y = to == kNone ? 0 : kPointCells[to].y - a.y + 20;
+  const int x = to == kNone ? -1000 : kPointCells[to].x - a.x + kGripOffset;
+  const int y = to == kNone ? 0 : kPointCells[to].y - a.y + kGripOffset;
   game.ImageMouseDown(from, MouseButton::Left);
   game.ImageMouseMove(from, x, y, true);
   h_.time().advance(timerSpec(TimerId::Timer13).intervalMs);

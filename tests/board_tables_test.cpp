@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "game/geometry.h"
 #include "rules/board.h"
 
 namespace quarn {

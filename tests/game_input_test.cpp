@@ -1,5 +1,6 @@
 // The player's input: the board-point handler's guards and refusals, the
 // removal with protected pieces, the drags and the click targets.
+#include "game/geometry.h"
 #include "tests/game_fakes.h"
 
 namespace quarn::testing {
@@ -150,8 +151,8 @@ class BoardDrag : public GameFixture {
   void drag(int from, int to) {
     click(from);
     const PointCell& a = kPointCells[from];
-    const int x = to < 0 ? -600 : kPointCells[to].x - a.x + 20;
-    const int y = to < 0 ? 0 : kPointCells[to].y - a.y + 20;
+    const int x = to < 0 ? -600 : kPointCells[to].x - a.x + kGripOffset;
+    const int y = to < 0 ? 0 : kPointCells[to].y - a.y + kGripOffset;
     game.ImageMouseMove(from, x, y, true);
     time.advance(100);
     dropTarget = s().DropTarget;
@@ -164,8 +165,8 @@ TEST_F(BoardDrag, TrackingFindsEveryPoint) {
   for (int to = 0; to < kPoints; ++to) {
     position({0, 1, 2, 3}, {16, 17, 18, 19});
     game.ImageMouseDown(0, MouseButton::Left);
-    game.ImageMouseMove(0, kPointCells[to].x - kPointCells[0].x + 20, kPointCells[to].y - kPointCells[0].y + 20,
-                        true);
+    game.ImageMouseMove(0, kPointCells[to].x - kPointCells[0].x + kGripOffset,
+                        kPointCells[to].y - kPointCells[0].y + kGripOffset, true);
     time.advance(100);
     EXPECT_EQ(s().DropTarget, to);
     game.ImageMouseUp(0, MouseButton::Right);
@@ -199,11 +200,11 @@ TEST_F(BoardDrag, DropOutsideKeepsThePieceSelected) {
 class StockDrag : public GameFixture {
  protected:
   void dragStock(int k, int to) {
-    const WindowLayout& l = game.layout;
     game.StockMouseDown(k, MouseButton::Left);
-    const int wx = to < 0 ? 100 : l.boardLeft + kPointCells[to].x + 20;
-    const int wy = to < 0 ? l.stockTop + 12 + 50 * k : l.boardTop + kPointCells[to].y + 20;
-    game.StockMouseMove(k, wx - (l.stockLeft + 7), wy - (l.stockTop + 12 + 50 * k), true);
+    const int handleX = kLeftColumnLeft + kStockHandleLeft, handleY = kColumnTop + stockHandleTop(k);
+    const int wx = to < 0 ? 100 : kBoardBoxLeft + kPointCells[to].x + kGripOffset;
+    const int wy = to < 0 ? handleY : kBoardBoxTop + kPointCells[to].y + kGripOffset;
+    game.StockMouseMove(k, wx - handleX, wy - handleY, true);
     game.StockMouseUp(k, MouseButton::Left);
   }
 };

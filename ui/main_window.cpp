@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "game/texts.h"
+#include "ui/qt_geometry.h"
 
 namespace quarn::ui {
 
@@ -164,13 +165,13 @@ void MainWindow::buildWidgets() {
   rightColumn_->setImage(&images_.rightColumn);
   for (int k = 0; k < 9; ++k) {
     auto* handle = new QWidget(leftColumn_);
-    handle->setGeometry(7, 12 + 50 * k, 41, 41);
+    handle->setGeometry(kStockHandleLeft, stockHandleTop(k), kStockHandleSize, kStockHandleSize);
     handle->hide();
     stockHandles_[k] = handle;
   }
 
   boardBox_ = new ImageBox(this);
-  boardBox_->setGeometry(kBoardBoxLeft, kBoardBoxTop, kBoardBoxWidth, kBoardBoxHeight);
+  boardBox_->setGeometry(kBoardBoxRect);
   boardBox_->setImage(&images_.boardBox);
   boardBox_->setFocusPolicy(Qt::StrongFocus);
   // The selected piece wears the drop ring's ring, except while it is dragged.
@@ -182,13 +183,13 @@ void MainWindow::buildWidgets() {
   });
   for (int p = 0; p < 24; ++p) {
     auto* target = new QWidget(boardBox_);
-    target->setGeometry(kPointCells[p].x(), kPointCells[p].y(), kCellWidth, kCellHeight);
+    target->setGeometry(cellRect(p));
     pointTargets_[p] = target;
   }
   for (auto* controls : {&humanPieces_, &computerPieces_})
     for (QWidget*& c : *controls) {
       c = new QWidget(boardBox_);
-      c->setGeometry(0, 0, 41, 41);
+      c->setGeometry(0, 0, kPieceControlSize, kPieceControlSize);
       c->hide();
     }
 
@@ -211,7 +212,8 @@ void MainWindow::buildWidgets() {
   setLanguageEnglish(true);
 
   floating_ = new ImageBox(this);
-  floating_->setGeometry(0, 0, flags_.plain ? 45 : 50, flags_.plain ? 45 : 50);
+  const int floatingSize = flags_.plain ? kStockPieceSize : kFloatingPieceSize;
+  floating_->setGeometry(0, 0, floatingSize, floatingSize);
   floating_->setAttribute(Qt::WA_TransparentForMouseEvents);
   floating_->hide();
 

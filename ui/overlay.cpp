@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "game/geometry.h"
 #include "game/texts.h"
 
 namespace quarn::ui {
@@ -12,10 +13,6 @@ namespace quarn::ui {
 namespace {
 
 Overlay* g_current = nullptr;
-
-// Title bar container and status bar of the main window.
-constexpr int kTitleHeight = 41;
-constexpr int kStatusHeight = 29;
 
 bool isInput(QEvent::Type t) {
   switch (t) {
@@ -64,7 +61,8 @@ Overlay::~Overlay() {
 void Overlay::initForm() {
   const QWidget* w = parentWidget();
   if (!w) return;
-  setGeometry(1, kTitleHeight, w->width() - 2, w->height() - kTitleHeight - kStatusHeight - 1);
+  // Inside the frame lines, between the title bar container and the status bar.
+  setGeometry(1, kTitleContainerHeight, w->width() - 2, w->height() - kTitleContainerHeight - kStatusBarHeight - 1);
 }
 
 void Overlay::exec() {

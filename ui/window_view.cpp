@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include "ui/qt_geometry.h"
+
 namespace quarn::ui {
 
 namespace {
@@ -79,7 +81,7 @@ void WindowView::drawDropRing(int point) {
 void WindowView::paintBackgroundOver(int point, int width, int height) {
   if (point < 0 || point >= 24) return;
   WindowImages& w = window_.images();
-  const QPoint c = kPointCells[point];
+  const QPoint c = cellCorner(point);
   if (boardBackground_.isNull()) {
     ui::paintBackgroundOver(w, point, width, height);
   } else {
@@ -102,7 +104,7 @@ void WindowView::refreshBoard() { window_.boardBox()->repaint(); }
 void WindowView::showPieceControl(PointValue side, int index, int point, int size) {
   QWidget* c = window_.pieceControl(side, index);
   if (!c || point < 0 || point >= 24) return;
-  c->move(kPointCells[point]);
+  c->move(cellCorner(point));
   if (size > 0) c->resize(size, size);
   c->show();
   c->raise();
@@ -110,7 +112,7 @@ void WindowView::showPieceControl(PointValue side, int index, int point, int siz
 
 void WindowView::movePieceControl(PointValue side, int index, int point) {
   QWidget* c = window_.pieceControl(side, index);
-  if (c && point >= 0 && point < 24) c->move(kPointCells[point]);
+  if (c && point >= 0 && point < 24) c->move(cellCorner(point));
 }
 
 void WindowView::hidePieceControl(PointValue side, int index) {
@@ -150,7 +152,7 @@ void WindowView::hideStocks() {
 void WindowView::layoutStockHandles() {
   for (int k = 0; k < 9; ++k) {
     QWidget* h = window_.stockHandle(k);
-    h->move(7, 12 + 50 * k);
+    h->move(kStockHandleLeft, stockHandleTop(k));
     h->show();
     h->raise();
   }
@@ -162,7 +164,7 @@ void WindowView::hideStockHandle(int k) {
 
 void WindowView::moveFloatingPiece(int x, int y) {
   QWidget* box = window_.floatingPiece();
-  const int size = window_.plain() ? kStockPieceSize : 50;
+  const int size = window_.plain() ? kStockPieceSize : kFloatingPieceSize;
   const WindowImages& w = window_.images();
   const int s = w.scale;
   QImage picture = scaledImage(size, size, s);
@@ -173,10 +175,9 @@ void WindowView::moveFloatingPiece(int x, int y) {
     painter.drawImage(0, 0, dragPicture_);
   } else {
     // What lies beneath the box: the board box's picture over the board box, else the window's.
-    const QRect boardRect(kBoardBoxLeft, kBoardBoxTop, kBoardBoxWidth, kBoardBoxHeight);
     // Source rectangles are in device pixels.
     painter.drawImage(0, 0, w.canvas, x * s, y * s, size * s, size * s);
-    if (boardRect.contains(x, y))
+    if (kBoardBoxRect.contains(x, y))
       painter.drawImage(0, 0, w.boardBox, (x - kBoardBoxLeft) * s, (y - kBoardBoxTop) * s, size * s, size * s);
     painter.drawImage(0, 0, keyedDragPicture_);
   }
@@ -209,7 +210,7 @@ void WindowView::layoutStockColumns() {
 
 void WindowView::showStockColumns() {
   window_.leftColumn()->setGeometry(kLeftColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
-  window_.rightColumn()->setGeometry(kStatusBarWidth - 56, kColumnTop, kColumnWidth, kColumnHeight);
+  window_.rightColumn()->setGeometry(kRightColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
   window_.leftColumn()->show();
   window_.rightColumn()->show();
 }
@@ -218,7 +219,8 @@ void WindowView::prepareDragPiece() {
   window_.ensurePictures();
   dragPicture_ = dragPieceFor(window_.pictures(), color());
   keyedDragPicture_ = keyedPicture(dragPicture_);
-  window_.floatingPiece()->resize(window_.plain() ? kStockPieceSize : 50, window_.plain() ? kStockPieceSize : 50);
+  const int size = window_.plain() ? kStockPieceSize : kFloatingPieceSize;
+  window_.floatingPiece()->resize(size, size);
 }
 
 void WindowView::drawFullStocks(bool firstStart) {
@@ -241,7 +243,7 @@ void WindowView::refreshStocks() {
 
 void WindowView::finishStart(bool firstStart) {
   if (firstStart) return;
-  window_.rightColumn()->move(kStatusBarWidth - 56, kColumnTop);
+  window_.rightColumn()->move(kRightColumnLeft, kColumnTop);
   window_.RenderPass(state_());
 }
 

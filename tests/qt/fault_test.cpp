@@ -21,6 +21,7 @@
 #include "app/settings_store.h"
 #include "app/start_dialog.h"
 #include "app/yes_no_dialog.h"
+#include "game/geometry.h"
 #include "game/texts.h"
 #include "tests/qt/qt_test_app.h"
 #include "ui/overlay.h"
@@ -28,7 +29,7 @@
 namespace quarn {
 namespace {
 
-QPoint pointCentre(int p) { return {151 + kPointCells[p].x + 20, 101 + kPointCells[p].y + 20}; }
+QPoint pointCentre(int p) { return {kBoardBoxLeft + kPointCells[p].x + kGripOffset, kBoardBoxTop + kPointCells[p].y + kGripOffset}; }
 
 bool has(const std::string& text, const std::string& line) {
   std::istringstream in(text);

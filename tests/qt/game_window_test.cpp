@@ -22,6 +22,7 @@
 #include "app/result_dialog.h"
 #include "app/start_dialog.h"
 #include "app/yes_no_dialog.h"
+#include "game/geometry.h"
 #include "game/texts.h"
 #include "rules/rules.h"
 #include "tests/qt/qt_test_app.h"
@@ -39,9 +40,9 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 QPoint pointCentre(int p) {  // window coordinates, as the driver's commands aim
-  return {151 + kPointCells[p].x + 20, 101 + kPointCells[p].y + 20};
+  return {kBoardBoxLeft + kPointCells[p].x + kGripOffset, kBoardBoxTop + kPointCells[p].y + kGripOffset};
 }
-QPoint handleSpot(int k) { return {1 + 7 + 10, 41 + 12 + 50 * k + 10}; }
+QPoint handleSpot(int k) { return {kLeftColumnLeft + kStockHandleLeft + 10, kColumnTop + stockHandleTop(k) + 10}; }
 
 bool closesMill(BoardArray b, int from, int to) {
   if (isPoint(from)) b[from] = kEmpty;

@@ -41,6 +41,7 @@
 #include "app/result_dialog.h"
 #include "app/start_dialog.h"
 #include "app/yes_no_dialog.h"
+#include "game/geometry.h"
 #include "rules/rules.h"
 #include "tests/qt/qt_test_app.h"
 #include "tests/referee.h"
@@ -164,8 +165,8 @@ class QuietPlatformNotes {
   static inline QtMessageHandler previous_ = nullptr;
 };
 
-QPoint pointCentre(int p) { return {151 + kPointCells[p].x + 20, 101 + kPointCells[p].y + 20}; }
-QPoint handleSpot(int k) { return {1 + 7 + 10, 41 + 12 + 50 * k + 10}; }
+QPoint pointCentre(int p) { return {kBoardBoxLeft + kPointCells[p].x + kGripOffset, kBoardBoxTop + kPointCells[p].y + kGripOffset}; }
+QPoint handleSpot(int k) { return {kLeftColumnLeft + kStockHandleLeft + 10, kColumnTop + stockHandleTop(k) + 10}; }
 
 struct Figures {
   long events = 0;

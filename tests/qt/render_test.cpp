@@ -297,7 +297,7 @@ struct RenderBoardTest : ::testing::Test {
     s.Board[4] = kHuman;
     s.Board[17] = kComputer;
   }
-  QImage cell(int i) const { return w.boardBox.copy(QRect(kPointCells[i], QSize(kCellWidth, kCellHeight))); }
+  QImage cell(int i) const { return w.boardBox.copy(cellRect(i)); }
 };
 
 TEST_F(RenderBoardTest, UpdateBoardLeavesAnimFromPointOutUntilAPassHasUsedIt) {

@@ -17,6 +17,7 @@
 #include "base/settings.h"
 #include "game/texts.h"
 #include "game/computer_strategy.h"
+#include "game/geometry.h"
 #include "base/random.h"
 #include "game/virtual_time.h"
 
@@ -56,7 +57,7 @@ class PictureHost : public DialogHost {
   PictureHost(const QString& programDir, bool english) {
     controller.globals.AppFolder = programDir.toStdString() + "/";
     controller.globals.LanguageEnglish = english ? 1 : 0;
-    window.resize(950, 670);
+    window.resize(kWindowWidth, kWindowHeight);
   }
   QWidget* mainWindow() override { return &window; }
   GameController& game() override { return controller; }
@@ -98,7 +99,7 @@ class ResultPictureHost : public ResultDialogHost {
  public:
   ResultPictureHost(const QString& programDir, bool english, SettingsStore& settings)
       : programDir_(programDir), english_(english), settings_(settings) {
-    window.resize(950, 670);
+    window.resize(kWindowWidth, kWindowHeight);
   }
   QWidget* mainWindow() override { return &window; }
   SettingsStore& settings() override { return settings_; }
