@@ -8,6 +8,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "game/profile.h"
@@ -107,5 +108,11 @@ class InstanceGuard {
 // title-bar drag move the window there), unless QT_QPA_PLATFORM says
 // otherwise. Call before the application object is made.
 void choosePlatform();
+
+// Starts, on a thread of its own, the work of the first font match (the
+// fonts' index and configuration) and of the first picture read (the image
+// readers), while Qt connects to the display, before a QFont or a window can
+// exist. Join the thread before the first window is built.
+std::thread warmUp();
 
 }  // namespace quarn

@@ -54,8 +54,10 @@ QColor activeSymColourOf(int design) {
 QIcon programIcon(const QString& assetsDir) {
   QIcon icon;
   const QDir dir(assetsDir + QStringLiteral("/icon"));
+  // The icon's sizes; the @2x pictures beside them add nothing here, since
+  // the icon picks its pictures by their size in device pixels.
   for (const QString& name : dir.entryList({QStringLiteral("quarn_*.png")}, QDir::Files, QDir::Name))
-    icon.addFile(dir.filePath(name));
+    if (!name.contains(QLatin1Char('@'))) icon.addFile(dir.filePath(name));
   return icon;
 }
 

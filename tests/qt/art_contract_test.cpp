@@ -21,8 +21,9 @@ constexpr int kClearly = 30;
 QImage load(const QString& relative) {
   return QImage(kAssets + relative).convertToFormat(QImage::Format_ARGB32);
 }
-QString pieceFile(char set, bool white) {
-  return QString("pieces/%1_%2.png").arg(QChar(set)).arg(white ? "white" : "black");
+// The piece's picture at 1x, or with scale 2 the one for screens with twice the pixels.
+QString pieceFile(char set, bool white, int scale = 1) {
+  return QString("pieces/%1_%2%3.png").arg(QChar(set)).arg(white ? "white" : "black").arg(scale == 2 ? "@2x" : "");
 }
 int difference(QRgb a, QRgb b) {
   return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
@@ -30,13 +31,13 @@ int difference(QRgb a, QRgb b) {
 double luma(QRgb c) { return 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c); }
 
 // A board piece is transparent where it holds the piece key above row 20 and
-// the shadow key from row 20 down; a stock piece wherever it holds its key.
+// the shadow key from row 20 down (row 40 in a 2x picture); a stock piece
+// wherever it holds its key.
 struct Keys {
   QRgb upper, lower;
-  bool transparent(const QImage& img, int x, int y) const {
-    return img.pixel(x, y) == (y < 20 ? upper : lower);
-  }
-  QRgb at(int y) const { return y < 20 ? upper : lower; }
+  int split = 20;
+  bool transparent(const QImage& img, int x, int y) const { return img.pixel(x, y) == at(y); }
+  QRgb at(int y) const { return y < split ? upper : lower; }
 };
 
 // Transparent pixels that cannot be reached from the picture's border through
@@ -93,6 +94,9 @@ TEST(ArtContract, EveryPictureIsThereWithItsSize) {
     for (char set : kStockSets) all.push_back({pieceFile(set, white), 45, 45});
   }
   for (int n : {16, 22, 24, 32, 48, 64, 128, 256}) all.push_back({QString("icon/quarn_%1.png").arg(n), n, n});
+  // Every picture also at twice the pixels.
+  for (size_t i = 0, n = all.size(); i < n; ++i)
+    all.push_back({QString(all[i].file).replace(".png", "@2x.png"), 2 * all[i].width, 2 * all[i].height});
   for (const Expected& e : all) {
     const QImage img(kAssets + e.file);
     ASSERT_FALSE(img.isNull()) << qPrintable(e.file);
@@ -101,16 +105,18 @@ TEST(ArtContract, EveryPictureIsThereWithItsSize) {
 }
 
 TEST(ArtContract, BoardPiecesAreOpaqueWhereThePieceCacheNeverLooks) {
+  for (int scale : {1, 2})
   for (char set : kBoardSets)
     for (bool white : {false, true}) {
-      SCOPED_TRACE(qPrintable(pieceFile(set, white)));
-      const QImage img = load(pieceFile(set, white));
-      const Keys keys{img.pixel(0, 0), img.pixel(0, 40)};
+      SCOPED_TRACE(qPrintable(pieceFile(set, white, scale)));
+      const QImage img = load(pieceFile(set, white, scale));
+      const Keys keys{img.pixel(0, 0), img.pixel(0, img.height() - 1), 20 * scale};
       EXPECT_NE(keys.upper, keys.lower);
       int keyInSkippedArea = 0, otherKey = 0;
-      for (int y = 0; y < 41; ++y)
-        for (int x = 0; x < 45; ++x) {
-          const QRgb c = img.pixel(x, y);
+      for (int dy = 0; dy < img.height(); ++dy)
+        for (int dx = 0; dx < img.width(); ++dx) {
+          const QRgb c = img.pixel(dx, dy);
+          const int x = dx / scale, y = dy / scale;  // in the 1x picture's pixels
           const bool key = c == keys.upper || c == keys.lower;
           const bool skippedRow = (y >= 12 && y <= 19) || (y >= 21 && y <= 28);
           const bool skippedRect = x >= 6 && x <= 39 && y >= 5 && y <= 35;
@@ -126,18 +132,19 @@ TEST(ArtContract, BoardPiecesAreOpaqueWhereThePieceCacheNeverLooks) {
 }
 
 TEST(ArtContract, StockAndDragPiecesStandOnTheirFlatKeyColour) {
+  for (int scale : {1, 2})
   for (char set : kStockSets) {
     // Plain mode paints both pictures uncut on the white one's pixel (1, 1).
     const QRgb plainBackground = load(pieceFile(set, true)).pixel(1, 1);
     for (bool white : {false, true}) {
-      SCOPED_TRACE(qPrintable(pieceFile(set, white)));
-      const QImage img = load(pieceFile(set, white));
+      SCOPED_TRACE(qPrintable(pieceFile(set, white, scale)));
+      const QImage img = load(pieceFile(set, white, scale));
       const Keys keys{img.pixel(0, 0), img.pixel(0, 0)};
       EXPECT_EQ(keys.upper, plainBackground);
       int piece = 0;
       for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) piece += img.pixel(x, y) != keys.upper;
-      EXPECT_GT(piece, 45 * 45 / 2);
+      EXPECT_GT(piece, img.width() * img.height() / 2);
       EXPECT_EQ(enclosedKeyPixels(img, keys), 0);
       EXPECT_EQ(blendedEdgePixels(img, keys), 0) << "only the exact key colour surrounds the piece";
     }

@@ -125,9 +125,10 @@ void boxBlur(std::vector<float>& img, int w, int h, int radius) {
 // Line width at a board-box row: thicker toward the viewer.
 double lineWidth(double boardY) { return 1.8 + 1.1 * std::clamp((boardY - 49) / 351.0, 0.0, 1.0); }
 
-// One coverage mask of the painted shapes (alpha channel only is used).
-QImage emptyMask() {
-  QImage m(kBackgroundWidth, kBackgroundHeight, QImage::Format_ARGB32_Premultiplied);
+// One coverage mask of the painted shapes (alpha channel only is used), at
+// `scale` device pixels per picture pixel.
+QImage emptyMask(int scale) {
+  QImage m(kBackgroundWidth * scale, kBackgroundHeight * scale, QImage::Format_ARGB32_Premultiplied);
   m.fill(Qt::transparent);
   return m;
 }
@@ -146,13 +147,16 @@ void addSegment(QPainterPath& path, Point2 a, Point2 b) {
 }
 
 struct Masks {
-  QImage shadow = emptyMask();  // lower-right edge of the grooves (or shadow of an inlay)
-  QImage main = emptyMask();    // the grooves or the inlay itself
-  QImage rim = emptyMask();     // lit rims of the point dips
+  explicit Masks(int scale) : shadow(emptyMask(scale)), main(emptyMask(scale)), rim(emptyMask(scale)) {}
+  QImage shadow;  // lower-right edge of the grooves (or shadow of an inlay)
+  QImage main;    // the grooves or the inlay itself
+  QImage rim;     // lit rims of the point dips
 };
 
-Masks drawLineMasks(const Perspective& p) {
-  Masks m;
+// The shapes are given in picture pixels; the painters draw them at the
+// masks' density, so a 2x mask covers the same shapes with four times the pixels.
+Masks drawLineMasks(const Perspective& p, int scale) {
+  Masks m(scale);
   QPainterPath lines;
   lines.setFillRule(Qt::WindingFill);
   for (const auto& l : kLines) addSegment(lines, kAnchors[l[0]], kAnchors[l[1]]);
@@ -169,12 +173,14 @@ Masks drawLineMasks(const Perspective& p) {
   outline << outline.front();
 
   QPainter main(&m.main);
+  main.scale(scale, scale);
   main.setRenderHint(QPainter::Antialiasing);
   main.fillPath(lines, Qt::black);
   main.setPen(QPen(Qt::black, 1.1));
   main.drawPolyline(outline);
 
   QPainter shadow(&m.shadow);
+  shadow.scale(scale, scale);
   shadow.setRenderHint(QPainter::Antialiasing);
   shadow.translate(1, 1);
   shadow.fillPath(lines, Qt::black);
@@ -182,6 +188,7 @@ Masks drawLineMasks(const Perspective& p) {
   shadow.drawPolyline(outline);
 
   QPainter rim(&m.rim);
+  rim.scale(scale, scale);
   rim.setRenderHint(QPainter::Antialiasing);
   for (const Point2& a : kAnchors) {
     const double depth = std::clamp((a.y - 49) / 351.0, 0.0, 1.0);
@@ -299,8 +306,11 @@ const std::vector<Design>& designs() {
   return all;
 }
 
-QImage drawBackground(const Design& d) {
-  const int w = kBackgroundWidth, h = kBackgroundHeight;
+QImage drawBackground(const Design& d, int scale) {
+  // Every quantity below is in picture pixels; a device pixel x samples the
+  // picture at its centre (x + 0.5) / scale.
+  const int w = kBackgroundWidth * scale, h = kBackgroundHeight * scale;
+  const double s = scale;
   const Perspective p;
   const Point2 farLeft = p.toImage(-kMarginSide, -kMarginFar), farRight = p.toImage(1 + kMarginSide, -kMarginFar);
   const Point2 nearRight = p.toImage(1 + kMarginSide, 1 + kMarginNear);
@@ -308,18 +318,19 @@ QImage drawBackground(const Design& d) {
   const double frontTop = nearLeft.y - 1, frontBottom = nearLeft.y + kFrontEdge;
 
   const Edge leftEdge(farLeft, nearLeft), rightEdge(farRight, nearRight);
-  // Coverage of the slab's top and of its front edge.
+  // Coverage of the slab's top and of its front edge, with edges one device
+  // pixel soft.
   auto topCoverage = [&](double px, double py, double& dl, double& dr, double& df, double& dn) {
     df = farLeft.y - py;
     dn = py - nearLeft.y;
     dl = -leftEdge.distance(px, py);
     dr = rightEdge.distance(px, py);
     const double sd = std::max({df, dn, dl, dr});
-    return clamp01(static_cast<float>(0.5 - sd));
+    return clamp01(static_cast<float>(0.5 - sd * s));
   };
   auto frontCoverage = [&](double px, double py) {
-    const double cx = std::min(px - nearLeft.x, nearRight.x - px) + 0.5;
-    const double cy = std::min(py - frontTop, frontBottom - py) + 0.5;
+    const double cx = std::min(px - nearLeft.x, nearRight.x - px) * s + 0.5;
+    const double cy = std::min(py - frontTop, frontBottom - py) * s + 0.5;
     return clamp01(static_cast<float>(cx)) * clamp01(static_cast<float>(cy));
   };
 
@@ -328,21 +339,21 @@ QImage drawBackground(const Design& d) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       double dl, dr, df, dn;
-      const double px = x + 0.5, py = y + 0.5;
+      const double px = (x + 0.5) / s, py = (y + 0.5) / s;
       soft[static_cast<size_t>(y) * w + x] =
           std::max(topCoverage(px - 7, py - 11, dl, dr, df, dn), frontCoverage(px - 7, py - 11));
       contact[static_cast<size_t>(y) * w + x] =
           std::max(topCoverage(px - 1, py - 2.5, dl, dr, df, dn), frontCoverage(px - 1, py - 2.5));
     }
-  for (int i = 0; i < 3; ++i) boxBlur(soft, w, h, 7);
-  boxBlur(contact, w, h, 2);
+  for (int i = 0; i < 3; ++i) boxBlur(soft, w, h, 7 * scale);
+  boxBlur(contact, w, h, 2 * scale);
 
-  const Masks masks = drawLineMasks(p);
+  const Masks masks = drawLineMasks(p, scale);
   QImage img(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
     for (int x = 0; x < w; ++x) {
-      const double px = x + 0.5, py = y + 0.5;
+      const double px = (x + 0.5) / s, py = (y + 0.5) / s;
       float u, v;
       p.toPlane(px, py, u, v);
       double dl, dr, df, dn;
@@ -353,7 +364,7 @@ QImage drawBackground(const Design& d) {
         // The table: darker toward the edges, a pool of lamp light on the board.
         const float ex = static_cast<float>((px - 470) / 600), ey = static_cast<float>((py - 280) / 430);
         float light = (0.58f + 0.44f * std::exp(-(ex * ex + ey * ey) * 1.3f));
-        light *= 1.04f - 0.08f * static_cast<float>((px + py) / (w + h));
+        light *= 1.04f - 0.08f * static_cast<float>((px + py) / (kBackgroundWidth + kBackgroundHeight));
         const size_t i = static_cast<size_t>(y) * w + x;
         light *= (1 - 0.55f * soft[i]) * (1 - 0.35f * contact[i]);
         c = inTray(px) ? trayAt(d, px, py, light) : shade(d.table, u * 500, v * 500) * light;
@@ -372,8 +383,8 @@ QImage drawBackground(const Design& d) {
         // Four samples a pixel: the fine grain of the stones stays crisp
         // without flickering.
         Rgb t;
-        for (const double o : {-0.25, 0.25})
-          for (const double q : {-0.25, 0.25}) {
+        for (const double o : {-0.25 / s, 0.25 / s})
+          for (const double q : {-0.25 / s, 0.25 / s}) {
             float su, sv;
             p.toPlane(px + o, py + q, su, sv);
             t = t + shade(d.board, su * 500, sv * 500) * 0.25f;
@@ -400,7 +411,7 @@ QImage drawBackground(const Design& d) {
           c = mix(c, lighten(c, 0.45f), aRim * 0.8f);
         } else {
           c = mix(c, c * 0.45f, aShadow * (1 - aMain));
-          Rgb inlay = d.inlay * (1.03f - 0.06f * static_cast<float>(py / h));
+          Rgb inlay = d.inlay * (1.03f - 0.06f * static_cast<float>(py / kBackgroundHeight));
           c = mix(c, inlay, aMain);
           c = mix(c, lighten(c, 0.5f), aRim * 0.7f);
         }
@@ -411,16 +422,18 @@ QImage drawBackground(const Design& d) {
   return img;
 }
 
-QImage drawBar(const Design& d) {
-  QImage img(kBarWidth, kBarHeight, QImage::Format_RGB32);
-  for (int y = 0; y < kBarHeight; ++y) {
+QImage drawBar(const Design& d, int scale) {
+  QImage img(kBarWidth * scale, kBarHeight * scale, QImage::Format_RGB32);
+  for (int y = 0; y < img.height(); ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    const float fy = (y - 24) / 24.0f;
+    const float by = atPictureScale(y, scale);
+    const float fy = (by - 24) / 24.0f;
     const float profile = 0.92f + 0.1f * std::exp(-fy * fy * 1.5f);
-    for (int x = 0; x < kBarWidth; ++x) {
-      const float fx = (x - 475) / 475.0f;
+    for (int x = 0; x < img.width(); ++x) {
+      const float bx = atPictureScale(x, scale);
+      const float fx = (bx - 475) / 475.0f;
       const float light = profile * (1.0f - 0.06f * fx * fx);
-      row[x] = pack(shade(d.bar, static_cast<float>(x), static_cast<float>(y) + 2000) * light);
+      row[x] = pack(shade(d.bar, bx, by + 2000) * light);
     }
   }
   return img;

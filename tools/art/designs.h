@@ -39,7 +39,9 @@ struct Design {
 
 const std::vector<Design>& designs();
 
-QImage drawBackground(const Design& d);
-QImage drawBar(const Design& d);
+// At `scale` device pixels per picture pixel (1 or 2): the same picture
+// sampled at that density.
+QImage drawBackground(const Design& d, int scale);
+QImage drawBar(const Design& d, int scale);
 
 }  // namespace quarn::art

@@ -14,19 +14,24 @@ namespace {
 const Rgb kDialogBrown = rgb(58, 42, 30);
 
 // The dialog's brown with a quiet leather grain and a bevelled rim; the mean
-// stays the dialog's background colour.
-QImage dialogBackground(int w, int h, uint32_t seed) {
-  QImage img(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const float mottle = fbm(x * 0.02f, y * 0.02f, seed, 4) - 0.5f;
-      const float grain = noise(x * 0.6f, y * 0.6f, seed + 1) - 0.5f;
+// stays the dialog's background colour. w x h picture pixels, drawn at
+// `scale` device pixels each; the rim's lines are one picture pixel wide.
+QImage dialogBackground(int w, int h, uint32_t seed, int scale) {
+  QImage img(w * scale, h * scale, QImage::Format_RGB32);
+  for (int dy = 0; dy < img.height(); ++dy) {
+    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(dy));
+    const float fy = atPictureScale(dy, scale);
+    const int y = dy / scale;
+    for (int dx = 0; dx < img.width(); ++dx) {
+      const float fx = atPictureScale(dx, scale);
+      const int x = dx / scale;
+      const float mottle = fbm(fx * 0.02f, fy * 0.02f, seed, 4) - 0.5f;
+      const float grain = noise(fx * 0.6f, fy * 0.6f, seed + 1) - 0.5f;
       float f = 1 + mottle * 0.07f + grain * 0.05f;
       const int edge = std::min({x, y, w - 1 - x, h - 1 - y});
       if (edge == 0) f = 0.62f;                                      // dark outer line
       else if (edge == 1) f = (x == 1 || y == 1) ? 1.28f : 0.82f;    // bevel lit from the upper left
-      row[x] = pack(kDialogBrown * f);
+      row[dx] = pack(kDialogBrown * f);
     }
   }
   return img;
@@ -34,9 +39,10 @@ QImage dialogBackground(int w, int h, uint32_t seed) {
 
 }  // namespace
 
-QImage drawStartDialog() {
-  QImage img = dialogBackground(222, 292, 7001);
+QImage drawStartDialog(int scale) {
+  QImage img = dialogBackground(222, 292, 7001, scale);
   QPainter p(&img);
+  p.scale(scale, scale);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   const QRectF logo(64, 4, 94, 33);
@@ -62,27 +68,36 @@ QImage drawStartDialog() {
   return img;
 }
 
-QImage drawResultDialog() { return dialogBackground(641, 292, 7002); }
+QImage drawResultDialog(int scale) { return dialogBackground(641, 292, 7002, scale); }
 
-QImage drawIcon(int size) {
-  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+// The icon drawn at four device pixels per picture pixel; drawIcon averages
+// it down, so the 1x and 2x icons are box averages of the same drawing.
+QImage drawIconFourfold(int size) {
+  constexpr int scale = 4;
+  QImage img(size * scale, size * scale, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   const double n = size;
-  // Maple for the board, its grain scaled so that it still shows at 16 pixels.
   const Material maple{Surface::Wood, rgb(226, 186, 128), rgb(210, 164, 106), rgb(178, 128, 76),
                        static_cast<float>(256.0 / n) * 0.5f, 0.05f, 1.0f, 7101, 0};
-  QImage grain(size, size, QImage::Format_RGB32);
-  for (int y = 0; y < size; ++y) {
+  // The grain at the device pixels; the brush maps it back onto the picture's pixels.
+  QImage grain(size * scale, size * scale, QImage::Format_RGB32);
+  for (int y = 0; y < grain.height(); ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(grain.scanLine(y));
-    for (int x = 0; x < size; ++x)
-      row[x] = pack(shade(maple, x + 0.5f, y + 0.5f) * (1.08f - 0.16f * static_cast<float>((x + y) / (2 * n))));
+    const float gy = (y + 0.5f) / scale;
+    for (int x = 0; x < grain.width(); ++x) {
+      const float gx = (x + 0.5f) / scale;
+      row[x] = pack(shade(maple, gx, gy) * (1.08f - 0.16f * static_cast<float>((gx + gy - 1) / (2 * n))));
+    }
   }
+  QBrush grainBrush(grain);
+  grainBrush.setTransform(QTransform::fromScale(1.0 / scale, 1.0 / scale));
   QPainter p(&img);
+  p.scale(scale, scale);
   p.setRenderHint(QPainter::Antialiasing);
   const double margin = std::max(0.5, n * 0.03), radius = n * 0.16;
   const QRectF tile(margin, margin, n - 2 * margin, n - 2 * margin);
   p.setPen(QPen(QColor(104, 66, 34), std::max(1.0, n / 24)));
-  p.setBrush(QBrush(grain));
+  p.setBrush(grainBrush);
   p.drawRoundedRect(tile, radius, radius);
   // Two corners of the board's squares; the outer one carries the piece.
   const double corner = n * 0.33, inner = n * 0.7, lineWidth = std::max(1.5, n * 0.075);
@@ -117,6 +132,27 @@ QImage drawIcon(int size) {
   p.setPen(Qt::NoPen);
   p.setBrush(shine);
   p.drawEllipse(c - QPointF(r * 0.38, r * 0.42), r * 0.45, r * 0.45);
+  return img;
+}
+
+QImage drawIcon(int size, int scale) {
+  const QImage big = drawIconFourfold(size);
+  const int k = 4 / scale;
+  QImage img(size * scale, size * scale, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < img.height(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) {
+      int sum[4] = {};
+      for (int sy = 0; sy < k; ++sy) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(big.constScanLine(y * k + sy)) + x * k;
+        for (int sx = 0; sx < k; ++sx)
+          for (int c = 0; c < 4; ++c) sum[c] += (from[sx] >> (8 * c)) & 0xFF;
+      }
+      QRgb p = 0;
+      for (int c = 0; c < 4; ++c) p |= static_cast<QRgb>((sum[c] + k * k / 2) / (k * k)) << (8 * c);
+      row[x] = p;
+    }
+  }
   return img;
 }
 

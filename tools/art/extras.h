@@ -5,8 +5,9 @@
 
 namespace quarn::art {
 
-QImage drawStartDialog();   // 222 x 292 with the logo
-QImage drawResultDialog();  // 641 x 292
-QImage drawIcon(int size);  // a piece on a board corner, with transparency
+// Each at `scale` device pixels per picture pixel (1 or 2).
+QImage drawStartDialog(int scale);     // 222 x 292 with the logo
+QImage drawResultDialog(int scale);    // 641 x 292
+QImage drawIcon(int size, int scale);  // a piece on a board corner, with transparency
 
 }  // namespace quarn::art

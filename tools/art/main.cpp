@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -14,13 +15,17 @@
 #include "extras.h"
 #include "pieces.h"
 #include "sheet.h"
+#include "ui/raw_picture.h"
 
 namespace {
 
-bool save(const QImage& img, const QDir& root, const QString& relative) {
+// Writes NAME.png, and with raw also NAME.qraw, the form the game maps
+// without decoding.
+bool save(const QImage& img, const QDir& root, const QString& relative, bool raw = false) {
   const QString path = root.filePath(relative);
   // Light compression: the pictures are drawn at every build.
-  if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !img.save(path, "PNG", 80)) {
+  if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !img.save(path, "PNG", 80) ||
+      (raw && !quarn::ui::writeRawPicture(img, quarn::ui::rawPicturePath(path)))) {
     std::fprintf(stderr, "quarn-art: cannot write %s\n", qPrintable(path));
     return false;
   }
@@ -40,29 +45,44 @@ int main(int argc, char** argv) {
   if (review) return quarn::art::writeReviewSheet(QDir(argv[2]), QDir(argv[3])) ? 0 : 1;
   const QDir root(QString::fromLocal8Bit(argv[1]));
   using namespace quarn::art;
-  // The designs are drawn side by side, one per processor.
+  // Every picture twice: NAME.png, and NAME@2x.png for screens with twice the
+  // pixels, the same drawing sampled at twice the density. The design
+  // pictures (raw) also as NAME.qraw and NAME@2x.qraw.
+  struct Job {
+    QString file;
+    std::function<QImage(int scale)> draw;
+    bool raw = true;
+  };
+  std::vector<Job> jobs;
+  for (const Design& d : designs()) {
+    const QString folder = QString("design%1/").arg(d.number);
+    jobs.push_back({folder + "background", [&d](int scale) { return drawBackground(d, scale); }});
+    jobs.push_back({folder + "bar", [&d](int scale) { return drawBar(d, scale); }});
+  }
+  for (const PieceSet& set : pieceSets())
+    for (const bool white : {false, true})
+      jobs.push_back({QString("pieces/%1_%2").arg(QChar(set.name)).arg(white ? "white" : "black"),
+                      [&set, white](int scale) { return drawPiece(set, white, scale); }});
+  jobs.push_back({"dialogs/result", [](int scale) { return drawResultDialog(scale); }, false});
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    jobs.push_back({QString("icon/quarn_%1").arg(size), [size](int scale) { return drawIcon(size, scale); }, false});
+
+  // The pictures are drawn side by side, one worker per processor; the
+  // logo's lettering is drawn here, where the fonts were set up.
+  bool ok = save(drawStartDialog(1), root, "dialogs/start.png") && save(drawStartDialog(2), root, "dialogs/start@2x.png");
   std::atomic<size_t> next{0};
-  std::atomic<bool> designsOk{true};
-  auto drawDesigns = [&] {
-    for (size_t i = next++; i < designs().size(); i = next++) {
-      const Design& d = designs()[i];
-      const QString folder = QString("design%1/").arg(d.number);
-      if (!save(drawBackground(d), root, folder + "background.png") || !save(drawBar(d), root, folder + "bar.png"))
-        designsOk = false;
+  std::atomic<bool> allSaved{true};
+  auto work = [&] {
+    for (size_t i = next++; i < 2 * jobs.size(); i = next++) {
+      // The larger 2x pictures first, so that no worker is left with one at the end.
+      const Job& job = jobs[i % jobs.size()];
+      const int scale = i < jobs.size() ? 2 : 1;
+      if (!save(job.draw(scale), root, job.file + (scale == 2 ? "@2x.png" : ".png"), job.raw)) allSaved = false;
     }
   };
   std::vector<std::thread> workers;
-  for (unsigned i = 1; i < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++i) workers.emplace_back(drawDesigns);
-  drawDesigns();
+  for (unsigned i = 1; i < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++i) workers.emplace_back(work);
+  work();
   for (std::thread& t : workers) t.join();
-  bool ok = designsOk;
-  for (const PieceSet& set : pieceSets()) {
-    ok = save(drawPiece(set, false), root, QString("pieces/%1_black.png").arg(QChar(set.name))) && ok;
-    ok = save(drawPiece(set, true), root, QString("pieces/%1_white.png").arg(QChar(set.name))) && ok;
-  }
-  ok = save(drawStartDialog(), root, "dialogs/start.png") && ok;
-  ok = save(drawResultDialog(), root, "dialogs/result.png") && ok;
-  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-    ok = save(drawIcon(size), root, QString("icon/quarn_%1.png").arg(size)) && ok;
-  return ok ? 0 : 1;
+  return ok && allSaved ? 0 : 1;
 }

@@ -28,6 +28,11 @@ inline float smooth(float e0, float e1, float x) {
   return t * t * (3 - 2 * t);
 }
 
+// Where device pixel i of a picture drawn at `scale` lies in picture pixels,
+// counted so that a picture pixel's centre is a whole number: at scale 1 the
+// pixel's own index, at 2 the centres of its two halves (i - 0.25, i + 0.25).
+inline float atPictureScale(int i, int scale) { return (static_cast<float>(i) + 0.5f) / static_cast<float>(scale) - 0.5f; }
+
 inline int toByte(float v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 255); }
 inline QRgb pack(Rgb c) { return qRgb(toByte(c.r), toByte(c.g), toByte(c.b)); }
 inline Rgb unpack(QRgb p) {

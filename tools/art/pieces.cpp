@@ -134,54 +134,66 @@ const std::vector<PieceSet>& pieceSets() {
   return sets;
 }
 
-QImage drawPiece(const PieceSet& set, bool white) {
+QImage drawPiece(const PieceSet& set, bool white, int scale) {
   const Shape& s = set.onBoard ? kBoardShape : kStockShape;
   const Finish f = finishOf(set.look, white);
   const uint32_t seed = seedOf(set, white);
-  QImage img(s.width, s.height, QImage::Format_RGB32);
-  std::vector<Part> parts(static_cast<size_t>(s.width) * s.height);
-  for (int y = 0; y < s.height; ++y)
-    for (int x = 0; x < s.width; ++x) parts[static_cast<size_t>(y) * s.width + x] = partAt(s, x + 0.5f, y + 0.5f);
-  auto inside = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < s.width && y < s.height && parts[static_cast<size_t>(y) * s.width + x] != Outside;
-  };
+  // Shapes and shading are in picture pixels; device pixel x covers
+  // x / scale to (x + 1) / scale of them.
+  const float sc = static_cast<float>(scale);
+  QImage img(s.width * scale, s.height * scale, QImage::Format_RGB32);
+  auto inside = [&](float px, float py) { return partAt(s, px, py) != Outside; };
   const QRgb shadowKey = set.onBoard ? kBoardShadowKey : set.key;
-  for (int y = 0; y < s.height; ++y) {
+  for (int y = 0; y < img.height(); ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < s.width; ++x) {
-      const Part centre = parts[static_cast<size_t>(y) * s.width + x];
+    const float cy = (y + 0.5f) / sc;
+    for (int x = 0; x < img.width(); ++x) {
+      const float cx = (x + 0.5f) / sc;
+      const Part centre = partAt(s, cx, cy);
       if (centre == Outside) {
         // The key colours; the board picture's lower part uses the shadow key.
-        row[x] = (set.onBoard && y >= 20) ? kBoardShadowKey : set.key;
+        row[x] = (set.onBoard && cy >= 20) ? kBoardShadowKey : set.key;
         continue;
       }
-      // Three by three samples inside the pixel; the outline itself stays hard.
-      Rgb sum;
-      for (int sy = 0; sy < 3; ++sy)
-        for (int sx = 0; sx < 3; ++sx) {
-          const float px = x + (sx + 0.5f) / 3, py = y + (sy + 0.5f) / 3;
-          Part part = partAt(s, px, py);
-          if (part == Outside) part = centre;
-          sum = sum + shadeSample(s, set.look, f, part, px, py, seed);
-        }
-      Rgb c = sum * (1.0f / 9);
-      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-      if (edge) {
-        // The outline: the upper arc catches the light as a bright rim, the
-        // lower one lies in the piece's own shade. One of the two stands off
-        // any surface, light or dark, that the piece stands on.
-        const float down = smooth(0.15f, 0.85f, (y + 0.5f - s.topCy) / (s.baseCy - s.topCy));
-        const Rgb lit = white ? lighten(f.base, 0.65f) : lighten(f.base, 0.5f);
-        const Rgb shaded = white ? f.base * 0.45f : f.base * 0.28f;
-        c = mix(mix(c, lit, 0.85f), shaded, down);
-        // The outline must stand clearly off the key colour around it.
-        auto distance = [](Rgb a, QRgb b) {
-          const Rgb k = unpack(b);
-          return std::fabs(a.r - k.r) + std::fabs(a.g - k.g) + std::fabs(a.b - k.b);
-        };
+      // Samples on a grid of 4 x 4 per picture pixel (2 x 2 per device
+      // pixel at scale 2: the same points). The outline is one picture pixel
+      // wide: the spots whose neighbour one picture pixel away lies outside.
+      // Its inner side is blended by how much of the pixel it covers, so that
+      // the 2x outline averages to the 1x one; the outer side, against the
+      // key colours, stays hard.
+      const int n = 4 / scale;
+      const Rgb lit = white ? lighten(f.base, 0.65f) : lighten(f.base, 0.5f);
+      const Rgb shaded = white ? f.base * 0.45f : f.base * 0.28f;
+      // The outline must stand clearly off the key colours around it.
+      auto distance = [](Rgb a, QRgb b) {
+        const Rgb k = unpack(b);
+        return std::fabs(a.r - k.r) + std::fabs(a.g - k.g) + std::fabs(a.b - k.b);
+      };
+      auto offTheKeys = [&](Rgb c) {
         for (int i = 0; i < 12 && std::min(distance(c, set.key), distance(c, shadowKey)) < 48; ++i)
           c = white ? lighten(c, 0.15f) : c * 0.8f;
-      }
+        return c;
+      };
+      Rgb sum;
+      for (int sy = 0; sy < n; ++sy)
+        for (int sx = 0; sx < n; ++sx) {
+          const float px = (x + (sx + 0.5f) / n) / sc, py = (y + (sy + 0.5f) / n) / sc;
+          Part part = partAt(s, px, py);
+          if (part == Outside) part = centre;
+          Rgb c = shadeSample(s, set.look, f, part, px, py, seed);
+          if (!inside(px - 1, py) || !inside(px + 1, py) || !inside(px, py - 1) || !inside(px, py + 1)) {
+            // The outline: the upper arc catches the light as a bright rim,
+            // the lower one lies in the piece's own shade. One of the two
+            // stands off any surface, light or dark, that the piece stands on.
+            const float down = smooth(0.15f, 0.85f, (py - s.topCy) / (s.baseCy - s.topCy));
+            c = offTheKeys(mix(mix(c, lit, 0.85f), shaded, down));
+          }
+          sum = sum + c;
+        }
+      Rgb c = sum * (1.0f / static_cast<float>(n * n));
+      // Beside a key-coloured pixel, the blend must stay off the keys too.
+      const float d = 1 / sc;
+      if (!inside(cx - d, cy) || !inside(cx + d, cy) || !inside(cx, cy - d) || !inside(cx, cy + d)) c = offTheKeys(c);
       QRgb p = pack(c);
       while (p == set.key || p == shadowKey) p = qRgb(qRed(p), qGreen(p), (qBlue(p) + 1) & 0xFF);
       row[x] = p;

@@ -24,6 +24,7 @@ constexpr QRgb kBoardShadowKey = 0xFF00FF00u;  // green
 
 const std::vector<PieceSet>& pieceSets();
 
-QImage drawPiece(const PieceSet& set, bool white);
+// The piece at `scale` device pixels per picture pixel (1 or 2).
+QImage drawPiece(const PieceSet& set, bool white, int scale);
 
 }  // namespace quarn::art
