@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace quarn;
 using namespace quarn::ui;
 
 QImage noise(int w, int h, unsigned seed) {

@@ -90,7 +90,7 @@ inline QImage cachePicture(const QImage& boardBox, const QImage& piece, int desi
   const QRgb shadowKey = work.pixel(0, 40 * s);
   for (int y = 41 * s; y < 47 * s; ++y)
     for (int x = 0; x < 45 * s; ++x) work.setPixel(x, y, shadowKey);
-  const QPoint cell = kPointCells[i] * s;
+  const QPoint cell = cellCorner(i) * s;
   for (int x = 0; x < 45 * s; ++x) {
     int shadow = 0;
     for (int y = 0; y < 47 * s; ++y) {
@@ -139,7 +139,7 @@ inline QImage trailMask(int from, int to, int scale = 1) {
   QImage mask(kMaskWidth * scale, kMaskHeight * scale, QImage::Format_RGB32);
   mask.fill(Qt::black);
   mask.setDevicePixelRatio(scale);
-  const QPoint a = kTrailAnchors[from], b = kTrailAnchors[to];
+  const QPoint a = trailAnchor(from), b = trailAnchor(to);
   QPainter painter(&mask);
   painter.setPen(QPen(QColor(0, 255, 0), 4, Qt::SolidLine, Qt::RoundCap));
   painter.drawLine(a - QPoint(3, 3), b - QPoint(3, 3));

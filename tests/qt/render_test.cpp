@@ -297,7 +297,7 @@ struct RenderBoardTest : ::testing::Test {
     s.Board[4] = kHuman;
     s.Board[17] = kComputer;
   }
-  QImage cell(int i) const { return w.boardBox.copy(QRect(kPointCells[i], QSize(kCellWidth, kCellHeight))); }
+  QImage cell(int i) const { return w.boardBox.copy(cellRect(i)); }
 };
 
 TEST_F(RenderBoardTest, UpdateBoardLeavesAnimFromPointOutUntilAPassHasUsedIt) {
@@ -450,6 +450,52 @@ TEST(RenderTest, RenderToolWritesTheWindowAndTheCache) {
                                  QStringList{"--design", "3", "--board", "12", "--out", out},
                                  QStringList{"--design", "3", "--trail", "1,24", "--out", out}})
     EXPECT_EQ(run(bad), 2) << bad.join(' ').toStdString();
+}
+
+TEST(RenderTest, TheWindowDrawsAtTheScreensRatio) {
+  // quarn-render draws the real window; QT_SCALE_FACTOR sets the screen's ratio.
+  const QString tool = programDir() + QStringLiteral("/quarn-render");
+  if (!QFileInfo::exists(tool) || !haveAssets()) GTEST_SKIP() << "quarn-render or the pictures are not built";
+  QTemporaryDir dir;
+  auto render = [&](const QString& factor) {
+    const QString out = dir.filePath(QStringLiteral("w%1.png").arg(factor));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), factor);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(tool, {"--design", "3", "--board", "120000000000000000000021", "--trail", "1,4", "--selected", "0",
+                   "--out", out});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    return QImage(out).convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage one = render(QStringLiteral("1")), two = render(QStringLiteral("2")), mid = render(QStringLiteral("1.5"));
+  ASSERT_EQ(one.size(), QSize(kWindowWidth, kWindowHeight));
+  ASSERT_EQ(two.size(), QSize(kWindowWidth * 2, kWindowHeight * 2));
+  ASSERT_EQ(mid.size(), QSize(1425, 1005));
+  // Over the board box and the columns (no text there): the 2 x 2 average of
+  // the scale-2 frame is the scale-1 frame within a few levels, and the scale-2
+  // frame is not the scale-1 frame with its pixels doubled (when the art has
+  // its @2x pictures).
+  const QRect area(kLeftColumnLeft, kColumnTop, kWindowWidth - 2, kColumnHeight);
+  double sum = 0;
+  int count = 0, nonUniformBlocks = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb a = two.pixel(2 * x, 2 * y), b = two.pixel(2 * x + 1, 2 * y), c = two.pixel(2 * x, 2 * y + 1),
+                 d = two.pixel(2 * x + 1, 2 * y + 1);
+      if (a != b || a != c || a != d) ++nonUniformBlocks;
+      const QRgb e = one.pixel(x, y);
+      auto part = [](int p, int q, int r, int t) { return (p + q + r + t + 2) / 4; };
+      sum += std::abs(part(qRed(a), qRed(b), qRed(c), qRed(d)) - qRed(e)) +
+             std::abs(part(qGreen(a), qGreen(b), qGreen(c), qGreen(d)) - qGreen(e)) +
+             std::abs(part(qBlue(a), qBlue(b), qBlue(c), qBlue(d)) - qBlue(e));
+      count += 3;
+    }
+  EXPECT_LT(sum / count, 4.0);
+  if (QFileInfo::exists(assetsDir() + QStringLiteral("/design3/background@2x.png")))
+    EXPECT_GT(nonUniformBlocks, count / 3 / 4);
 }
 
 }  // namespace
