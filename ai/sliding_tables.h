@@ -265,26 +265,8 @@ inline constexpr MoveRule kDifficultPatterns[] = {
 };
 
 // ---- Stage 9: the excluded holder ---------------------------------------------------------
-// The last matching holder becomes the only excluded point. 56 of the 64
-// holder combinations: a piece on 4, 5, 6, 7, 16, 17, 19 or 22 keeping an
-// outer- or inner-ring mill shut is not in the list.
-inline constexpr HolderCombo kExcludedHolders[] = {
-    holder(14, {10, 14, 12}, 4), holder(9, {12, 9, 13}, 7), holder(15, {11, 15, 13}, 5), holder(8, {10, 8, 11}, 6),
-    holder(14, {10, 14, 12}, 16), holder(9, {12, 9, 13}, 22), holder(15, {11, 15, 13}, 17),
-    holder(8, {10, 8, 11}, 19), holder(1, {1, 4, 2}, 6), holder(1, {1, 6, 0}, 4), holder(0, {0, 5, 3}, 6),
-    holder(2, {2, 7, 3}, 4), holder(10, {10, 14, 12}, 8), holder(12, {12, 9, 13}, 14), holder(11, {11, 15, 13}, 8),
-    holder(10, {10, 8, 11}, 14), holder(18, {18, 16, 21}, 19), holder(21, {21, 22, 23}, 16),
-    holder(20, {20, 17, 23}, 19), holder(18, {18, 19, 20}, 16), holder(2, {1, 4, 2}, 7), holder(0, {1, 6, 0}, 5),
-    holder(3, {0, 5, 3}, 7), holder(3, {2, 7, 3}, 5), holder(12, {10, 14, 12}, 9), holder(13, {12, 9, 13}, 15),
-    holder(13, {11, 15, 13}, 9), holder(11, {10, 8, 11}, 15), holder(21, {18, 16, 21}, 22),
-    holder(23, {21, 22, 23}, 17), holder(23, {20, 17, 23}, 22), holder(20, {18, 19, 20}, 17),
-    holder(4, {4, 14, 16}, 1), holder(4, {4, 14, 16}, 2), holder(22, {22, 9, 7}, 21), holder(22, {22, 9, 7}, 23),
-    holder(17, {17, 15, 5}, 20), holder(17, {17, 15, 5}, 23), holder(6, {6, 8, 19}, 1), holder(6, {6, 8, 19}, 0),
-    holder(14, {4, 14, 16}, 10), holder(14, {4, 14, 16}, 12), holder(9, {22, 9, 7}, 12), holder(9, {22, 9, 7}, 13),
-    holder(15, {17, 15, 5}, 11), holder(15, {17, 15, 5}, 13), holder(8, {6, 8, 19}, 10), holder(8, {6, 8, 19}, 11),
-    holder(16, {4, 14, 16}, 18), holder(16, {4, 14, 16}, 21), holder(7, {22, 9, 7}, 2), holder(7, {22, 9, 7}, 3),
-    holder(5, {17, 15, 5}, 0), holder(5, {17, 15, 5}, 3), holder(19, {6, 8, 19}, 18), holder(19, {6, 8, 19}, 20),
-};
+// The last matching holder becomes the only excluded point. Its list,
+// kExcludedHolders, is derived from the blocker search below.
 
 // ---- Stage 10: safe opening of a complete own mill ---------------------------------------------
 // For each mill the points in the order examined, each with its neighbours
@@ -613,5 +595,26 @@ inline constexpr HolderCombo kBlockerSearch[] = {
     holder(7, {22, 9, 7}, 3), holder(5, {17, 15, 5}, 0), holder(5, {17, 15, 5}, 3), holder(19, {6, 8, 19}, 18),
     holder(19, {6, 8, 19}, 20),
 };
+
+// Stage 9's holders: the blocker search's 64 combinations in its order, less
+// the eight in which a piece on 4, 5, 6, 7, 16, 17, 19 or 22 keeps an outer-
+// or inner-ring mill shut.
+constexpr bool isExcludable(const HolderCombo& h) {
+  const bool ringMidpoint = h.point == 4 || h.point == 5 || h.point == 6 || h.point == 7 || h.point == 16 ||
+                            h.point == 17 || h.point == 19 || h.point == 22;
+  return !ringMidpoint || isCrossLine(h.mill);
+}
+
+inline constexpr auto kExcludedHolders = [] {
+  std::array<HolderCombo, 56> excluded{};
+  std::size_t n = 0;
+  for (const HolderCombo& h : kBlockerSearch)
+    if (isExcludable(h)) {
+      if (n == excluded.size()) throw "excluded holder count";
+      excluded[n++] = h;
+    }
+  if (n != excluded.size()) throw "excluded holder count";
+  return excluded;
+}();
 
 }  // namespace quarn::ai::sliding

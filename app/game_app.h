@@ -141,7 +141,7 @@ class GameApp : public QObject,
   std::unique_ptr<GameController> game_;
   std::unique_ptr<ui::Input> input_;
   InstanceGuard guard_;
-  QTimer timer7_;
+  QTimer timer7_;  // Timer7: refreshes the single-instance stamp every second
   QString profileFolder_;
   bool restartRequested_ = false;
   bool ended_ = false;

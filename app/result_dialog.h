@@ -125,8 +125,8 @@ class ResultDialog : public QDialog {
   QLabel* close_ = nullptr;
   QWidget* corner_ = nullptr;
   QWidget* focus_ = nullptr;
-  QTimer* timer1_ = nullptr;
-  QTimer* timer2_ = nullptr;
+  QTimer* timer1_ = nullptr;  // Timer1: sends the rank request (requestTimer())
+  QTimer* timer2_ = nullptr;  // Timer2: reopens the panel in rank mode (switchTimer())
 };
 
 // Draws both bars of the chart for the index onto the dialog's picture

@@ -46,7 +46,7 @@ StartDialog::StartDialog(DialogHost& host)
   QObject::connect(&timer2_, &QTimer::timeout, this, [this] { warmUp(); });
   build();
 
-  const Rgb label = computerLabelColour(readInt(host_.settings(), "Settings", "Design"));
+  const Rgb label = computerLabelColour(readInt(host_.settings(), settings::kDesign));
   host_.setComputerLabelColour(QColor(label.r, label.g, label.b));
   move(centredOn(host_.mainWindow(), size(), 12));
   background_ = dialogBackground(QString::fromStdString(host_.game().globals.AppFolder) +
@@ -255,8 +255,8 @@ void StartDialog::fullPass() {
 void StartDialog::warmUp() {
   timer2_.stop();
   SettingsStore& settings = host_.settings();
-  settings.remove("Temporary", "Sound");
-  if (readInt(settings, "Settings", "Sound") != 0 && host_.soundPlayerAvailable()) host_.warmUpSoundPlayer();
+  settings.remove(settings::kSoundNumber);
+  if (readInt(settings, settings::kSound) != 0 && host_.soundPlayerAvailable()) host_.warmUpSoundPlayer();
 }
 
 void StartDialog::openManual() {

@@ -25,8 +25,8 @@ class StartDialog : public QDialog {
  public:
   inline static constexpr int kWidth = 222;
   inline static constexpr int kHeight = 292;
-  inline static constexpr int kFullPassDelayMs = 1750;  // Timer1
-  inline static constexpr int kWarmUpDelayMs = 100;     // Timer2
+  inline static constexpr int kFullPassDelayMs = 1750;  // Timer1: the full rendering pass after design steps
+  inline static constexpr int kWarmUpDelayMs = 100;     // Timer2: the sound player's warm-up
 
   // Loads the texts and choices; placed 12 pixels above the centre of the
   // main window.
@@ -73,15 +73,15 @@ class StartDialog : public QDialog {
   void buildChoices();
   void buildFooter();
   QString text(const TextPair& pair) const;  // in the edition's language
-  void fullPass();  // Timer1
-  void warmUp();    // Timer2
+  void fullPass();  // Timer1: the main window's full rendering pass
+  void warmUp();    // Timer2: clears the pending sound and warms the sound player up
   void withBusyPointer(const std::function<void()>& work);
 
   DialogHost& host_;
   StartChoices choices_;
   QImage background_;
-  QTimer timer1_;
-  QTimer timer2_;
+  QTimer timer1_;  // Timer1: the full rendering pass, once design steps pause
+  QTimer timer2_;  // Timer2: the sound player's warm-up after opening
   LinkLabel* help_ = nullptr;
   LinkLabel* close_ = nullptr;
   QWidget* logo_ = nullptr;

@@ -87,17 +87,17 @@ class InstanceGuard {
   // is written.
   bool claim(const LocalDateTime& now) {
     if (taken(now)) return false;
-    settings_.write("Temporary", "timestamp", minuteStamp(now));
+    settings_.write(settings::kTimestamp, minuteStamp(now));
     return true;
   }
   // Another copy has refreshed the stamp within this minute (nothing is written).
   bool taken(const LocalDateTime& now) {
-    return settings_.read("Temporary", "timestamp").value_or("") == minuteStamp(now);
+    return settings_.read(settings::kTimestamp).value_or("") == minuteStamp(now);
   }
   // Timer7: the stamp written again, every second.
-  void refresh(const LocalDateTime& now) { settings_.write("Temporary", "timestamp", minuteStamp(now)); }
+  void refresh(const LocalDateTime& now) { settings_.write(settings::kTimestamp, minuteStamp(now)); }
   // The exit routine: a new start is allowed at once.
-  void release() { settings_.write("Temporary", "timestamp", ""); }
+  void release() { settings_.write(settings::kTimestamp, ""); }
 
  private:
   SettingsStore& settings_;

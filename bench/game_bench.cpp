@@ -69,11 +69,11 @@ class Rig {
   explicit Rig(ViewPort& view, int level)
       : score_(settings_),
         game_(Ports{view, time_, time_, random_, settings_, dialogs_, sound_, score_, desktop_, program_, strategy_}) {
-    settings_.write("Settings", "Level", std::to_string(level));
-    settings_.write("Settings", "Color", "1");
-    settings_.write("Settings", "Color_auto", "0");
-    settings_.write("Settings", "Limit", "0");
-    settings_.write("Settings", "Design", "4");
+    settings_.write(settings::kLevel, std::to_string(level));
+    settings_.write(settings::kColor, "1");
+    settings_.write(settings::kColorAuto, "0");
+    settings_.write(settings::kLimit, "0");
+    settings_.write(settings::kDesign, "4");
     time_.setSink(&game_);
   }
   GameController& game() { return game_; }
@@ -237,15 +237,15 @@ void BM_GameStart(benchmark::State& state) {
   }
   ensureApplication();
   MemorySettings store;
-  store.write("Settings", "Design", std::to_string(kDesign));
-  store.write("Settings", "Color", "1");
+  store.write(settings::kDesign, std::to_string(kDesign));
+  store.write(settings::kColor, "1");
   ui::MainWindow window(store, assetsFolder(), false);
   GameController* controller = nullptr;
   ui::WindowView view(window, store, [&]() -> GameState& { return controller->state(); }, [] { return false; });
   view.setPendingRenderHook([] { return true; });
   Rig rig(view, 3);
   controller = &rig.game();
-  rig.settings().write("Settings", "Design", std::to_string(kDesign));
+  rig.settings().write(settings::kDesign, std::to_string(kDesign));
   window.setGameState(&rig.game().state());
   rig.game().LoadWindow();
   rig.game().Timer1Routine();

@@ -4,6 +4,8 @@
 #include "game/game_controller.h"
 #include "game/geometry.h"
 
+#include "ai/trap_memory.h"
+
 namespace quarn {
 
 // ---- Dispatch ------------------------------------------------------------------------
@@ -40,31 +42,7 @@ void GameController::ComputerZug2() {
   int r = drawOf(ports_.random, kPoints);
   if (r >= 23) r = 0;
 
-  // After fifteen turns without any mill on the board the computer offers
-  // to end the game as a draw.
-  if (++s_.GiveUpCnt >= 15) {
-    view.setPointer(Pointer::Normal);
-    view.inactiveSyms();
-    globals.DialogAnswer = 0;
-    globals.DialogAnswer = ports_.dialogs.askYesNo(text(texts::kGiveUpQuestion));
-    if (restarted(epoch)) return;
-    if (globals.DialogAnswer == 1) {
-      // Like every other end: the clock stops and the status bar says so.
-      ports_.timers.stop(TimerId::Timer3);
-      setStatus(text(texts::kFinished));
-      ports_.score.ScoreDraw(globals.GuestRound == 1);
-      ports_.dialogs.setResultHeading(text(texts::kDrawHeading));
-      globals.OverlayNext = kOverlayResultDialog;
-      runEndOverlay();
-      if (restarted(epoch)) return;
-      s_.GameOver = 1;
-      return;
-    }
-    if (globals.DialogAnswer == 2) {
-      view.setPointer(Pointer::Busy);
-      s_.GiveUpCnt = 8;  // the offer comes again after seven more turns
-    }
-  }
+  if (drawOffer(epoch)) return;
 
   view.hideFloatingPiece();
   setStatus(text(texts::kComputerTurn));
@@ -75,26 +53,7 @@ void GameController::ComputerZug2() {
   const int computer = countPieces(s_.Board, kComputer);
   const int lvl = level();
 
-  if (computer == 3 && human >= 3) {
-    if (lvl == 1) {
-      s_.JumpDoneLevel1 = 0;
-      const ai::Move m = ports_.strategy.IntelligentJump_Level1(s_.Board);
-      if (m.valid()) executeJump(m.from, m.to, true);
-      if (restarted(epoch)) return;
-      if (s_.JumpDoneLevel1 == 1) {
-        s_.JumpDoneLevel1 = 0;
-        return;
-      }
-    } else {
-      const ai::Move m = ports_.strategy.IntelligentJump(s_.Board, lvl, s_.ForcedJump, ports_.random);
-      if (m.valid()) executeJump(m.from, m.to, false);
-      if (restarted(epoch)) return;
-      if (s_.JumpDone == 1) {
-        s_.JumpDone = 0;
-        return;
-      }
-    }
-  }
+  if (computer == 3 && human >= 3 && jumpTurn(lvl, epoch)) return;
 
   if (s_.MoveSearchBusy == 0) {
     s_.MoveSearchBusy = 1;
@@ -109,6 +68,57 @@ void GameController::ComputerZug2() {
   }
 
   fallbackSearch(r, computer, lvl);
+}
+
+// After fifteen turns without any mill on the board the computer offers to
+// end the game as a draw. True when the turn ends here: the offer was taken
+// (the game is over) or a new game began meanwhile.
+bool GameController::drawOffer(unsigned epoch) {
+  if (++s_.GiveUpCnt < 15) return false;
+  ViewPort& view = ports_.view;
+  view.setPointer(Pointer::Normal);
+  view.inactiveSyms();
+  globals.DialogAnswer = 0;
+  globals.DialogAnswer = ports_.dialogs.askYesNo(text(texts::kGiveUpQuestion));
+  if (restarted(epoch)) return true;
+  if (globals.DialogAnswer == 1) {
+    // Like every other end: the clock stops and the status bar says so.
+    ports_.timers.stop(TimerId::Timer3);
+    setStatus(text(texts::kFinished));
+    ports_.score.ScoreDraw(globals.GuestRound == 1);
+    ports_.dialogs.setResultHeading(text(texts::kDrawHeading));
+    globals.OverlayNext = kOverlayResultDialog;
+    runEndOverlay();
+    if (restarted(epoch)) return true;
+    s_.GameOver = 1;
+    return true;
+  }
+  if (globals.DialogAnswer == 2) {
+    view.setPointer(Pointer::Busy);
+    s_.GiveUpCnt = 8;  // the offer comes again after seven more turns
+  }
+  return false;
+}
+
+// The computer with three pieces jumps: level 1 by its own table, the higher
+// levels by the jump search. True when the turn ends here: a jump was made or
+// a new game began meanwhile; false lets the slide search try.
+bool GameController::jumpTurn(int lvl, unsigned epoch) {
+  if (lvl == 1) {
+    s_.JumpDoneLevel1 = 0;
+    const ai::Move m = ports_.strategy.IntelligentJump_Level1(s_.Board);
+    if (m.valid()) executeJump(m.from, m.to, true);
+    if (restarted(epoch)) return true;
+    if (s_.JumpDoneLevel1 != 1) return false;
+    s_.JumpDoneLevel1 = 0;
+    return true;
+  }
+  const ai::Move m = ports_.strategy.IntelligentJump(s_.Board, lvl, s_.ForcedJump, ports_.random);
+  if (m.valid()) executeJump(m.from, m.to, false);
+  if (restarted(epoch)) return true;
+  if (s_.JumpDone != 1) return false;
+  s_.JumpDone = 0;
+  return true;
 }
 
 // No strategy moved: any legal slide, found in up to three circles from r.
@@ -181,7 +191,7 @@ void GameController::placingTurn() {
   ports_.view.showComputerLabel(true);
   ports_.view.refresh();
   const int lvl = level();
-  const bool trapMemorySet = readNumber(ports_.settings, "Settings", "IntMove4" + s_.GuestAdd) == 1;
+  const bool trapMemorySet = readNumber(ports_.settings, settings::kTrapMemory.section, ai::trapMemoryKey(s_)) == 1;
   const ai::Placement choice = ports_.strategy.ChoosePlacement(s_, lvl, trapMemorySet, ports_.random);
   if (!isPoint(choice.point) || s_.Board[choice.point] != kEmpty) return;
   placeComputerPiece(choice.point, choice.kind == ai::PlacementKind::WithPrompt);

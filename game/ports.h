@@ -33,18 +33,19 @@ inline constexpr int kTimerCount = 7;
 struct TimerSpec {
   TimerId id;
   int intervalMs;
-  bool periodic;  // one-shot timers switch themselves off at the start of their tick
-  const char* name;
+  bool periodic;     // one-shot timers switch themselves off at the start of their tick
+  const char* name;  // the game's own name of the timer
+  const char* role;  // what its tick does
 };
 
 inline constexpr std::array<TimerSpec, kTimerCount> kTimerSpecs{{
-    {TimerId::Timer1, 1, false, "Timer1"},       // lays out the stock drag handles
-    {TimerId::Timer3, 1000, true, "Timer3"},     // the game clock
-    {TimerId::Timer4, 300, false, "Timer4"},     // end check and the player's prompt
-    {TimerId::Timer5, 1250, false, "Timer5"},    // clears the move trail
-    {TimerId::Timer9, 100, false, "Timer9"},     // input unlock after a game start
-    {TimerId::Timer10, 5000, false, "Timer10"},  // Alt key timeout
-    {TimerId::Timer13, 100, true, "Timer13"},    // drop target of a dragged board piece
+    {TimerId::Timer1, 1, false, "Timer1", "lays out the stock drag handles"},
+    {TimerId::Timer3, 1000, true, "Timer3", "the game clock"},
+    {TimerId::Timer4, 300, false, "Timer4", "end check and the player's prompt"},
+    {TimerId::Timer5, 1250, false, "Timer5", "clears the move trail"},
+    {TimerId::Timer9, 100, false, "Timer9", "input unlock after a game start"},
+    {TimerId::Timer10, 5000, false, "Timer10", "Alt key timeout"},
+    {TimerId::Timer13, 100, true, "Timer13", "drop target of a dragged board piece"},
 }};
 
 inline constexpr const TimerSpec& timerSpec(TimerId id) { return kTimerSpecs[static_cast<int>(id)]; }

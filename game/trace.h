@@ -59,6 +59,7 @@ std::string boardString(const BoardArray& board);
 
 class RecordingSettings : public SettingsStore {
  public:
+  using SettingsStore::read, SettingsStore::write, SettingsStore::remove;
   RecordingSettings(SettingsStore& inner, Output& out) : inner_(inner), out_(out) {}
   std::optional<std::string> read(std::string_view section, std::string_view key) override {
     return inner_.read(section, key);

@@ -73,7 +73,7 @@ void Harness::startGame(bool guest) {
   view_.afterReset = nullptr;
   if (!positioned) return;
   startPosition_.reset();
-  if (game_.state().Epoch == epoch && readInt(settings_, "Settings", "Color") == 1)
+  if (game_.state().Epoch == epoch && readInt(settings_, settings::kColor) == 1)
     time_.start(TimerId::Timer4);
 }
 

@@ -1,5 +1,5 @@
-// The game window's frame: its own title bar and status bar, frame lines,
-// stock columns, board box and floating piece; moving, minimising, the close
+// The game window's frame: its title bar (title_bar.cpp) and status bar,
+// frame lines, stock columns, board box and floating piece; the close
 // request, re-layout and the screen watch.
 #include "ui/main_window.h"
 
@@ -21,17 +21,7 @@ namespace quarn::ui {
 
 namespace {
 
-// Fonts are given in points of a 96-dpi screen.
-QFont fontOf(const QStringList& families, double points, bool bold = false) {
-  QFont f;
-  f.setFamilies(families);
-  f.setPixelSize(int(points * 4 / 3 + 0.5));
-  f.setBold(bold);
-  return f;
-}
-QFont segoe(double pt) { return fontOf({"Segoe UI", "DejaVu Sans"}, pt); }
-QFont tahoma(double pt, bool bold = false) { return fontOf({"Tahoma", "DejaVu Sans"}, pt, bold); }
-QFont msSans(double pt) { return fontOf({"MS Sans Serif", "DejaVu Sans"}, pt); }
+QFont tahoma(double pt, bool bold = false) { return barFont({"Tahoma", "DejaVu Sans"}, pt, bold); }
 
 void setTextColour(QLabel* label, const QColor& c) {
   QPalette pal = label->palette();
@@ -60,29 +50,6 @@ QIcon programIcon(const QString& assetsDir) {
 }
 
 }  // namespace
-
-ImageBox::ImageBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent, false); }
-
-void ImageBox::setImage(const QImage* image) {
-  image_ = image;
-  update();
-}
-
-void ImageBox::setFlatColour(const QColor& c) {
-  flat_ = c;
-  update();
-}
-
-void ImageBox::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  // Images composed at 2x on a screen of ratio 1.5 (or any ratio they were
-  // not composed for) are scaled smoothly; at their own ratio they are copied.
-  if (image_ && image_->devicePixelRatio() != devicePixelRatioF())
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (flat_.isValid()) painter.fillRect(rect(), flat_);
-  if (image_ && !image_->isNull()) painter.drawImage(0, 0, *image_);
-  if (paintOver_) paintOver_(painter);
-}
 
 MainWindow::MainWindow(SettingsStore& settings, const QString& assetsDir, bool plain, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
@@ -120,31 +87,11 @@ void MainWindow::buildWidgets() {
 
   titleContainer_ = new QWidget(this);
   titleContainer_->setGeometry(0, 0, kWindowWidth, kTitleContainerHeight);
-  titleBar_ = new ImageBox(titleContainer_);
+  titleBar_ = new TitleBar(windowIcon(), titleContainer_);
   titleBar_->setGeometry(kTitleBarLeft, kTitleBarTop, kTitleBarWidth, kTitleBarHeight);
   titleBar_->setImage(&images_.titleBar);
-
-  iconArea_ = new QLabel(titleBar_);
-  iconArea_->setGeometry(6, 6, 23, 20);
-  iconArea_->setPixmap(windowIcon().pixmap(20, 20));
-  iconArea_->setAlignment(Qt::AlignCenter);
-
-  titleText_ = new QLabel(QStringLiteral("Quarn"), titleBar_);
-  titleText_->setFont(segoe(11.25));
-  titleText_->move(453, 6);
-  titleText_->adjustSize();
-
-  minimiseSign_ = new QLabel(QStringLiteral(" _ "), titleBar_);
-  closeSign_ = new QLabel(QStringLiteral(" X "), titleBar_);
-  minimiseSign_->move(891, 4);
-  closeSign_->move(921, 5);
-  for (QLabel* sign : {minimiseSign_, closeSign_}) {
-    sign->setFont(msSans(12));
-    sign->setCursor(Qt::PointingHandCursor);
-    sign->adjustSize();
-  }
-  minimiseSign_->setToolTip(QStringLiteral("Minimieren"));
-  closeSign_->setToolTip(QStringLiteral("Schließen"));
+  connect(titleBar_, &TitleBar::closeRequested, this, &MainWindow::closeRequested);
+  connect(titleBar_, &TitleBar::released, this, [this] { boardBox_->setFocus(Qt::MouseFocusReason); });
 
   statusBar_ = new ImageBox(this);
   statusBar_->setGeometry(0, kStatusBarTop, kStatusBarWidth, kStatusBarHeight);
@@ -217,11 +164,8 @@ void MainWindow::buildWidgets() {
   floating_->setAttribute(Qt::WA_TransparentForMouseEvents);
   floating_->hide();
 
-  for (QWidget* w : {static_cast<QWidget*>(titleBar_), static_cast<QWidget*>(titleText_),
-                     static_cast<QWidget*>(iconArea_), static_cast<QWidget*>(minimiseSign_),
-                     static_cast<QWidget*>(closeSign_), static_cast<QWidget*>(statusBar_),
-                     static_cast<QWidget*>(clockLabel_), static_cast<QWidget*>(leftColumn_),
-                     static_cast<QWidget*>(rightColumn_)})
+  for (QWidget* w : {static_cast<QWidget*>(statusBar_), static_cast<QWidget*>(clockLabel_),
+                     static_cast<QWidget*>(leftColumn_), static_cast<QWidget*>(rightColumn_)})
     w->installEventFilter(this);
 }
 
@@ -230,8 +174,8 @@ bool MainWindow::picturesMissing(QString* missingFile) const {
   return !missingFile_.isEmpty();
 }
 
-int MainWindow::design() { return readInt(settings_, "Settings", "Design"); }
-int MainWindow::color() { return readInt(settings_, "Settings", "Color"); }
+int MainWindow::design() { return readInt(settings_, settings::kDesign); }
+int MainWindow::color() { return readInt(settings_, settings::kColor); }
 
 void MainWindow::ensurePictures() {
   const int d = design();
@@ -292,13 +236,13 @@ void MainWindow::applyBarColours() {
   const DesignColours c = designColours(design(), flags_.plain);
   setFlat(titleContainer_, c.frameLine);
   for (QWidget* line : {frameLeft_, frameRight_, frameBottom_, frameStatusEnd_}) setFlat(line, c.frameLine);
-  setTextColour(titleText_, c.titleText);
+  setTextColour(titleBar_->titleText(), c.titleText);
   setComputerLabelColour(c.computerLabel);
   if (!symsInactive_) setSymColour(activeSymColourOf(design()));
 }
 
 void MainWindow::setSymColour(const QColor& c) {
-  for (QLabel* l : {minimiseSign_, closeSign_, clockLabel_, statusLabel_}) setTextColour(l, c);
+  for (QLabel* l : {minimiseSign(), closeSign(), clockLabel_, statusLabel_}) setTextColour(l, c);
 }
 
 void MainWindow::inactiveSyms() {
@@ -307,7 +251,7 @@ void MainWindow::inactiveSyms() {
 }
 
 void MainWindow::restoreActiveSyms() {
-  const QColor current = closeSign_->palette().color(QPalette::WindowText);
+  const QColor current = closeSign()->palette().color(QPalette::WindowText);
   if (current != QColor(24, 24, 24) && current != QColor(248, 248, 242)) setSymColour(activeSymColourOf(design()));
   symsInactive_ = false;
 }
@@ -376,50 +320,10 @@ void MainWindow::setFloatingPicture(const QImage& img) {
   floating_->setImage(&floatingImage_);
 }
 
+// A left release on the status bar, the clock or a stock column gives the board the keys again.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&
-      type != QEvent::MouseButtonDblClick)
-    return QWidget::eventFilter(watched, event);
-  auto* me = static_cast<QMouseEvent*>(event);
-  const bool onTitle = watched == titleBar_ || watched == titleText_;
-  switch (type) {
-    case QEvent::MouseButtonPress:
-      if (me->button() != Qt::LeftButton) break;
-      if (onTitle) {
-        titleDrag_ = me->globalPosition().toPoint() - pos();
-        titleDragging_ = true;
-      } else if (watched == minimiseSign_) {
-        showMinimized();
-      } else if (watched == closeSign_) {
-        emit closeRequested();
-      }
-      // A press on the icon area is taken here, so it does not reach the title bar and start a drag.
-      return onTitle || watched == iconArea_ || watched == minimiseSign_ || watched == closeSign_;
-    case QEvent::MouseMove:
-      if (titleDragging_ && onTitle && (me->buttons() & Qt::LeftButton)) {
-        move(me->globalPosition().toPoint() - titleDrag_);
-        return true;
-      }
-      break;
-    case QEvent::MouseButtonRelease:
-      if (me->button() != Qt::LeftButton) break;
-      if (onTitle) titleDragging_ = false;
-      if (onTitle || watched == minimiseSign_ || watched == statusBar_ || watched == clockLabel_ ||
-          watched == leftColumn_ || watched == rightColumn_)
-        boardBox_->setFocus(Qt::MouseFocusReason);
-      break;
-    case QEvent::MouseButtonDblClick:
-      if (watched == iconArea_ && me->button() == Qt::LeftButton) {
-        emit closeRequested();
-        return true;
-      }
-      // A double-click on the title neither closes nor maximises the window.
-      if (onTitle) return true;
-      break;
-    default:
-      break;
-  }
+  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    boardBox_->setFocus(Qt::MouseFocusReason);
   return QWidget::eventFilter(watched, event);
 }
 

@@ -15,29 +15,11 @@
 
 #include "base/settings.h"
 #include "rules/game_state.h"
+#include "ui/image_box.h"
 #include "ui/render.h"
+#include "ui/title_bar.h"
 
 namespace quarn::ui {
-
-// A picture box: paints its image (or a flat colour) and nothing else.
-class ImageBox : public QWidget {
-  Q_OBJECT
- public:
-  explicit ImageBox(QWidget* parent = nullptr);
-  void setImage(const QImage* image);  // not owned; nullptr shows only the flat colour
-  void setFlatColour(const QColor& c);  // invalid: none
-  const QImage* image() const { return image_; }
-  // Drawn over the image at every paint (not into it), so it goes with the next paint.
-  void setPaintOver(std::function<void(QPainter&)> paintOver) { paintOver_ = std::move(paintOver); }
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  const QImage* image_ = nullptr;
-  QColor flat_;
-  std::function<void(QPainter&)> paintOver_;
-};
 
 class MainWindow : public QWidget {
   Q_OBJECT
@@ -59,10 +41,10 @@ class MainWindow : public QWidget {
 
   // Drawing entry points; each updates the widgets that show the result.
   void RenderPass(GameState& s);  // reads "Design"/"Color" from the settings
-  void RenderBoardCache();
-  void UpdateBoard(const GameState& s, bool dragTimerRunning);
-  void renderGUI();
-  void inactiveSyms();
+  void RenderBoardCache();                                      // the piece pictures for the design and colour
+  void UpdateBoard(const GameState& s, bool dragTimerRunning);  // the pieces onto the board box
+  void renderGUI();                                             // title bar and status bar for the design
+  void inactiveSyms();                                          // dims the bar texts while a question is open
   void restoreActiveSyms();  // undoes the dimming when it is in effect
   void setActiveSyms();      // the bar texts in the design's colour (game start)
   // The start dialog's quick preview after a design step: new background on
@@ -91,17 +73,17 @@ class MainWindow : public QWidget {
   QWidget* rightColumn() { return rightColumn_; }           // Picture5
   QWidget* titleBarContainer() { return titleContainer_; }
   QWidget* titleBar() { return titleBar_; }
-  QWidget* iconArea() { return iconArea_; }
-  QLabel* titleText() { return titleText_; }
-  QLabel* minimiseSign() { return minimiseSign_; }
-  QLabel* closeSign() { return closeSign_; }
+  QWidget* iconArea() { return titleBar_->iconArea(); }
+  QLabel* titleText() { return titleBar_->titleText(); }
+  QLabel* minimiseSign() { return titleBar_->minimiseSign(); }
+  QLabel* closeSign() { return titleBar_->closeSign(); }
   QWidget* statusBar() { return statusBar_; }
-  QLabel* clockLabel() { return clockLabel_; }
-  QLabel* statusLabel() { return statusLabel_; }
-  QLabel* computerLabel() { return computerLabel_; }
+  QLabel* clockLabel() { return clockLabel_; }        // Label2
+  QLabel* statusLabel() { return statusLabel_; }      // Label3
+  QLabel* computerLabel() { return computerLabel_; }  // Label4
   QWidget* rightFrameLine() { return frameRight_; }         // Picture12
-  QTimer* timer6() { return &timer6_; }
-  QTimer* timer11() { return &timer11_; }
+  QTimer* timer6() { return &timer6_; }    // Timer6: the rendering pass after a resize
+  QTimer* timer11() { return &timer11_; }  // Timer11: the screen watch
 
   // The floating piece's picture (set by the view at a game start).
   void setFloatingPicture(const QImage& img);
@@ -140,19 +122,12 @@ class MainWindow : public QWidget {
   QString missingFile_;
   GameState* state_ = nullptr;
   std::function<bool()> dragTimerRunning_;
-  QColor activeSymColour_;
   bool symsInactive_ = false;
-  QPoint titleDrag_;  // TitleDragX, TitleDragY
-  bool titleDragging_ = false;
   QImage floatingImage_;
 
   ImageBox* canvas_ = nullptr;
   QWidget* titleContainer_ = nullptr;
-  ImageBox* titleBar_ = nullptr;
-  QLabel* iconArea_ = nullptr;
-  QLabel* titleText_ = nullptr;
-  QLabel* minimiseSign_ = nullptr;
-  QLabel* closeSign_ = nullptr;
+  TitleBar* titleBar_ = nullptr;
   ImageBox* statusBar_ = nullptr;
   QLabel* clockLabel_ = nullptr;
   QLabel* statusLabel_ = nullptr;
@@ -169,8 +144,8 @@ class MainWindow : public QWidget {
   std::array<QWidget*, 9> humanPieces_{};
   std::array<QWidget*, 9> computerPieces_{};
   std::array<QWidget*, 9> stockHandles_{};
-  QTimer timer6_;
-  QTimer timer11_;
+  QTimer timer6_;   // Timer6: one rendering pass, 500 ms after the last re-layout
+  QTimer timer11_;  // Timer11: every 3 s, checks whether the screen changed
 };
 
 }  // namespace quarn::ui

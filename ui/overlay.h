@@ -16,7 +16,7 @@ namespace quarn::ui {
 
 class Overlay : public QWidget {
  public:
-  inline static constexpr int kTimer1Ms = 100;
+  inline static constexpr int kTimer1Ms = 100;  // Timer1: the pause before the layer dims
 
   // colour: the title bar pixel (450, 15) of the last rendering pass, so a
   // design step under the layer recolours it.
@@ -46,7 +46,7 @@ class Overlay : public QWidget {
 
   std::function<QColor()> colour_;
   int alpha_ = 0;
-  QTimer timer1_;
+  QTimer timer1_;  // Timer1: the pause before the layer dims
   Overlay* outer_ = nullptr;
   bool laid_ = false;
 };

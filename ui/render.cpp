@@ -253,12 +253,12 @@ void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color) {
       QImage& work = w.work;
       for (int y = 0; y < pieceHeight; ++y) std::copy_n(row(piece, y), pieceWidth, row(work, y));
       if (fourPixelFix) {
-        // Pixels 21..23 of the piece's last row take the colour of pixel 20.
-        // At scale s: on each of the row's s device rows, the device pixels
-        // of logical pixels 21..23 take the colour of pixel 20's first device pixel.
+        // Pixels 20..23 of the piece's last row (40) take the colour of pixel
+        // 20. At scale s, on each of row 40's s device rows, the run of device
+        // pixels [20 s, 24 s) takes the colour of its first pixel.
         for (int y = 40 * s; y < 41 * s; ++y) {
           QRgb* r40 = row(work, y);
-          std::fill(r40 + 21 * s, r40 + 24 * s, r40[20 * s]);
+          std::fill(r40 + 20 * s + 1, r40 + 24 * s, r40[20 * s]);
         }
       }
       const QRgb pieceKey = row(work, 0)[0];

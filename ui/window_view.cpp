@@ -28,7 +28,7 @@ WindowView::WindowView(MainWindow& window, SettingsStore& settings, std::functio
                        std::function<bool()> dragTimerRunning)
     : window_(window), settings_(settings), state_(std::move(state)), dragTimerRunning_(std::move(dragTimerRunning)) {}
 
-int WindowView::color() { return readInt(settings_, "Settings", "Color"); }
+int WindowView::color() { return readInt(settings_, settings::kColor); }
 
 // ---- Status --------------------------------------------------------------------------
 

@@ -160,7 +160,7 @@ struct WithApplication {
 class DialogsTest : public ::testing::Test, WithApplication {
  protected:
   void english(bool on) { host.controller.globals.LanguageEnglish = on ? 1 : 0; }
-  std::string setting(const char* key) { return host.store.read("Settings", key).value_or("-"); }
+  std::string setting(const Setting& s) { return host.store.read(s).value_or("-"); }
 
   FakeHost host;
 };
@@ -168,12 +168,12 @@ class DialogsTest : public ::testing::Test, WithApplication {
 // ---- Start dialog ---------------------------------------------------------------------------
 
 TEST_F(DialogsTest, StartDialogLoadsItsControlsInBothLanguages) {
-  host.store.write("Settings", "Color", "1");
-  host.store.write("Settings", "Color_auto", "0");
-  host.store.write("Settings", "Level", "3");
-  host.store.write("Settings", "Limit", "1");
-  host.store.write("Settings", "Sound", "0");
-  host.store.write("Settings", "Design", "0");
+  host.store.write(settings::kColor, "1");
+  host.store.write(settings::kColorAuto, "0");
+  host.store.write(settings::kLevel, "3");
+  host.store.write(settings::kLimit, "1");
+  host.store.write(settings::kSound, "0");
+  host.store.write(settings::kDesign, "0");
   for (bool en : {true, false}) {
     english(en);
     StartDialog d(host);
@@ -195,7 +195,7 @@ TEST_F(DialogsTest, StartDialogLoadsItsControlsInBothLanguages) {
     EXPECT_EQ(d.logoArea()->toolTip(), en ? "https://quarn.example.org/quarn/en.php" : "https://quarn.example.org/quarn/");
     EXPECT_EQ(host.calls.back(), "label #202020");  // the computer label of design 0
   }
-  EXPECT_TRUE(host.store.read("Settings", "Color_auto") == "0");  // loading writes nothing
+  EXPECT_TRUE(host.store.read(settings::kColorAuto) == "0");  // loading writes nothing
 }
 
 TEST_F(DialogsTest, WithoutSoundPlayerTheSoundLinkIsDisabled) {
@@ -205,48 +205,48 @@ TEST_F(DialogsTest, WithoutSoundPlayerTheSoundLinkIsDisabled) {
   EXPECT_FALSE(d.soundLink()->isEnabled());
   EXPECT_EQ(d.soundLink()->text(), "Sound on");
   QTest::mouseClick(d.soundLink(), Qt::LeftButton);
-  EXPECT_EQ(setting("Sound"), "-");
+  EXPECT_EQ(setting(settings::kSound), "-");
   QTest::qWait(StartDialog::kWarmUpDelayMs + 50);
   EXPECT_EQ(host.count("warmUp"), 0);
 }
 
 TEST_F(DialogsTest, EachChoiceWritesAtOnce) {
-  host.store.write("Temporary", "Sound", "5");
+  host.store.write(settings::kSoundNumber, "5");
   StartDialog d(host);
   d.show();
   // Colour and level lists by keyboard; Winner begins is selected at first.
   d.colourList()->setFocus();
   QTest::keyClick(d.colourList(), Qt::Key_Down);
-  EXPECT_EQ(setting("Color"), "0");
-  EXPECT_EQ(setting("Color_auto"), "0");
+  EXPECT_EQ(setting(settings::kColor), "0");
+  EXPECT_EQ(setting(settings::kColorAuto), "0");
   QTest::keyClick(d.levelList(), Qt::Key_Down);
-  EXPECT_EQ(setting("Level"), "3");
+  EXPECT_EQ(setting(settings::kLevel), "3");
   // Limit box and its label; the label gives the box the focus.
   QTest::mouseClick(d.limitBox(), Qt::LeftButton, {}, QPoint(7, 7));
-  EXPECT_EQ(setting("Limit"), "1");
+  EXPECT_EQ(setting(settings::kLimit), "1");
   QTest::mouseClick(d.limitLabel(), Qt::LeftButton);
-  EXPECT_EQ(setting("Limit"), "0");
+  EXPECT_EQ(setting(settings::kLimit), "0");
   EXPECT_FALSE(d.limitBox()->isChecked());
   EXPECT_EQ(d.focusWidget(), d.limitBox());
   QTest::mouseClick(d.limitLabel(), Qt::RightButton);
-  EXPECT_EQ(setting("Limit"), "0");
+  EXPECT_EQ(setting(settings::kLimit), "0");
   // Guest label: toggles the box, writes nothing.
   QTest::mouseClick(d.guestLabel(), Qt::LeftButton);
   EXPECT_TRUE(d.guestBox()->isChecked());
   // Sound link.
   QTest::mouseClick(d.soundLink(), Qt::LeftButton);
-  EXPECT_EQ(setting("Sound"), "0");
+  EXPECT_EQ(setting(settings::kSound), "0");
   EXPECT_EQ(d.soundLink()->text(), "Sound on");
   QTest::mouseClick(d.soundLink(), Qt::LeftButton);
-  EXPECT_EQ(setting("Sound"), "1");
+  EXPECT_EQ(setting(settings::kSound), "1");
   // The warm-up 100 ms after showing: the pending sound is deleted, the player started.
   QTest::qWait(StartDialog::kWarmUpDelayMs + 50);
-  EXPECT_FALSE(host.store.read("Temporary", "Sound"));
+  EXPECT_FALSE(host.store.read(settings::kSoundNumber));
   EXPECT_EQ(host.count("warmUp"), 1);
 }
 
 TEST_F(DialogsTest, DesignStepPreviewsAndDelaysTheFullPass) {
-  host.store.write("Settings", "Design", "10");
+  host.store.write(settings::kDesign, "10");
   host.controller.state().TrapWatch = 1;
   host.controller.state().HumanPlaced = 4;
   host.controller.state().Board[3] = kHuman;
@@ -254,7 +254,7 @@ TEST_F(DialogsTest, DesignStepPreviewsAndDelaysTheFullPass) {
   d.show();
   host.calls.clear();
   QTest::mouseClick(d.designLink(), Qt::LeftButton);
-  EXPECT_EQ(setting("Design"), "0");
+  EXPECT_EQ(setting(settings::kDesign), "0");
   EXPECT_EQ(host.controller.state().TrapWatch, 0);
   EXPECT_EQ(host.controller.state().HumanPlaced, 0);
   // The board is empty by the time the pass draws it, and the pass stops after the board.
@@ -264,7 +264,7 @@ TEST_F(DialogsTest, DesignStepPreviewsAndDelaysTheFullPass) {
   EXPECT_TRUE(d.fullPassPending());
   QTest::qWait(1000);
   QTest::mouseClick(d.designLink(), Qt::LeftButton);  // restarts the wait
-  EXPECT_EQ(setting("Design"), "1");
+  EXPECT_EQ(setting(settings::kDesign), "1");
   EXPECT_EQ(host.calls.back(), "label #ffffff");
   QTest::qWait(1000);
   EXPECT_EQ(host.count("runRenderPass"), 0);
@@ -307,7 +307,7 @@ TEST_F(DialogsTest, F1OpensTheManualOnlyFromItsFocusTargets) {
 }
 
 TEST_F(DialogsTest, CloseLinkAndEscapeWriteTheChoicesAndExit) {
-  host.store.write("Settings", "Sound", "0");
+  host.store.write(settings::kSound, "0");
   for (bool escape : {false, true}) {
     host.calls.clear();
     StartDialog d(host);
@@ -318,16 +318,16 @@ TEST_F(DialogsTest, CloseLinkAndEscapeWriteTheChoicesAndExit) {
       QTest::mouseClick(d.closeLink(), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(host.program.exits, escape ? 2 : 1);
-    EXPECT_EQ(setting("Sound"), "0");
-    EXPECT_EQ(setting("Color_auto"), "1");
-    EXPECT_EQ(setting("Level"), "2");
-    EXPECT_EQ(setting("Limit"), "0");
+    EXPECT_EQ(setting(settings::kSound), "0");
+    EXPECT_EQ(setting(settings::kColorAuto), "1");
+    EXPECT_EQ(setting(settings::kLevel), "2");
+    EXPECT_EQ(setting(settings::kLimit), "0");
   }
 }
 
 TEST_F(DialogsTest, StartTakesTheLeftButtonOrEnter) {
-  host.store.write("Settings", "Color", "1");
-  host.store.write("Settings", "Color_auto", "0");
+  host.store.write(settings::kColor, "1");
+  host.store.write(settings::kColorAuto, "0");
   StartDialog d(host);
   d.show();
   QTest::mouseClick(d.startLink(), Qt::RightButton);
@@ -340,8 +340,8 @@ TEST_F(DialogsTest, StartTakesTheLeftButtonOrEnter) {
 }
 
 TEST_F(DialogsTest, AGuestStartShowsTheMessageAndRunsAPendingFullPassFirst) {
-  host.store.write("Settings", "Color", "1");
-  host.store.write("Settings", "Color_auto", "0");
+  host.store.write(settings::kColor, "1");
+  host.store.write(settings::kColorAuto, "0");
   StartDialog d(host);
   d.show();
   QTest::mouseClick(d.designLink(), Qt::LeftButton);
@@ -400,7 +400,7 @@ TEST_F(DialogsTest, OverlaySwallowsTheMainWindowsInputAndOpensTheStartDialog) {
 // The program's wiring: the game start hides the start dialog and the
 // overlay before the computer's first turn; both are gone afterwards.
 TEST_F(DialogsTest, AGameStartedFromTheOverlaysStartDialogRunsWithTheLayersHidden) {
-  host.store.write("Settings", "Color", "0");
+  host.store.write(settings::kColor, "0");
   bool dialogHidden = false, overlayHidden = false;
   host.view.onEnterGame = [&] {
     host.dialogs.hideLayers();

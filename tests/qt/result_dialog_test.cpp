@@ -90,9 +90,9 @@ class ResultDialogTest : public ::testing::Test {
  protected:
   std::unique_ptr<ResultDialog> open(double wonY, double wonC, bool english = true) {
     host.isEnglish = english;
-    writeNumber(host.store, "Settings", "wonY", wonY);
-    writeNumber(host.store, "Settings", "wonC", wonC);
-    host.store.write("Boot", "id", "123");
+    writeNumber(host.store, settings::kWonY, wonY);
+    writeNumber(host.store, settings::kWonC, wonC);
+    host.store.write(settings::kIdentity, "123");
     auto d = std::make_unique<ResultDialog>(host);
     d->setHeading(QStringLiteral("The computer won this game."), 21);
     d->show();
@@ -172,7 +172,7 @@ TEST_F(ResultDialogTest, EnterContinuesWithThePanelOpen) {
 
 TEST_F(ResultDialogTest, ARequestWaitsForTimer1AndBlocksContinueMeanwhile) {
   auto d = open(7, 3, false);
-  host.store.write("Settings", "wonY", "17");  // the request reads the store when it is sent
+  host.store.write(settings::kWonY, "17");  // the request reads the store when it is sent
   press(d->compareLink());
   press(d->yesLink());
   EXPECT_FALSE(d->panel()->isVisible());
@@ -190,7 +190,7 @@ TEST_F(ResultDialogTest, ARequestWaitsForTimer1AndBlocksContinueMeanwhile) {
   EXPECT_EQ(q.queryItemValue("id"), "123");
   EXPECT_EQ(q.queryItemValue("lang"), "de");
   EXPECT_FALSE(q.hasQueryItem("remove"));
-  EXPECT_EQ(readSetting(host.store, "Boot", "pp"), "14.12.2026 09:05:07");
+  EXPECT_EQ(readSetting(host.store, settings::kFirstRequest), "14.12.2026 09:05:07");
   key(d.get(), Qt::Key_Return);
   EXPECT_FALSE(d->isVisible());
 }
@@ -233,7 +233,7 @@ TEST_F(ResultDialogTest, PanelCloseSignPrivacyLinkAndF1) {
 }
 
 TEST_F(ResultDialogTest, NineCornerClicksShowTheConsentRecord) {
-  host.store.write("Boot", "pp", "14.12.2026 09:05:07");
+  host.store.write(settings::kFirstRequest, "14.12.2026 09:05:07");
   auto d = open(3, 3);
   QString title, text;
   QTimer::singleShot(0, [&] {
@@ -254,7 +254,7 @@ TEST_F(ResultDialogTest, NineCornerClicksShowTheConsentRecord) {
 
 TEST_F(ResultDialogTest, ABackgroundClickLoadsTheCountersAgain) {
   auto d = open(3, 3);
-  host.store.write("Settings", "wonY", "40");
+  host.store.write(settings::kWonY, "40");
   QTest::mouseClick(d.get(), Qt::LeftButton, {}, QPoint(600, 250));
   EXPECT_EQ(d->indexValue()->text(), "43");
   EXPECT_TRUE(d->compareLink()->isEnabled());

@@ -163,8 +163,8 @@ int main(int argc, char** argv) {
     picture = start.grab().toImage();
   } else {
     quarn::MemorySettings settings;
-    quarn::writeNumber(settings, "Settings", "wonY", wonY);
-    quarn::writeNumber(settings, "Settings", "wonC", wonC);
+    quarn::writeNumber(settings, quarn::settings::kWonY, wonY);
+    quarn::writeNumber(settings, quarn::settings::kWonC, wonC);
     quarn::ResultPictureHost host(programDir, english, settings);
     quarn::ResultDialog result(host);
     const std::string_view heading = quarn::texts::kPlayerWonHeading.in(english);

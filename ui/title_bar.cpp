@@ -1,0 +1,89 @@
+#include "ui/title_bar.h"
+
+#include <QMouseEvent>
+
+namespace quarn::ui {
+
+QFont barFont(const QStringList& families, double points, bool bold) {
+  QFont f;
+  f.setFamilies(families);
+  f.setPixelSize(int(points * 4 / 3 + 0.5));
+  f.setBold(bold);
+  return f;
+}
+
+TitleBar::TitleBar(const QIcon& icon, QWidget* parent) : ImageBox(parent) {
+  iconArea_ = new QLabel(this);
+  iconArea_->setGeometry(6, 6, 23, 20);
+  iconArea_->setPixmap(icon.pixmap(20, 20));
+  iconArea_->setAlignment(Qt::AlignCenter);
+
+  titleText_ = new QLabel(QStringLiteral("Quarn"), this);
+  titleText_->setFont(barFont({"Segoe UI", "DejaVu Sans"}, 11.25));
+  titleText_->move(453, 6);
+  titleText_->adjustSize();
+
+  minimiseSign_ = new QLabel(QStringLiteral(" _ "), this);
+  closeSign_ = new QLabel(QStringLiteral(" X "), this);
+  minimiseSign_->move(891, 4);
+  closeSign_->move(921, 5);
+  for (QLabel* sign : {minimiseSign_, closeSign_}) {
+    sign->setFont(barFont({"MS Sans Serif", "DejaVu Sans"}, 12));
+    sign->setCursor(Qt::PointingHandCursor);
+    sign->adjustSize();
+  }
+  minimiseSign_->setToolTip(QStringLiteral("Minimieren"));
+  closeSign_->setToolTip(QStringLiteral("Schließen"));
+
+  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(titleText_),
+                     static_cast<QWidget*>(iconArea_), static_cast<QWidget*>(minimiseSign_),
+                     static_cast<QWidget*>(closeSign_)})
+    w->installEventFilter(this);
+}
+
+bool TitleBar::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonDblClick)
+    return ImageBox::eventFilter(watched, event);
+  auto* me = static_cast<QMouseEvent*>(event);
+  const bool onTitle = watched == this || watched == titleText_;
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      if (me->button() != Qt::LeftButton) break;
+      if (onTitle) {
+        dragOffset_ = me->globalPosition().toPoint() - window()->pos();
+        dragging_ = true;
+      } else if (watched == minimiseSign_) {
+        window()->showMinimized();
+      } else if (watched == closeSign_) {
+        emit closeRequested();
+      }
+      // A press on the icon area is taken here, so it does not reach the title bar and start a drag.
+      return onTitle || watched == iconArea_ || watched == minimiseSign_ || watched == closeSign_;
+    case QEvent::MouseMove:
+      if (dragging_ && onTitle && (me->buttons() & Qt::LeftButton)) {
+        window()->move(me->globalPosition().toPoint() - dragOffset_);
+        return true;
+      }
+      break;
+    case QEvent::MouseButtonRelease:
+      if (me->button() != Qt::LeftButton) break;
+      if (onTitle) dragging_ = false;
+      if (onTitle || watched == minimiseSign_) emit released();
+      break;
+    case QEvent::MouseButtonDblClick:
+      if (watched == iconArea_ && me->button() == Qt::LeftButton) {
+        emit closeRequested();
+        return true;
+      }
+      // A double-click on the title neither closes nor maximises the window.
+      if (onTitle) return true;
+      break;
+    default:
+      break;
+  }
+  return ImageBox::eventFilter(watched, event);
+}
+
+}  // namespace quarn::ui

@@ -1,0 +1,45 @@
+// The game window's own title bar: the bar picture with the program icon, the
+// title and the minimise and close signs. A left drag on the bar or the title
+// moves the window; the minimise sign minimises it; the close sign and a
+// double-click on the icon only ask for the close.
+#pragma once
+
+#include <QIcon>
+#include <QLabel>
+#include <QPoint>
+
+#include "ui/image_box.h"
+
+namespace quarn::ui {
+
+// A font of the window's bars, given in points of a 96-dpi screen.
+QFont barFont(const QStringList& families, double points, bool bold = false);
+
+class TitleBar : public ImageBox {
+  Q_OBJECT
+ public:
+  TitleBar(const QIcon& icon, QWidget* parent);
+
+  QLabel* iconArea() { return iconArea_; }
+  QLabel* titleText() { return titleText_; }
+  QLabel* minimiseSign() { return minimiseSign_; }
+  QLabel* closeSign() { return closeSign_; }
+
+ signals:
+  void closeRequested();
+  // A left release on the bar, the title or the minimise sign: the board takes the keys again.
+  void released();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QLabel* iconArea_ = nullptr;
+  QLabel* titleText_ = nullptr;
+  QLabel* minimiseSign_ = nullptr;
+  QLabel* closeSign_ = nullptr;
+  QPoint dragOffset_;  // TitleDragX, TitleDragY
+  bool dragging_ = false;
+};
+
+}  // namespace quarn::ui
