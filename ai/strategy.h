@@ -41,7 +41,9 @@ int ChooseRemoval(const BoardArray& board, int level, RandomSource& rnd);
 
 // ---- Jumping ---------------------------------------------------------------------
 
-Move IntelligentJump_Level1(const BoardArray& board);
+Move IntelligentJump_Level1(const BoardArray& board);  // level 1: only completes an own mill
+// The jump of a computer with three pieces: complete, block, open a fork, or
+// jump towards a line of its own, weakened by draws below level 3.
 Move IntelligentJump(const BoardArray& board, int level, int ForcedJump, RandomSource& rnd);
 
 // ---- Sliding -----------------------------------------------------------------------

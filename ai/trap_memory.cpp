@@ -3,10 +3,11 @@
 #include "ai/trap_memory.h"
 
 #include "ai/strategy.h"
+#include "base/settings.h"
 
 namespace quarn::ai {
 
-std::string trapMemoryKey(const GameState& s) { return "IntMove4" + s.GuestAdd; }
+std::string trapMemoryKey(const GameState& s) { return std::string(settings::kTrapMemory.key) + s.GuestAdd; }
 
 void WatchForTrap(GameState& s, const Position& pos) {
   if (s.TrapWatch > 0) return;

@@ -78,8 +78,8 @@ inline constexpr std::array<PlaceRule, 12> kTrapPreemption = [] {
   return out;
 }();
 
-// The settings key of the lesson: "IntMove4", or "IntMove4_g" in guest games.
-inline constexpr const char* kTrapMemorySection = "Settings";
+// The settings key of the lesson (section settings::kTrapMemory.section):
+// "IntMove4", or "IntMove4_g" in guest games.
 std::string trapMemoryKey(const GameState& s);
 
 // The watch of the placing turn: sets TrapWatch to 2 when the player has

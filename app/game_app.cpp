@@ -11,9 +11,7 @@
 
 #include "app/profile_file.h"
 #include "app/sound_launcher.h"
-#include "app/start_dialog.h"
 #include "game/texts.h"
-#include "ui/overlay.h"
 
 namespace quarn {
 
@@ -22,16 +20,6 @@ void QtDesktop::open(const std::string& target) {
   const bool web = t.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
                    t.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
   QDesktopServices::openUrl(web ? QUrl(t) : QUrl::fromLocalFile(t));
-}
-
-void GameApp::TraceView::prepareBoard() {
-  app_.out_.gameStarted();
-  RecordingView::prepareBoard();
-}
-
-void GameApp::TraceView::finishStart(bool firstStart) {
-  RecordingView::finishStart(firstStart);
-  app_.printBoard();
 }
 
 GameApp::GameApp(const AppOptions& options)
@@ -43,13 +31,12 @@ GameApp::GameApp(const AppOptions& options)
       random_(options.random),
       ownSound_(options.sound ? nullptr : std::make_unique<QtSound>(appFolder_)),
       recSound_(out_, options.sound ? options.sound : ownSound_.get()),
-      dialogs_(*this),
-      recDialogs_(dialogs_, out_, [this]() -> const BoardArray& { return board(); }),
+      windows_(*this),
       scoreKeeping_(recSettings_),
       profileScore_(scoreKeeping_, [this] { rewriteProfile(); }),
       recScore_(profileScore_, out_),
       recDesktop_(out_, &desktop_),
-      recorder_(out_, [this]() -> const BoardArray& { return board(); }),
+      printer_(out_, [this]() -> const BoardArray& { return board(); }),
       guard_(store_) {
   if (options.trace) {
     out_.setStream(options.trace, true);
@@ -66,14 +53,15 @@ GameApp::GameApp(const AppOptions& options)
   view_ = std::make_unique<ui::WindowView>(
       *window_, store_, [this]() -> GameState& { return game_->state(); },
       [this] { return time_.isActive(TimerId::Timer13); });
-  recView_ = std::make_unique<TraceView>(*this, *view_);
-  game_ = std::make_unique<GameController>(Ports{*recView_, time_, time_, *random_, recSettings_, recDialogs_, recSound_,
-                                                 recScore_, recDesktop_, *this, strategy_, &recorder_});
+  flow_ = std::make_unique<DialogFlow>(windows_, *view_, time_, recSettings_, recSound_, *this, &printer_);
+  game_ = std::make_unique<GameController>(Ports{*view_, time_, time_, *random_, recSettings_, *flow_, recSound_,
+                                                 recScore_, recDesktop_, *this, strategy_, &printer_});
+  flow_->setGame(*game_);
   time_.setSink(game_.get());
   time_.setAfterTick([this] { printBoard(); });
   window_->setGameState(&game_->state());
   window_->setDragTimerQuery([this] { return time_.isActive(TimerId::Timer13); });
-  view_->setEnterGameHook(&ui::hideDialogLayers);
+  view_->setEnterGameHook([this] { windows_.hideLayers(); });
 
   input_ = std::make_unique<ui::Input>(*window_, *game_, this);
   input_->setAccepting([this] { return !ended_; });
@@ -83,15 +71,9 @@ GameApp::GameApp(const AppOptions& options)
   timer7_.setInterval(1000);
   connect(&timer7_, &QTimer::timeout, this,
           [this] { guard_.refresh(localDateTime(QDateTime::currentDateTime())); });
-
-  // The start dialog opening, for the trace.
-  qApp->installEventFilter(this);
 }
 
-GameApp::~GameApp() {
-  qApp->removeEventFilter(this);
-  time_.setSink(nullptr);
-}
+GameApp::~GameApp() { time_.setSink(nullptr); }
 
 int GameApp::startUp() {
   ProgramValues& g = game_->globals;
@@ -146,7 +128,7 @@ int GameApp::startUp() {
 
   // Timer2: the first overlay, which opens the start dialog.
   QTimer::singleShot(1, this, [this] {
-    if (!ended_) ui::firstOverlay(*this);
+    if (!ended_) flow_->firstOverlay();
   });
   return -1;
 }
@@ -164,21 +146,17 @@ void GameApp::warmUpSoundPlayer() {
 }
 
 QColor GameApp::overlayColour() { return window_->overlayColour(); }
-void GameApp::inactiveSyms() { window_->inactiveSyms(); }
 void GameApp::setPointer(Pointer pointer) { view_->setPointer(pointer); }
 void GameApp::clearSkipNextRender() { window_->flags().SkipNextRender = 0; }
 void GameApp::showStockColumns() { view_->showStockColumns(); }
 void GameApp::designPreview() { window_->designPreview(); }
-void GameApp::setDesignChanged() { window_->flags().DesignChanged = 1; }
 void GameApp::runRenderPass() { window_->RenderPass(game_->state()); }
 void GameApp::setComputerLabelColour(const QColor& colour) { window_->setComputerLabelColour(colour); }
 
 void GameApp::showResultDialog(const QString& heading, int headingY) {
   if (ended_) return;
-  out_.dialog("result", heading.toStdString());
   ResultDialog dialog(*this, window_.get());
   dialog.setHeading(heading, headingY);
-  dialog.load();
   dialog.exec();
 }
 
@@ -190,20 +168,13 @@ void GameApp::openManual() {
   open(game_->globals.AppFolder + std::string(texts::kManual.in(english())));
 }
 
-void GameApp::refreshMainWindow() { window_->repaint(); }
-
 bool GameApp::screenChanged() { return window_->ScreenChanged; }
 
-void GameApp::restartAfterScreenChange() {
+void GameApp::prepareRestart() {
   view_->layoutStockColumns();
   runRenderPass();
   window_->ScreenChanged = false;
   restartRequested_ = true;
-  startDialogCloseAction(*this);
-}
-
-void GameApp::showStartDialog() {
-  if (!ended_) quarn::showStartDialog(*this);
 }
 
 // ---- The end --------------------------------------------------------------------------------
@@ -231,12 +202,6 @@ void GameApp::ExitProgram() {
   // Every event loop, the nested ones of the dialogs included, is left; a
   // dialog opened while they unwind returns at once.
   if (options_.quitApplication) QCoreApplication::exit(0);
-}
-
-bool GameApp::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show && watched->isWidgetType() && dynamic_cast<StartDialog*>(watched))
-    out_.dialog("start");
-  return false;
 }
 
 }  // namespace quarn

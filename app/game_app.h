@@ -18,6 +18,7 @@
 #include "app/result_dialog.h"
 #include "app/startup.h"
 #include "game/computer_strategy.h"
+#include "game/dialog_flow.h"
 #include "game/game_controller.h"
 #include "game/profile_scoring.h"
 #include "game/score_keeping.h"
@@ -81,32 +82,28 @@ class GameApp : public QObject,
   // ---- DialogHost / ResultDialogHost ------------------------------------------------------
   QWidget* mainWindow() override;
   GameController& game() override { return *game_; }
+  DialogFlow& flow() override { return *flow_; }
   SettingsStore& settings() override { return recSettings_; }
-  TimeSource& time() override { return time_; }
   void open(const std::string& target) override { recDesktop_.open(target); }
-  void exitProgram() override { ExitProgram(); }
+  bool programEnded() override { return ended_; }
+  void afterAnswer() override { printBoard(); }
   bool soundPlayerAvailable() override { return recSound_.playerAvailable(); }
   void warmUpSoundPlayer() override;
   QColor overlayColour() override;
-  void inactiveSyms() override;
   void setPointer(Pointer pointer) override;
   void clearSkipNextRender() override;
   void showStockColumns() override;
   void designPreview() override;
-  void setDesignChanged() override;
   void runRenderPass() override;
   void setComputerLabelColour(const QColor& colour) override;
   void showResultDialog(const QString& heading, int headingY) override;
+  bool screenChanged() override;
+  void prepareRestart() override;
 
   RandomSource& random() override { return *random_; }
   bool english() override { return game_->globals.LanguageEnglish == 1; }
-  void wait(int ms) override { time_.wait(ms); }
   void openUrl(const QUrl& url) override;
   void openManual() override;
-  void refreshMainWindow() override;
-  bool screenChanged() override;
-  void restartAfterScreenChange() override;
-  void showStartDialog() override;
   QString programFolder() override { return appFolder_; }
 
   // ---- ProgramPort ------------------------------------------------------------------------
@@ -115,22 +112,7 @@ class GameApp : public QObject,
   // game runs any more.
   void ExitProgram() override;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  // The view as the trace sees it: a game start's picture side begins the
-  // new game's board lines, and its board is printed when the start is done.
-  class TraceView : public RecordingView {
-   public:
-    TraceView(GameApp& app, ViewPort& inner) : RecordingView(app.out_, &inner), app_(app) {}
-    void prepareBoard() override;
-    void finishStart(bool firstStart) override;
-
-   private:
-    GameApp& app_;
-  };
-
   void rewriteProfile();
   const BoardArray& board() const { return game_->state().Board; }
 
@@ -145,22 +127,21 @@ class GameApp : public QObject,
   RandomSource* random_;
   std::unique_ptr<ui::MainWindow> window_;
   std::unique_ptr<ui::WindowView> view_;
-  std::unique_ptr<TraceView> recView_;
   std::unique_ptr<SoundPort> ownSound_;
   RecordingSound recSound_;
-  QtDialogs dialogs_;
-  RecordingDialogs recDialogs_;
+  QtDialogs windows_;
+  std::unique_ptr<DialogFlow> flow_;
   SettingsScoreKeeping scoreKeeping_;
   ProfileScoreKeeping profileScore_;
   RecordingScore recScore_;
   QtDesktop desktop_;
   RecordingDesktop recDesktop_;
   AiStrategy strategy_;
-  MoveRecorder recorder_;
+  TracePrinter printer_;
   std::unique_ptr<GameController> game_;
   std::unique_ptr<ui::Input> input_;
   InstanceGuard guard_;
-  QTimer timer7_;
+  QTimer timer7_;  // Timer7: refreshes the single-instance stamp every second
   QString profileFolder_;
   bool restartRequested_ = false;
   bool ended_ = false;

@@ -33,10 +33,14 @@ int main(int argc, char** argv) {
   quarn::InstanceGuard guard(settings);
   if (guard.taken(quarn::localDateTime(QDateTime::currentDateTime()))) return 0;
 
+  std::thread warmUp = quarn::warmUp();
   quarn::choosePlatform();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // only the exit routine ends the program
-  if (!guard.claim(quarn::localDateTime(QDateTime::currentDateTime()))) return 0;
+  if (!guard.claim(quarn::localDateTime(QDateTime::currentDateTime()))) {
+    if (warmUp.joinable()) warmUp.join();
+    return 0;
+  }
 
   quarn::AppOptions options;
   options.appFolder = QCoreApplication::applicationDirPath();
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
   options.settings = &settings;
   options.environment = QProcessEnvironment::systemEnvironment().toStringList();
   options.instanceClaimed = true;
+  if (warmUp.joinable()) warmUp.join();
   quarn::GameApp game(options);
   const int status = game.startUp();
   if (status >= 0) return status;

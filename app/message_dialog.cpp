@@ -4,6 +4,8 @@
 #include <QLabel>
 
 #include "app/yes_no_dialog.h"
+#include "game/dialog_flow.h"
+#include "ui/input.h"
 
 namespace quarn {
 
@@ -29,15 +31,10 @@ MessageDialog::MessageDialog(DialogHost& host, const std::string& text)
 }
 
 void MessageDialog::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-      done(Accepted);
-      return;
-    default:
-      QDialog::keyPressEvent(event);
-  }
+  if (messageKeyCloses(ui::gameKey(event->key())))
+    done(Accepted);
+  else
+    QDialog::keyPressEvent(event);
 }
 
 void MessageDialog::paintEvent(QPaintEvent*) { paintSingleBorder(this); }

@@ -1,24 +1,51 @@
 #include "app/qt_dialogs.h"
 
 #include "app/message_dialog.h"
+#include "app/start_dialog.h"
 #include "app/yes_no_dialog.h"
-#include "ui/overlay.h"
 
 namespace quarn {
 
-int QtDialogs::askYesNo(const std::string& question) {
+QtDialogs::~QtDialogs() = default;
+
+void QtDialogs::dim() {
+  overlays_.push_back(std::make_unique<ui::Overlay>(host_.mainWindow(), [this] { return host_.overlayColour(); }));
+  ui::Overlay& overlay = *overlays_.back();
+  overlay.initForm();
+  overlay.lay();
+  host_.setPointer(Pointer::Normal);
+}
+
+void QtDialogs::undim() {
+  if (overlays_.empty()) return;
+  overlays_.back()->lift();
+  overlays_.pop_back();
+}
+
+int QtDialogs::yesNo(const std::string& question) {
   YesNoDialog dialog(host_);
   dialog.setMessage(question);
-  return dialog.ask();
+  const int answer = dialog.ask();
+  host_.afterAnswer();
+  return answer;
 }
 
-void QtDialogs::showMessage(const std::string& text) {
+void QtDialogs::message(const std::string& text) {
   MessageDialog dialog(host_, text);
   dialog.showModal();
+  host_.afterAnswer();
 }
 
-void QtDialogs::showEndOverlay(int overlayNext) {
-  ui::showOverlay(host_, overlayNext, QString::fromStdString(heading_));
+void QtDialogs::result(const std::string& heading, int headingY) {
+  host_.showResultDialog(QString::fromStdString(heading), headingY);
+}
+
+void QtDialogs::start() { showStartDialog(host_); }
+
+void QtDialogs::hideLayers() {
+  if (overlays_.empty()) return;
+  if (StartDialog* dialog = openStartDialog()) dialog->hide();
+  overlays_.back()->hide();
 }
 
 }  // namespace quarn

@@ -1,28 +1,41 @@
-// The game's modal windows on the Qt side: the yes/no dialog, the message
-// dialog and the end-of-game overlay with the dialog it opens.
+// The windows of the between-games flow on the Qt side: the overlay over the
+// main window, the yes/no and message dialogs, the result dialog and the
+// start dialog.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/dialog_host.h"
-#include "game/ports.h"
+#include "game/dialog_flow.h"
+#include "ui/overlay.h"
 
 namespace quarn {
 
-class QtDialogs : public DialogPort {
+class QtDialogs : public DialogWindows {
  public:
   explicit QtDialogs(DialogHost& host) : host_(host) {}
+  ~QtDialogs() override;
 
-  int askYesNo(const std::string& question) override;
-  void showMessage(const std::string& text) override;
-  void setResultHeading(const std::string& text) override { heading_ = text; }
-  void showEndOverlay(int overlayNext) override;
+  void dim() override;
+  void undim() override;
+  int yesNo(const std::string& question) override;
+  void message(const std::string& text) override;
+  void result(const std::string& heading, int headingY) override;
+  void start() override;
+  bool screenChanged() override { return host_.screenChanged(); }
+  void prepareRestart() override { host_.prepareRestart(); }
+  bool programEnded() override { return host_.programEnded(); }
 
-  const std::string& resultHeading() const { return heading_; }
+  // A game starts from the start dialog: the dialog and the overlay are
+  // hidden before its first turn (the overlay keeps the main window's input
+  // until the flow lifts it).
+  void hideLayers();
 
  private:
   DialogHost& host_;
-  std::string heading_;
+  std::vector<std::unique_ptr<ui::Overlay>> overlays_;  // innermost last
 };
 
 }  // namespace quarn

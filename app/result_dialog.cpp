@@ -101,31 +101,49 @@ ResultDialog::ResultDialog(ResultDialogHost& host, QWidget* parent)
 
 ResultDialog::~ResultDialog() = default;
 
-void ResultDialog::build() {
-  const ResultTexts& t = resultTexts(english_);
-  // Texts without a font of their own use the dialog's 8.25 points, so that
-  // the German index caption ends before the value at x 170.
-  const QFont plain = dialogFont(QStringLiteral("Arial"), 8.25);
-  const QFont big = dialogFont(QStringLiteral("Arial"), 14.25);
-  const QFont small = plain;
+// Texts without a font of their own use the dialog's 8.25 points, so that
+// the German index caption ends before the value at x 170.
+static QFont plainFont() { return dialogFont(QStringLiteral("Arial"), 8.25); }
+static QFont linkFont() { return dialogFont(QStringLiteral("Arial"), 14.25); }
 
+void ResultDialog::build() {
+  buildHeading();
+  buildChart();
+  buildRankLinks();
+  buildPanel();
+  buildHiddenParts();
+}
+
+// The heading and "Continue".
+void ResultDialog::buildHeading() {
+  const ResultTexts& t = resultTexts(english_);
   heading_ = textLabel(QString(), dialogFont(QStringLiteral("Arial"), 11.25, true), this, 16, 21);
   heading_->setTextFormat(Qt::PlainText);
 
-  auto* cont = new LinkLabel(text(t.continueLink), big, this);
+  auto* cont = new LinkLabel(text(t.continueLink), linkFont(), this);
   cont->move(english_ ? 624 - cont->width() : 568, 18);
   cont->onPress = [this](Qt::MouseButton b) {
     if (b == Qt::LeftButton) act(logic_.continueLink());
   };
   continue_ = cont;
+}
 
+// The captions of the chart and the activity index.
+void ResultDialog::buildChart() {
+  const ResultTexts& t = resultTexts(english_);
+  const QFont plain = plainFont();
   chartTitle_ = textLabel(text(t.chartTitle), plain, this, 16, 72);
   userCaption_ = textLabel(text(t.userCaption), plain, this, 72, 250);
   computerCaption_ = textLabel(text(t.computerCaption), plain, this, 142, 250);
   indexCaption_ = textLabel(text(t.indexCaption), plain, this, 84, 270);
   indexValue_ = textLabel(QStringLiteral("0"), plain, this, 170, 270);
+}
 
-  auto* compare = new LinkLabel(text(t.compareLink), big, this);
+// The links to the online rank and the notice shown while they are off.
+void ResultDialog::buildRankLinks() {
+  const ResultTexts& t = resultTexts(english_);
+  const QFont plain = plainFont();
+  auto* compare = new LinkLabel(text(t.compareLink), linkFont(), this);
   compare->move(288, 76);
   compare->onPress = [this](Qt::MouseButton b) {
     if (b == Qt::LeftButton) act(logic_.compare());
@@ -143,8 +161,13 @@ void ResultDialog::build() {
     if (b == Qt::LeftButton) act(logic_.withdraw());
   };
   withdraw_ = withdraw;
+}
 
-  // The confirmation panel.
+// The confirmation panel: question, "yes", consent with the privacy link, close sign.
+void ResultDialog::buildPanel() {
+  const ResultTexts& t = resultTexts(english_);
+  const QFont plain = plainFont();
+  const QFont small = plain;
   panel_ = new QFrame(this);
   panel_->setGeometry(276, 102, 353, 89);
   panel_->setFrameShape(QFrame::Box);
@@ -159,7 +182,7 @@ void ResultDialog::build() {
   question_->setTextFormat(Qt::PlainText);
 
   const QString privacyTip = toUrl(logic_.privacy()).toString();
-  auto* yes = new LinkLabel(text(t.yesLink), big, panel_);
+  auto* yes = new LinkLabel(text(t.yesLink), linkFont(), panel_);
   yes->move(10, 30);
   yes->setToolTip(privacyTip);
   yes->onPress = [this](Qt::MouseButton b) {
@@ -190,8 +213,10 @@ void ResultDialog::build() {
   };
   close_ = close;
   panel_->hide();
+}
 
-  // The hidden record window's corner and the keyboard's focus target.
+// The hidden record window's corner, the keyboard's focus target and the timers.
+void ResultDialog::buildHiddenParts() {
   corner_ = new QWidget(this);
   corner_->setGeometry(0, kHeight - 25, 25, 25);
   corner_->installEventFilter(this);
@@ -273,7 +298,8 @@ void ResultDialog::act(ResultLogic::Action action) {
       timer1_->start();
       break;
     case A::Continue:
-      doContinue();
+      hide();
+      done(QDialog::Accepted);
       break;
     case A::OpenManual:
       host_.openManual();
@@ -296,19 +322,6 @@ void ResultDialog::onRequestTimer() {
   const WebAddress address = logic_.requestTimerFired(localDateTime(host_.now()));
   host_.openUrl(toUrl(address));
   unsetCursor();
-}
-
-void ResultDialog::doContinue() {
-  hide();
-  host_.refreshMainWindow();
-  if (host_.screenChanged()) {
-    host_.restartAfterScreenChange();
-  } else {
-    host_.wait(kContinueWaitMs);
-    host_.inactiveSyms();
-    host_.showStartDialog();
-  }
-  done(QDialog::Accepted);
 }
 
 void ResultDialog::showRecord() {

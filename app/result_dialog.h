@@ -1,8 +1,8 @@
 // The result dialog shown after every finished game: heading, bar chart of
 // won games, activity index, the links to the online rank with their
-// confirmation panel, and "Weiter"/"Continue". A thin view over
-// quarn::ResultLogic; everything it needs from the program comes through
-// ResultDialogHost.
+// confirmation panel, and "Weiter"/"Continue", which closes it (what follows
+// is the between-games flow's). A thin view over quarn::ResultLogic;
+// everything it needs from the program comes through ResultDialogHost.
 #pragma once
 
 #include <QDateTime>
@@ -31,23 +31,10 @@ class ResultDialogHost {
   virtual RandomSource& random() = 0;
   // LanguageEnglish.
   virtual bool english() = 0;
-  // A pause of ms milliseconds during which no input is taken.
-  virtual void wait(int ms) = 0;
   // Hand a web address to the desktop (the browser); nothing is waited for.
   virtual void openUrl(const QUrl& url) = 0;
   // F1: the manual of the edition's language.
   virtual void openManual() = 0;
-  // "Weiter"/"Continue", after the dialog has hidden itself:
-  virtual void refreshMainWindow() = 0;
-  // ScreenChanged of the main window.
-  virtual bool screenChanged() = 0;
-  // After a change of screen size: stock columns 55 wide, rendering pass,
-  // clear ScreenChanged, set RestartRequested and run the start dialog's
-  // close action (saves the settings and restarts the program).
-  virtual void restartAfterScreenChange() = 0;
-  virtual void inactiveSyms() = 0;
-  // The start dialog, modal; returns when it has closed.
-  virtual void showStartDialog() = 0;
   // The clock for "Boot" "pp".
   virtual QDateTime now() { return QDateTime::currentDateTime(); }
   // The folder that holds assets/ (the dialog's background picture
@@ -65,7 +52,8 @@ class ResultDialog : public QDialog {
   // (one line) or 18 (two lines).
   void setHeading(const QString& text, int y);
 
-  // Loading: the texts, the index, the chart, the links, the centring.
+  // Loading: the texts, the index, the chart, the links, the centring. The
+  // dialog loads once as it is made, and again on a click on its background.
   void load();
 
   // The composed background: picture, chart and lightened frame.
@@ -98,14 +86,19 @@ class ResultDialog : public QDialog {
   void reject() override;  // the window system's close: nothing happens
 
  private:
+  // The controls, by area of the dialog.
   void build();
+  void buildHeading();
+  void buildChart();
+  void buildRankLinks();
+  void buildPanel();
+  void buildHiddenParts();
   void placeIndex();
   void centre();
   void act(ResultLogic::Action action);
   void showPanel();
   void onRequestTimer();
   void onSwitchTimer();
-  void doContinue();
   void showRecord();
 
   ResultDialogHost& host_;
@@ -132,8 +125,8 @@ class ResultDialog : public QDialog {
   QLabel* close_ = nullptr;
   QWidget* corner_ = nullptr;
   QWidget* focus_ = nullptr;
-  QTimer* timer1_ = nullptr;
-  QTimer* timer2_ = nullptr;
+  QTimer* timer1_ = nullptr;  // Timer1: sends the rank request (requestTimer())
+  QTimer* timer2_ = nullptr;  // Timer2: reopens the panel in rank mode (switchTimer())
 };
 
 // Draws both bars of the chart for the index onto the dialog's picture

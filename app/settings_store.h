@@ -11,6 +11,7 @@ namespace quarn {
 
 class QtSettingsStore : public SettingsStore {
  public:
+  using SettingsStore::read, SettingsStore::write, SettingsStore::remove;
   // The user's own store.
   QtSettingsStore();
   // A store in the given INI file (the headless driver's --settings, tests).

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "game/game_reset.h"
 
 namespace quarn {
 
@@ -35,8 +34,7 @@ QCheckBox* makeBox(QWidget* parent, int x, int y) {
 StartDialog::StartDialog(DialogHost& host)
     : QDialog(host.mainWindow(), Qt::Dialog | Qt::FramelessWindowHint),
       host_(host),
-      choices_(host.settings(), host.game().globals.LanguageEnglish == 1, host.soundPlayerAvailable(),
-               host.game().globals.GuestRound) {
+      choices_(host.flow().loadChoices()) {
   setModal(true);
   setFixedSize(kWidth, kHeight);
   applyDialogPalette(this);
@@ -48,7 +46,7 @@ StartDialog::StartDialog(DialogHost& host)
   QObject::connect(&timer2_, &QTimer::timeout, this, [this] { warmUp(); });
   build();
 
-  const Rgb label = computerLabelColour(readInt(host_.settings(), "Settings", "Design"));
+  const Rgb label = computerLabelColour(readInt(host_.settings(), settings::kDesign));
   host_.setComputerLabelColour(QColor(label.r, label.g, label.b));
   move(centredOn(host_.mainWindow(), size(), 12));
   background_ = dialogBackground(QString::fromStdString(host_.game().globals.AppFolder) +
@@ -62,37 +60,46 @@ StartDialog::~StartDialog() {
 }
 
 void StartDialog::build() {
-  const bool en = choices_.english();
-  const auto t = [en](const TextPair& p) { return q(p.in(en)); };
-  const QFont arial975 = dialogFont(QStringLiteral("Arial"), 9.75);
-  const QFont plain = dialogFont(QStringLiteral("Arial"), 8.25);
+  buildHeader();
+  buildLinks();
+  buildChoices();
+  buildFooter();
+}
 
+QString StartDialog::text(const TextPair& pair) const { return q(pair.in(choices_.english())); }
+
+// The help sign, the close sign and the logo area.
+void StartDialog::buildHeader() {
   help_ = new LinkLabel(QStringLiteral(" ? "), dialogFont(QStringLiteral("Arial"), 12.75, true), this);
   help_->move(176, 5);
-  help_->setToolTip(t(start_texts::kHelpTip));
+  help_->setToolTip(text(start_texts::kHelpTip));
   help_->onPress = [this](Qt::MouseButton b) {
     if (b == Qt::LeftButton) openManual();
   };
 
   close_ = new LinkLabel(QStringLiteral("×"), dialogFont(QStringLiteral("Lucida Console"), 15.75), this);
   close_->move(199, 3);
-  close_->setToolTip(t(start_texts::kCloseTip));
+  close_->setToolTip(text(start_texts::kCloseTip));
   close_->onPress = [this](Qt::MouseButton b) {
     if (b == Qt::LeftButton) closeAction();
   };
 
-  logo_ = new LinkLabel(QString(), arial975, this);
+  logo_ = new LinkLabel(QString(), dialogFont(QStringLiteral("Arial"), 9.75), this);
   logo_->setGeometry(64, 4, 94, 33);
   logo_->setToolTip(q(choices_.productPage()));
   static_cast<LinkLabel*>(logo_)->onPress = [this](Qt::MouseButton b) {
     if (b == Qt::LeftButton) host_.open(choices_.productPage());
   };
+}
 
-  start_ = new LinkLabel(t(start_texts::kStart), dialogFont(QStringLiteral("Arial"), 14.25), this);
+// "Start Game", "Change design" and the sound link.
+void StartDialog::buildLinks() {
+  const QFont arial975 = dialogFont(QStringLiteral("Arial"), 9.75);
+  start_ = new LinkLabel(text(start_texts::kStart), dialogFont(QStringLiteral("Arial"), 14.25), this);
   start_->move(16, 59);
   start_->onPress = [this](Qt::MouseButton b) { startLinkPressed(b); };
 
-  design_ = new LinkLabel(t(start_texts::kDesign), arial975, this);
+  design_ = new LinkLabel(text(start_texts::kDesign), arial975, this);
   design_->move(16, 91);
   design_->onPress = [this](Qt::MouseButton b) {
     if (b == Qt::LeftButton) designStep();
@@ -107,27 +114,31 @@ void StartDialog::build() {
     sound_->setText(q(choices_.soundLinkText()));
     sound_->adjustSize();
   };
+}
 
-  textLabel(t(start_texts::kColourLabel), plain, this, 16, 171);
+// The colour and level lists, the guest round and the 50-move limit.
+void StartDialog::buildChoices() {
+  const QFont plain = dialogFont(QStringLiteral("Arial"), 8.25);
+  textLabel(text(start_texts::kColourLabel), plain, this, 16, 171);
   colourList_ = makeList(this, 80, 169, 125);
-  for (const TextPair& entry : start_texts::kColours) colourList_->addItem(t(entry));
+  for (const TextPair& entry : start_texts::kColours) colourList_->addItem(text(entry));
   colourList_->setCurrentIndex(static_cast<int>(choices_.colour()));
   QObject::connect(colourList_, &QComboBox::activated, this,
                    [this](int index) { choices_.chooseColour(static_cast<ColourChoice>(index)); });
 
-  textLabel(t(start_texts::kLevelLabel), plain, this, 16, 199);
+  textLabel(text(start_texts::kLevelLabel), plain, this, 16, 199);
   levelList_ = makeList(this, 120, 197, 85);
-  for (const TextPair& entry : start_texts::kLevels) levelList_->addItem(t(entry));
+  for (const TextPair& entry : start_texts::kLevels) levelList_->addItem(text(entry));
   levelList_->setCurrentIndex(choices_.levelIndex());
   QObject::connect(levelList_, &QComboBox::activated, this, [this](int index) { choices_.chooseLevel(index); });
 
   guestBox_ = makeBox(this, 16, 235);
   guestBox_->setChecked(choices_.guestTicked());
-  guestBox_->setToolTip(t(start_texts::kGuestTip));
+  guestBox_->setToolTip(text(start_texts::kGuestTip));
   QObject::connect(guestBox_, &QCheckBox::clicked, this, [this](bool on) { choices_.setGuest(on); });
-  guestLabel_ = new LinkLabel(t(start_texts::kGuest), plain, this, false);
+  guestLabel_ = new LinkLabel(text(start_texts::kGuest), plain, this, false);
   guestLabel_->move(33, 237);
-  guestLabel_->setToolTip(t(start_texts::kGuestTip));
+  guestLabel_->setToolTip(text(start_texts::kGuestTip));
   guestLabel_->onPress = [this](Qt::MouseButton b) {
     if (b != Qt::LeftButton) return;
     guestBox_->setChecked(!guestBox_->isChecked());
@@ -137,21 +148,24 @@ void StartDialog::build() {
 
   limitBox_ = makeBox(this, 16, 255);
   limitBox_->setChecked(choices_.limitTicked());
-  limitBox_->setToolTip(t(start_texts::kLimitTip));
+  limitBox_->setToolTip(text(start_texts::kLimitTip));
   QObject::connect(limitBox_, &QCheckBox::clicked, this, [this](bool on) { choices_.setLimit(on); });
-  limitLabel_ = new LinkLabel(t(start_texts::kLimit), plain, this, false);
+  limitLabel_ = new LinkLabel(text(start_texts::kLimit), plain, this, false);
   limitLabel_->move(33, 257);
-  limitLabel_->setToolTip(t(start_texts::kLimitTip));
+  limitLabel_->setToolTip(text(start_texts::kLimitTip));
   limitLabel_->onPress = [this](Qt::MouseButton b) {
     if (b != Qt::LeftButton) return;
     limitBox_->setChecked(!limitBox_->isChecked());
     choices_.setLimit(limitBox_->isChecked());
     limitBox_->setFocus(Qt::MouseFocusReason);
   };
+}
 
+// The version link and the keyboard's focus target.
+void StartDialog::buildFooter() {
   version_ = new LinkLabel(q(start_texts::kVersion), dialogFont(QStringLiteral("Arial"), 5.25), this);
   version_->move(197, 280);
-  version_->setToolTip(t(start_texts::kVersionTip));
+  version_->setToolTip(text(start_texts::kVersionTip));
   version_->onPress = [this](Qt::MouseButton b) {
     if (b == Qt::LeftButton) host_.open(choices_.updatePage());
   };
@@ -211,7 +225,7 @@ void StartDialog::startLinkPressed(Qt::MouseButton button) {
   }
   timer2_.stop();
   const bool guest = guestBox_->isChecked();
-  host_.game().Start(MouseButton::Left, guest);
+  host_.flow().startGame(guest);
   guestBox_->setChecked(false);
   choices_.setGuest(false);
   unsetCursor();
@@ -223,12 +237,9 @@ void StartDialog::designStep() {
   withBusyPointer([this] {
     timer1_.stop();
     host_.clearSkipNextRender();
-    ResetVars(host_.game().state());
     host_.showStockColumns();
-    const int design = choices_.stepDesign();
+    const int design = host_.flow().designStep(choices_);
     host_.designPreview();
-    host_.setDesignChanged();
-    SetQuitEarly(host_.game().state());
     host_.runRenderPass();
     const Rgb label = computerLabelColour(design);
     host_.setComputerLabelColour(QColor(label.r, label.g, label.b));
@@ -244,8 +255,8 @@ void StartDialog::fullPass() {
 void StartDialog::warmUp() {
   timer2_.stop();
   SettingsStore& settings = host_.settings();
-  settings.remove("Temporary", "Sound");
-  if (readInt(settings, "Settings", "Sound") != 0 && host_.soundPlayerAvailable()) host_.warmUpSoundPlayer();
+  settings.remove(settings::kSoundNumber);
+  if (readInt(settings, settings::kSound) != 0 && host_.soundPlayerAvailable()) host_.warmUpSoundPlayer();
 }
 
 void StartDialog::openManual() {
@@ -255,8 +266,7 @@ void StartDialog::openManual() {
 void StartDialog::closeAction() {
   timer1_.stop();
   timer2_.stop();
-  choices_.close();
-  host_.exitProgram();
+  host_.flow().closeStart(choices_);
   done(Rejected);
 }
 
@@ -268,18 +278,5 @@ void showStartDialog(DialogHost& host) {
 }
 
 StartDialog* openStartDialog() { return g_open; }
-
-void DialogHost::runStartDialog() { showStartDialog(*this); }
-
-void DialogHost::hideStartDialog() {
-  if (g_open) g_open->hide();
-}
-
-void startDialogCloseAction(DialogHost& host) {
-  StartChoices choices(host.settings(), host.game().globals.LanguageEnglish == 1, host.soundPlayerAvailable(),
-                       host.game().globals.GuestRound);
-  choices.close();
-  host.exitProgram();
-}
 
 }  // namespace quarn

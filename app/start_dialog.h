@@ -1,8 +1,9 @@
 // The start dialog: the program's home between games. From it the player
 // starts a game, chooses colour, level, design, sound, guest play and the
 // 50-move limit, opens the manual and the web pages, or closes the program.
-// What the choices write is StartChoices (game/start_choices.h); this is the
-// window around it.
+// What the choices write is StartChoices (game/start_choices.h), what start,
+// design step and close do is the between-games flow's (game/dialog_flow.h);
+// this is the window around them.
 #pragma once
 
 #include <QDialog>
@@ -24,8 +25,8 @@ class StartDialog : public QDialog {
  public:
   inline static constexpr int kWidth = 222;
   inline static constexpr int kHeight = 292;
-  inline static constexpr int kFullPassDelayMs = 1750;  // Timer1
-  inline static constexpr int kWarmUpDelayMs = 100;     // Timer2
+  inline static constexpr int kFullPassDelayMs = 1750;  // Timer1: the full rendering pass after design steps
+  inline static constexpr int kWarmUpDelayMs = 100;     // Timer2: the sound player's warm-up
 
   // Loads the texts and choices; placed 12 pixels above the centre of the
   // main window.
@@ -65,16 +66,22 @@ class StartDialog : public QDialog {
   void reject() override {}  // Esc is the close action; nothing else closes the dialog
 
  private:
+  // The controls, by area of the dialog.
   void build();
-  void fullPass();  // Timer1
-  void warmUp();    // Timer2
+  void buildHeader();
+  void buildLinks();
+  void buildChoices();
+  void buildFooter();
+  QString text(const TextPair& pair) const;  // in the edition's language
+  void fullPass();  // Timer1: the main window's full rendering pass
+  void warmUp();    // Timer2: clears the pending sound and warms the sound player up
   void withBusyPointer(const std::function<void()>& work);
 
   DialogHost& host_;
   StartChoices choices_;
   QImage background_;
-  QTimer timer1_;
-  QTimer timer2_;
+  QTimer timer1_;  // Timer1: the full rendering pass, once design steps pause
+  QTimer timer2_;  // Timer2: the sound player's warm-up after opening
   LinkLabel* help_ = nullptr;
   LinkLabel* close_ = nullptr;
   QWidget* logo_ = nullptr;
@@ -97,10 +104,5 @@ void showStartDialog(DialogHost& host);
 
 // The open start dialog, or null.
 StartDialog* openStartDialog();
-
-// The close action of a start dialog that is not shown: its choices loaded
-// from the settings are written back, then the exit routine runs (the result
-// dialog's restart after a change of screen).
-void startDialogCloseAction(DialogHost& host);
 
 }  // namespace quarn

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "game/profile.h"
@@ -87,17 +88,17 @@ class InstanceGuard {
   // is written.
   bool claim(const LocalDateTime& now) {
     if (taken(now)) return false;
-    settings_.write("Temporary", "timestamp", minuteStamp(now));
+    settings_.write(settings::kTimestamp, minuteStamp(now));
     return true;
   }
   // Another copy has refreshed the stamp within this minute (nothing is written).
   bool taken(const LocalDateTime& now) {
-    return settings_.read("Temporary", "timestamp").value_or("") == minuteStamp(now);
+    return settings_.read(settings::kTimestamp).value_or("") == minuteStamp(now);
   }
   // Timer7: the stamp written again, every second.
-  void refresh(const LocalDateTime& now) { settings_.write("Temporary", "timestamp", minuteStamp(now)); }
+  void refresh(const LocalDateTime& now) { settings_.write(settings::kTimestamp, minuteStamp(now)); }
   // The exit routine: a new start is allowed at once.
-  void release() { settings_.write("Temporary", "timestamp", ""); }
+  void release() { settings_.write(settings::kTimestamp, ""); }
 
  private:
   SettingsStore& settings_;
@@ -107,5 +108,11 @@ class InstanceGuard {
 // title-bar drag move the window there), unless QT_QPA_PLATFORM says
 // otherwise. Call before the application object is made.
 void choosePlatform();
+
+// Starts, on a thread of its own, the work of the first font match (the
+// fonts' index and configuration) and of the first picture read (the image
+// readers), while Qt connects to the display, before a QFont or a window can
+// exist. Join the thread before the first window is built.
+std::thread warmUp();
 
 }  // namespace quarn

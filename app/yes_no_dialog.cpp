@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "game/dialog_flow.h"
 #include "game/texts.h"
+#include "ui/input.h"
 
 namespace quarn {
 
@@ -64,36 +66,19 @@ YesNoDialog::YesNoDialog(DialogHost& host)
 void YesNoDialog::setMessage(const std::string& text) { message_->setText(dialogText(text)); }
 
 int YesNoDialog::ask() {
-  exec();
-  int& a = host_.game().globals.DialogAnswer;
-  if (a != 1) a = 2;  // closed any other way: no
-  return a;
+  return exec() == 1 ? 1 : 2;  // closed any other way: no
 }
 
-void YesNoDialog::answer(int value) {
-  host_.game().globals.DialogAnswer = value;
-  done(value);
-}
+void YesNoDialog::answer(int value) { done(value); }
 
 void YesNoDialog::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      answer(1);
-      return;
-    case Qt::Key_Y:
-      if (english_) answer(1);
-      return;
-    case Qt::Key_J:
-      if (!english_) answer(1);
-      return;
-    case Qt::Key_N:
-    case Qt::Key_Escape:
-      answer(2);
-      return;
-    default:
-      QDialog::keyPressEvent(event);
+  const Key key = ui::gameKey(event->key());
+  if (const int a = yesNoKeyAnswer(key, english_)) {
+    answer(a);
+    return;
   }
+  // The other edition's letter does nothing; other keys go on as usual.
+  if (key != Key::Y && key != Key::J) QDialog::keyPressEvent(event);
 }
 
 void YesNoDialog::paintEvent(QPaintEvent*) { paintSingleBorder(this); }

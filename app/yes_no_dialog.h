@@ -1,5 +1,5 @@
 // The yes/no dialog: a question in the program's own look with the links
-// "Ja" and "Nein" ("Yes", "No"). The answer goes to DialogAnswer: 1 yes, 2 no.
+// "Ja" and "Nein" ("Yes", "No"). It returns the answer: 1 yes, 2 no.
 #pragma once
 
 #include <QDialog>
@@ -21,7 +21,8 @@ class YesNoDialog : public QDialog {
   explicit YesNoDialog(DialogHost& host);
   // Replaces the question (a line break may be "\r\n" or "\n").
   void setMessage(const std::string& text);
-  // Shows the dialog modally and returns the DialogAnswer it left.
+  // Shows the dialog modally and returns the answer (2 also when it was
+  // closed any other way).
   int ask();
 
   QLabel* message() const { return message_; }

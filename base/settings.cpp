@@ -1,42 +1,15 @@
 #include "base/settings.h"
 
-#include <array>
 #include <cmath>
 #include <charconv>
 #include <system_error>
 
 namespace quarn {
-namespace {
-
-struct SettingDefault {
-  std::string_view section;
-  std::string_view key;
-  std::string_view value;
-};
-
-constexpr std::array kSettingDefaults{
-    SettingDefault{"Settings", "Level", "2"},
-    SettingDefault{"Settings", "Design", "3"},
-    SettingDefault{"Settings", "Color", "0"},
-    SettingDefault{"Settings", "Color_auto", "1"},
-    SettingDefault{"Settings", "Sound", "1"},
-    SettingDefault{"Settings", "Limit", "0"},
-    SettingDefault{"Settings", "wonY", "0"},
-    SettingDefault{"Settings", "wonC", "0"},
-    SettingDefault{"Settings", "quick_exit", "0"},
-    SettingDefault{"Settings", "IntMove4", "0"},  // and every key that starts with it
-    SettingDefault{"Temporary", "timestamp", ""},
-    SettingDefault{"Temporary", "Sound", ""},
-    SettingDefault{"Boot", "id", "0"},
-    SettingDefault{"Boot", "pp", ""},
-};
-
-}  // namespace
-
 std::string settingDefault(std::string_view section, std::string_view key) {
-  if (section == "Settings" && key.starts_with("IntMove4")) key = "IntMove4";
-  for (const auto& d : kSettingDefaults)
-    if (d.section == section && d.key == key) return std::string(d.value);
+  if (section == settings::kTrapMemory.section && key.starts_with(settings::kTrapMemory.key))
+    return std::string(settings::kTrapMemory.defaultValue);
+  for (const Setting* s : settings::kAll)
+    if (s->section == section && s->key == key) return std::string(s->defaultValue);
   return {};
 }
 
@@ -79,6 +52,20 @@ int readInt(SettingsStore& store, std::string_view section, std::string_view key
 
 void writeNumber(SettingsStore& store, std::string_view section, std::string_view key, double value) {
   store.write(section, key, formatNumber(value));
+}
+
+std::string readSetting(SettingsStore& store, const Setting& setting) {
+  return readSetting(store, setting.section, setting.key);
+}
+
+double readNumber(SettingsStore& store, const Setting& setting) {
+  return readNumber(store, setting.section, setting.key);
+}
+
+int readInt(SettingsStore& store, const Setting& setting) { return readInt(store, setting.section, setting.key); }
+
+void writeNumber(SettingsStore& store, const Setting& setting, double value) {
+  writeNumber(store, setting.section, setting.key, value);
 }
 
 std::optional<std::string> MemorySettings::read(std::string_view section, std::string_view key) {

@@ -69,11 +69,11 @@ class Rig {
   explicit Rig(ViewPort& view, int level)
       : score_(settings_),
         game_(Ports{view, time_, time_, random_, settings_, dialogs_, sound_, score_, desktop_, program_, strategy_}) {
-    settings_.write("Settings", "Level", std::to_string(level));
-    settings_.write("Settings", "Color", "1");
-    settings_.write("Settings", "Color_auto", "0");
-    settings_.write("Settings", "Limit", "0");
-    settings_.write("Settings", "Design", "4");
+    settings_.write(settings::kLevel, std::to_string(level));
+    settings_.write(settings::kColor, "1");
+    settings_.write(settings::kColorAuto, "0");
+    settings_.write(settings::kLimit, "0");
+    settings_.write(settings::kDesign, "4");
     time_.setSink(&game_);
   }
   GameController& game() { return game_; }
@@ -237,15 +237,15 @@ void BM_GameStart(benchmark::State& state) {
   }
   ensureApplication();
   MemorySettings store;
-  store.write("Settings", "Design", std::to_string(kDesign));
-  store.write("Settings", "Color", "1");
+  store.write(settings::kDesign, std::to_string(kDesign));
+  store.write(settings::kColor, "1");
   ui::MainWindow window(store, assetsFolder(), false);
   GameController* controller = nullptr;
   ui::WindowView view(window, store, [&]() -> GameState& { return controller->state(); }, [] { return false; });
   view.setPendingRenderHook([] { return true; });
   Rig rig(view, 3);
   controller = &rig.game();
-  rig.settings().write("Settings", "Design", std::to_string(kDesign));
+  rig.settings().write(settings::kDesign, std::to_string(kDesign));
   window.setGameState(&rig.game().state());
   rig.game().LoadWindow();
   rig.game().Timer1Routine();
@@ -274,7 +274,7 @@ void BM_GameStart_Reference(benchmark::State& state) {
   for (auto _ : state) {
     ui::reference::columns(w.canvas, left, right);
     QImage l = ui::reference::stock(left, w.canvas, 0, ui::stockPieceFor(*p, 1, kHuman), false, 9, -1);
-    QImage r = ui::reference::stock(right, w.canvas, ui::kRightColumnLeft, ui::stockPieceFor(*p, 1, kComputer), false,
+    QImage r = ui::reference::stock(right, w.canvas, kRightColumnLeft, ui::stockPieceFor(*p, 1, kComputer), false,
                                     9, -1);
     benchmark::DoNotOptimize(l.constBits());
     benchmark::DoNotOptimize(r.constBits());
@@ -341,16 +341,16 @@ void BM_RedrawAfterMove_Reference(benchmark::State& state) {
   QImage& box = r->w.boardBox;
   const QImage& canvas = r->w.canvas;
   for (auto _ : state) {
-    for (int y = 0; y < ui::kBoardBoxHeight; ++y)
-      for (int x = 0; x < ui::kBoardBoxWidth; ++x)
-        box.setPixel(x, y, canvas.pixel(ui::kBoardBoxLeft + x, ui::kBoardBoxTop + y));
+    for (int y = 0; y < kBoardBoxHeight; ++y)
+      for (int x = 0; x < kBoardBoxWidth; ++x)
+        box.setPixel(x, y, canvas.pixel(kBoardBoxLeft + x, kBoardBoxTop + y));
     for (int i = 0; i < kPoints; ++i) {
       const PointValue v = r->s.Board[i];
       if (v == kEmpty) continue;
       const QImage& pic = v == kHuman ? r->w.Cache_S[i] : r->w.Cache_W[i];
-      const QPoint c = ui::kPointCells[i];
-      for (int y = 0; y < ui::kCellHeight; ++y)
-        for (int x = 0; x < ui::kCellWidth; ++x) box.setPixel(c.x() + x, c.y() + y, pic.pixel(x, y));
+      const QPoint c = ui::cellCorner(i);
+      for (int y = 0; y < kCellHeight; ++y)
+        for (int x = 0; x < kCellWidth; ++x) box.setPixel(c.x() + x, c.y() + y, pic.pixel(x, y));
     }
     ui::reference::trail(box, 18, 19);
     benchmark::DoNotOptimize(box.constBits());

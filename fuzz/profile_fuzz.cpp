@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Start-up with this file: either a new identity (empty file), the file's
   // values, or nothing changed.
   quarn::MemorySettings store;
-  store.write("Boot", "id", "4711");
-  store.write("Settings", "wonY", "2.5");
+  store.write(quarn::settings::kIdentity, "4711");
+  store.write(quarn::settings::kWonY, "2.5");
   quarn::ScriptedRandom rnd;
   const bool changed = quarn::restoreProfile(text, store, now, rnd);
   const quarn::ProfileData after = quarn::profileFromSettings(store);
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The same bytes as a stored single-instance stamp: only the stamp of
   // this very minute refuses a start.
   quarn::MemorySettings stamps;
-  stamps.write("Temporary", "timestamp", text);
+  stamps.write(quarn::settings::kTimestamp, text);
   quarn::InstanceGuard guard(stamps);
   check(guard.claim(now) == (text != quarn::minuteStamp(now)));
   return 0;

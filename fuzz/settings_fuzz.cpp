@@ -12,32 +12,20 @@
 #include "base/settings.h"
 #include "sim/sim.h"
 
-namespace {
-
-// The keys the game reads; fuzz input picks among them by a leading byte so
-// that the fuzzer spends its time on values, not on guessing key names.
-constexpr std::string_view kKeys[][2] = {
-    {"Settings", "Level"},      {"Settings", "Design"},     {"Settings", "Color"},
-    {"Settings", "Color_auto"}, {"Settings", "Sound"},      {"Settings", "Limit"},
-    {"Settings", "wonY"},       {"Settings", "wonC"},       {"Settings", "quick_exit"},
-    {"Settings", "IntMove4"},   {"Settings", "IntMove4_g"}, {"Temporary", "timestamp"},
-    {"Temporary", "Sound"},     {"Boot", "id"},             {"Boot", "pp"},
-    {"Settings", "WebHost"},    {"Settings", "K1"},         {"Settings", "K2"},
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   quarn::sim::SelfplayOptions options;
   options.games = 1;
   std::string_view input(reinterpret_cast<const char*>(data), size);
   // Records: one key byte, then the value up to the next newline.
   while (!input.empty()) {
-    const auto& key = kKeys[static_cast<unsigned char>(input[0]) % std::size(kKeys)];
+    // The setting by a leading byte, so that the fuzzer spends its time on
+    // values, not on guessing key names.
+    const auto& all = quarn::settings::kAll;
+    const quarn::Setting& key = *all[static_cast<unsigned char>(input[0]) % all.size()];
     input.remove_prefix(1);
     const std::size_t end = input.find('\n');
     const std::string_view value = input.substr(0, end);
-    options.common.sets.emplace_back(std::string(key[0]), std::string(key[1]), std::string(value));
+    options.common.sets.emplace_back(std::string(key.section), std::string(key.key), std::string(value));
     input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
   }
   const quarn::sim::SelfplayResult result = quarn::sim::runSelfplay(options);

@@ -4,6 +4,8 @@
 #include "game/game_controller.h"
 #include "game/geometry.h"
 
+#include "ai/trap_memory.h"
+
 namespace quarn {
 
 // ---- Dispatch ------------------------------------------------------------------------
@@ -189,7 +191,7 @@ void GameController::placingTurn() {
   ports_.view.showComputerLabel(true);
   ports_.view.refresh();
   const int lvl = level();
-  const bool trapMemorySet = readNumber(ports_.settings, "Settings", "IntMove4" + s_.GuestAdd) == 1;
+  const bool trapMemorySet = readNumber(ports_.settings, settings::kTrapMemory.section, ai::trapMemoryKey(s_)) == 1;
   const ai::Placement choice = ports_.strategy.ChoosePlacement(s_, lvl, trapMemorySet, ports_.random);
   if (!isPoint(choice.point) || s_.Board[choice.point] != kEmpty) return;
   placeComputerPiece(choice.point, choice.kind == ai::PlacementKind::WithPrompt);

@@ -31,6 +31,7 @@ GameController::GameController(const Ports& ports) : ports_(ports) {
 void GameController::setStatus(std::string_view text) {
   Label3_ = std::string(text);
   ports_.view.setStatus(Label3_);
+  if (ports_.observer) ports_.observer->statusSet(Label3_);
 }
 
 bool GameController::showsComputerTurn() const {
@@ -51,7 +52,7 @@ void GameController::waitSince(std::int64_t t0, int ms) {
   if (left > 0) ports_.time.wait(static_cast<int>(left));
 }
 
-int GameController::level() { return readInt(ports_.settings, "Settings", "Level"); }
+int GameController::level() { return readInt(ports_.settings, settings::kLevel); }
 
 void GameController::record(MoveKind kind, int from, int to) {
   if (ports_.observer) ports_.observer->moved({kind, from, to});
@@ -83,6 +84,7 @@ void GameController::Timer1Routine() {
 
 void GameController::Start(MouseButton button, bool guestTicked) {
   if (button != MouseButton::Left) return;
+  if (ports_.observer) ports_.observer->gameStarting();
   ++s_.Epoch;
   const unsigned epoch = s_.Epoch;
   ViewPort& view = ports_.view;
@@ -105,7 +107,7 @@ void GameController::Start(MouseButton button, bool guestTicked) {
   } else {
     globals.GuestRound = 0;
     SetGuestAdd(s_, 0);
-    ports_.settings.remove("Settings", "IntMove4_g");  // the guest's trap memory
+    ports_.settings.remove(settings::kGuestTrapMemory);  // the guest's trap memory
   }
 
   view.prepareDragPiece();
@@ -127,7 +129,7 @@ void GameController::Start(MouseButton button, bool guestTicked) {
   }
 
   // White makes the first placement: the player with "Color" 1.
-  if (readInt(ports_.settings, "Settings", "Color") != 1) {
+  if (readInt(ports_.settings, settings::kColor) != 1) {
     view.refresh();
     view.setPointer(Pointer::Busy);
     ComputerZug();
@@ -142,6 +144,7 @@ void GameController::Start(MouseButton button, bool guestTicked) {
   ResetGiveUpCnt(s_);
   view.refreshStocks();
   view.finishStart(firstStart);
+  if (ports_.observer) ports_.observer->gameStarted();
   restartTimer(TimerId::Timer9);
 }
 
@@ -357,8 +360,8 @@ void GameController::computerWinOutcome(int soundKind) {
 }
 
 void GameController::QuickExit() {
-  if (readInt(ports_.settings, "Settings", "quick_exit") != 1) return;
-  ports_.settings.write("Temporary", "timestamp", "");
+  if (readInt(ports_.settings, settings::kQuickExit) != 1) return;
+  ports_.settings.write(settings::kTimestamp, "");
   ports_.program.ExitProgram();
 }
 
@@ -386,7 +389,7 @@ void GameController::PlaySound(int kind) {
       return;
     }
   }
-  if (readInt(ports_.settings, "Settings", "Sound") == 0 || !ports_.sound.playerAvailable()) {
+  if (readInt(ports_.settings, settings::kSound) == 0 || !ports_.sound.playerAvailable()) {
     ports_.sound.played(kind, 0);
     return;
   }
@@ -403,7 +406,7 @@ void GameController::PlaySound(int kind) {
     case 7: number = 16; break;
     default: return;
   }
-  ports_.settings.write("Temporary", "Sound", std::to_string(number));
+  ports_.settings.write(settings::kSoundNumber, std::to_string(number));
   ports_.sound.played(kind, number);
 }
 
@@ -412,7 +415,7 @@ void GameController::PlaySound(int kind) {
 // The trap memory's lesson is written once for every fork it found closed.
 void GameController::trapRecording() {
   for (int n = ports_.strategy.TrapRecording(s_); n > 0; --n)
-    ports_.settings.write(ai::kTrapMemorySection, ai::trapMemoryKey(s_), "1");
+    ports_.settings.write(settings::kTrapMemory.section, ai::trapMemoryKey(s_), "1");
 }
 
 void GameController::humanMustRemove() {
@@ -422,7 +425,7 @@ void GameController::humanMustRemove() {
 
 void GameController::computerRemoves() { WeissWin(); }
 
-bool GameController::moveLimitOn() { return readInt(ports_.settings, "Settings", "Limit") == 1; }
+bool GameController::moveLimitOn() { return readInt(ports_.settings, settings::kLimit) == 1; }
 
 void GameController::stopClock() { ports_.timers.stop(TimerId::Timer3); }
 

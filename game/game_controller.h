@@ -43,7 +43,7 @@ class GameController : public TimerSink, private RulesPort {
   const GameState& state() const { return s_; }
   ProgramValues globals;
 
-  const std::string& status() const { return Label3_; }  // the status label
+  const std::string& status() const { return Label3_; }  // the status line
   const std::string& clock() const { return Label2_; }   // the game clock
 
   // ---- Start ---------------------------------------------------------------
@@ -85,7 +85,7 @@ class GameController : public TimerSink, private RulesPort {
   // ---- Presentation ------------------------------------------------------------
   // Draws the pieces and requests a sound of the given kind (0..7).
   void PlaySound(int kind);
-  void UpdateBoard();
+  void UpdateBoard();  // draws the pieces as the board holds them
 
   // The point a piece control stands on, or -1 (hidden or never placed).
   int controlPoint(PointValue side, int index) const;
@@ -105,16 +105,16 @@ class GameController : public TimerSink, private RulesPort {
   void draw() override;
 
   // Flow
-  void Timer3Tick();
-  void Timer4Tick();
-  void Timer13Tick();
-  void WonAnimation();
+  void Timer3Tick();    // the game clock's second
+  void Timer4Tick();    // the end check and the player's prompt after the computer's turn
+  void Timer13Tick();   // follows the drop target of a dragged board piece
+  void WonAnimation();  // the player's win: scored, the board stands, then the result overlay
   void runEndOverlay();
-  void Abandon();
+  void Abandon();       // Esc: the player gives the game up, asked first when pieces are down
   void computerWinOutcome(int soundKind);
   void setDropTarget(int point);
-  void QuickExit();
-  void OpenManual();
+  void QuickExit();   // End: closes the program at once when the setting allows it
+  void OpenManual();  // F1: opens the manual in the edition's language
 
   // Player
   void placingBranch(int p);
@@ -123,14 +123,14 @@ class GameController : public TimerSink, private RulesPort {
   void carryOutPlayerMove(int from, int to);
 
   // Computer
-  void ComputerZug2();
-  bool drawOffer(unsigned epoch);
-  bool jumpTurn(int level, unsigned epoch);
+  void ComputerZug2();  // the turn itself: win check, draw offer, then by phase and level
+  bool drawOffer(unsigned epoch);            // the draw offer after fifteen turns without a mill
+  bool jumpTurn(int level, unsigned epoch);  // the turn of a computer down to three pieces
   void placingTurn();
   void placeComputerPiece(int point, bool withPrompt);
-  void CheckHide();
-  void WeissWin();
-  bool ExecuteComputerMove(int from, int to);
+  void CheckHide();  // shrinks and hides the stock columns once all pieces are placed
+  void WeissWin();   // the computer's removal after it closed a mill
+  bool ExecuteComputerMove(int from, int to);  // carries out a slide or jump the strategy chose
   bool executeJump(int from, int to, bool level1);
   void fallbackSearch(int r, int computerPieces, int level);
   void playFallbackMove(int from, int to);
@@ -154,8 +154,8 @@ class GameController : public TimerSink, private RulesPort {
 
   Ports ports_;
   GameState s_;
-  std::string Label3_;
-  std::string Label2_ = "0:00";
+  std::string Label3_;           // Label3: the status line
+  std::string Label2_ = "0:00";  // Label2: the game clock
   std::array<std::array<int, 9>, 3> controlPoint_{};  // [side][index]
   std::array<bool, 9> handleVisible_{};
   int floatX_ = 0;

@@ -13,7 +13,7 @@ void Form_Load(GameState& s, RandomSource& rnd, int secondsDigit);
 
 void ResetVars(GameState& s);       // placement counters and TrapWatch (design change)
 void ResetGiveUpCnt(GameState& s);  // every game start
-void SetGuestAdd(GameState& s, int flag);
-void SetQuitEarly(GameState& s);
+void SetGuestAdd(GameState& s, int flag);  // the guest's settings suffix: "_g" when flag is 1
+void SetQuitEarly(GameState& s);           // the next rendering pass ends after the board
 
 }  // namespace quarn

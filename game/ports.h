@@ -33,18 +33,19 @@ inline constexpr int kTimerCount = 7;
 struct TimerSpec {
   TimerId id;
   int intervalMs;
-  bool periodic;  // one-shot timers switch themselves off at the start of their tick
-  const char* name;
+  bool periodic;     // one-shot timers switch themselves off at the start of their tick
+  const char* name;  // the game's own name of the timer
+  const char* role;  // what its tick does
 };
 
 inline constexpr std::array<TimerSpec, kTimerCount> kTimerSpecs{{
-    {TimerId::Timer1, 1, false, "Timer1"},       // lays out the stock drag handles
-    {TimerId::Timer3, 1000, true, "Timer3"},     // the game clock
-    {TimerId::Timer4, 300, false, "Timer4"},     // end check and the player's prompt
-    {TimerId::Timer5, 1250, false, "Timer5"},    // clears the move trail
-    {TimerId::Timer9, 100, false, "Timer9"},     // input unlock after a game start
-    {TimerId::Timer10, 5000, false, "Timer10"},  // Alt key timeout
-    {TimerId::Timer13, 100, true, "Timer13"},    // drop target of a dragged board piece
+    {TimerId::Timer1, 1, false, "Timer1", "lays out the stock drag handles"},
+    {TimerId::Timer3, 1000, true, "Timer3", "the game clock"},
+    {TimerId::Timer4, 300, false, "Timer4", "end check and the player's prompt"},
+    {TimerId::Timer5, 1250, false, "Timer5", "clears the move trail"},
+    {TimerId::Timer9, 100, false, "Timer9", "input unlock after a game start"},
+    {TimerId::Timer10, 5000, false, "Timer10", "Alt key timeout"},
+    {TimerId::Timer13, 100, true, "Timer13", "drop target of a dragged board piece"},
 }};
 
 inline constexpr const TimerSpec& timerSpec(TimerId id) { return kTimerSpecs[static_cast<int>(id)]; }
@@ -210,8 +211,8 @@ inline constexpr int kOverlayResultDialog = 7;
 class DialogPort {
  public:
   virtual ~DialogPort() = default;
-  // The yes/no dialog, modal. Returns the DialogAnswer: 1 yes, 2 no (also
-  // for any other way of closing it).
+  // The yes/no dialog, modal. Returns the answer: 1 yes, 2 no (also for any
+  // other way of closing it); the caller keeps it in DialogAnswer.
   virtual int askYesNo(const std::string& question) = 0;
   // The message dialog with only its "Ok" button, modal.
   virtual void showMessage(const std::string& text) = 0;
@@ -271,11 +272,21 @@ struct MoveRecord {
   int to;    // the destination of a move, else kNoPoint
 };
 
+// What happens in the game and between games, as it happens: the trace
+// printer (game/trace.h) of both programs is one.
 class GameObserver {
  public:
   virtual ~GameObserver() = default;
   virtual void moved(const MoveRecord& move) = 0;
   virtual void computerTurnEnded() = 0;
+  // The status line was set (also to the text it already shows).
+  virtual void statusSet(const std::string& /*text*/) {}
+  // A game start begins (the finished game's board is left behind), and it
+  // is done (the new game's first turn has been taken).
+  virtual void gameStarting() {}
+  virtual void gameStarted() {}
+  // A modal window opens: yesno, message, result or start, with its text.
+  virtual void dialogOpened(const std::string& /*kind*/, const std::string& /*text*/) {}
 };
 
 // ---- All of them ------------------------------------------------------------------------

@@ -244,14 +244,14 @@ std::optional<ProfileData> parseProfile(std::string_view text) {
 }
 
 ProfileData profileFromSettings(SettingsStore& settings) {
-  return ProfileData{identityDigits(readSetting(settings, "Boot", "id")),
-                     readNumber(settings, "Settings", "wonY"), readNumber(settings, "Settings", "wonC")};
+  return ProfileData{identityDigits(readSetting(settings, settings::kIdentity)),
+                     readNumber(settings, settings::kWonY), readNumber(settings, settings::kWonC)};
 }
 
 void applyProfile(SettingsStore& settings, const ProfileData& data) {
-  settings.write("Boot", "id", data.id);
-  writeNumber(settings, "Settings", "wonY", data.wonY);
-  writeNumber(settings, "Settings", "wonC", data.wonC);
+  settings.write(settings::kIdentity, data.id);
+  writeNumber(settings, settings::kWonY, data.wonY);
+  writeNumber(settings, settings::kWonC, data.wonC);
 }
 
 bool restoreProfile(const std::optional<std::string>& fileText, SettingsStore& settings,

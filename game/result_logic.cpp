@@ -71,8 +71,8 @@ std::int64_t roundHalfEven(double value) {
 
 ActivityIndex activityIndex(SettingsStore& settings) {
   ActivityIndex a;
-  a.y = roundHalfEven(readNumber(settings, "Settings", "wonY"));
-  a.c = roundHalfEven(readNumber(settings, "Settings", "wonC"));
+  a.y = roundHalfEven(readNumber(settings, settings::kWonY));
+  a.c = roundHalfEven(readNumber(settings, settings::kWonC));
   a.n = a.y + a.c;
   return a;
 }
@@ -87,9 +87,9 @@ int barRows(std::int64_t count, std::int64_t n) {
   return static_cast<int>(1 + steps);
 }
 
-int checkMultiplier(SettingsStore& settings, const char* key) {
-  const int fallback = std::string_view(key) == "K2" ? kDefaultK2 : kDefaultK1;
-  const auto text = settings.read("Settings", key);
+int checkMultiplier(SettingsStore& settings, const Setting& multiplier) {
+  const int fallback = multiplier.key == settings::kCheckK2.key ? kDefaultK2 : kDefaultK1;
+  const auto text = settings.read(multiplier);
   if (!text) return fallback;
   const auto v = parseNumber(*text);
   if (!v || *v != std::floor(*v) || *v < 1 || *v > 9) return fallback;
@@ -106,8 +106,8 @@ std::string WebAddress::text() const {
 RankRequest rankRequest(SettingsStore& settings, RandomSource& rnd, PanelMode mode) {
   RankRequest r;
   // a and b in halves, from the stored counters as they are.
-  std::int64_t a = halvesOf(readNumber(settings, "Settings", "wonY")) + 2;
-  std::int64_t b = halvesOf(readNumber(settings, "Settings", "wonC")) + 2;
+  std::int64_t a = halvesOf(readNumber(settings, settings::kWonY)) + 2;
+  std::int64_t b = halvesOf(readNumber(settings, settings::kWonC)) + 2;
   if (mode == PanelMode::Withdraw) {
     r.remove = true;
     a = 2 * (500 + drawOf(rnd, 400));
@@ -115,9 +115,9 @@ RankRequest rankRequest(SettingsStore& settings, RandomSource& rnd, PanelMode mo
   }
   r.idx = (b > 0 ? floorDiv(a, b) : 0) + 1;
   r.idxnr = indexDigits(r.idx);
-  r.id = identityDigits(readSetting(settings, "Boot", "id"));
+  r.id = identityDigits(readSetting(settings, settings::kIdentity));
   const auto idx = static_cast<std::uint64_t>(std::max<std::int64_t>(r.idx, 0));
-  r.sec = checkValue(r.id, idx, checkMultiplier(settings, "K1"), checkMultiplier(settings, "K2"));
+  r.sec = checkValue(r.id, idx, checkMultiplier(settings, settings::kCheckK1), checkMultiplier(settings, settings::kCheckK2));
   return r;
 }
 
@@ -183,8 +183,8 @@ void ResultLogic::switchTimerFired() {
 
 WebAddress ResultLogic::requestTimerFired(const LocalDateTime& now) {
   timer1_ = false;
-  if (readSetting(settings_, "Boot", "pp").empty())
-    settings_.write("Boot", "pp", dateText(now) + " " + timeText(now));
+  if (readSetting(settings_, settings::kFirstRequest).empty())
+    settings_.write(settings::kFirstRequest, dateText(now) + " " + timeText(now));
   return statisticsAddress(settings_, rankRequest(settings_, rnd_, mode_), english_);
 }
 
@@ -212,7 +212,7 @@ ResultLogic::Action ResultLogic::cornerClick() {
   return record().empty() ? Action::Ignored : Action::ShowRecord;
 }
 
-std::string ResultLogic::record() const { return readSetting(settings_, "Boot", "pp"); }
+std::string ResultLogic::record() const { return readSetting(settings_, settings::kFirstRequest); }
 
 WebAddress ResultLogic::privacy() const { return privacyAddress(settings_, english_); }
 

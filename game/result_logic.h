@@ -57,10 +57,10 @@ inline constexpr int kSwitchTimerMs = 500;   // Timer2: reopens the panel in ran
 inline constexpr int kContinueWaitMs = 800;
 inline constexpr int kRecordClicks = 9;
 
-// The multipliers of the request's check value: settings "Settings" "K1"
-// and "K2", single digits.
+// The multipliers of the request's check value: settings::kCheckK1 and
+// kCheckK2, single digits.
 inline constexpr int kDefaultK1 = 3, kDefaultK2 = 7;
-int checkMultiplier(SettingsStore& settings, const char* key);
+int checkMultiplier(SettingsStore& settings, const Setting& multiplier);
 
 // A web address as path and ordered query items; the Qt side builds a QUrl
 // with QUrlQuery from it, the headless driver prints it.

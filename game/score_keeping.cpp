@@ -8,29 +8,29 @@ double levelWeight(int level) {
   return 1.5;
 }
 
-void SettingsScoreKeeping::add(const char* key, double weight) {
-  writeNumber(settings_, "Settings", key, readNumber(settings_, "Settings", key) + weight);
+void SettingsScoreKeeping::add(const Setting& score, double weight) {
+  writeNumber(settings_, score, readNumber(settings_, score) + weight);
 }
 
 void SettingsScoreKeeping::winnerBegins(int color) {
-  if (readInt(settings_, "Settings", "Color_auto") == 1) writeNumber(settings_, "Settings", "Color", color);
+  if (readInt(settings_, settings::kColorAuto) == 1) writeNumber(settings_, settings::kColor, color);
 }
 
 void SettingsScoreKeeping::recordPlayerWin(bool guestRound) {
-  if (!guestRound) add("wonY", levelWeight(readInt(settings_, "Settings", "Level")));
+  if (!guestRound) add(settings::kWonY, levelWeight(readInt(settings_, settings::kLevel)));
   winnerBegins(1);
 }
 
 void SettingsScoreKeeping::ScoreComputerWin(bool guestRound) {
-  if (!guestRound) add("wonC", levelWeight(readInt(settings_, "Settings", "Level")));
+  if (!guestRound) add(settings::kWonC, levelWeight(readInt(settings_, settings::kLevel)));
   winnerBegins(0);
 }
 
 void SettingsScoreKeeping::ScoreDraw(bool guestRound) {
   if (!guestRound) {
-    const double w = levelWeight(readInt(settings_, "Settings", "Level"));
-    add("wonY", w);
-    add("wonC", w);
+    const double w = levelWeight(readInt(settings_, settings::kLevel));
+    add(settings::kWonY, w);
+    add(settings::kWonC, w);
   }
   winnerBegins(0);
 }

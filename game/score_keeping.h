@@ -18,7 +18,7 @@ class SettingsScoreKeeping : public ScorePort {
   void ScoreDraw(bool guestRound) override;
 
  private:
-  void add(const char* key, double weight);
+  void add(const Setting& score, double weight);
   void winnerBegins(int color);
 
   SettingsStore& settings_;

@@ -23,12 +23,12 @@ Rgb computerLabelColour(int design) { return design == 0 ? Rgb{32, 32, 32} : Rgb
 StartChoices::StartChoices(SettingsStore& settings, bool english, bool soundPlayerAvailable, int guestRound)
     : settings_(settings), english_(english) {
   DialogLoading_ = 1;
-  offersOn_ = readInt(settings_, "Settings", "Sound") == 0;
-  colour_ = readInt(settings_, "Settings", "Color") == 1 ? ColourChoice::White : ColourChoice::Black;
-  if (readInt(settings_, "Settings", "Color_auto") == 1) colour_ = ColourChoice::WinnerBegins;
-  const int level = readInt(settings_, "Settings", "Level");
+  offersOn_ = readInt(settings_, settings::kSound) == 0;
+  colour_ = readInt(settings_, settings::kColor) == 1 ? ColourChoice::White : ColourChoice::Black;
+  if (readInt(settings_, settings::kColorAuto) == 1) colour_ = ColourChoice::WinnerBegins;
+  const int level = readInt(settings_, settings::kLevel);
   levelIndex_ = level >= 1 && level <= 3 ? level - 1 : 1;
-  limit_ = readInt(settings_, "Settings", "Limit") == 1;
+  limit_ = readInt(settings_, settings::kLimit) == 1;
   DialogLoading_ = 0;
   guest_ = guestRound == 1;
   if (!soundPlayerAvailable) {
@@ -45,15 +45,15 @@ void StartChoices::chooseColour(ColourChoice c) {
   colour_ = c;
   switch (c) {
     case ColourChoice::WinnerBegins:
-      settings_.write("Settings", "Color_auto", "1");
+      settings_.write(settings::kColorAuto, "1");
       break;
     case ColourChoice::Black:
-      settings_.write("Settings", "Color", "0");
-      settings_.write("Settings", "Color_auto", "0");
+      settings_.write(settings::kColor, "0");
+      settings_.write(settings::kColorAuto, "0");
       break;
     case ColourChoice::White:
-      settings_.write("Settings", "Color", "1");
-      settings_.write("Settings", "Color_auto", "0");
+      settings_.write(settings::kColor, "1");
+      settings_.write(settings::kColorAuto, "0");
       break;
   }
 }
@@ -61,32 +61,32 @@ void StartChoices::chooseColour(ColourChoice c) {
 void StartChoices::chooseLevel(int index) {
   if (DialogLoading_ == 1) return;
   levelIndex_ = index >= 0 && index <= 2 ? index : 1;
-  settings_.write("Settings", "Level", std::to_string(levelIndex_ + 1));
+  settings_.write(settings::kLevel, std::to_string(levelIndex_ + 1));
 }
 
 void StartChoices::setLimit(bool ticked) {
   limit_ = ticked;
-  settings_.write("Settings", "Limit", flag(ticked));
+  settings_.write(settings::kLimit, flag(ticked));
 }
 
 void StartChoices::clickSound() {
   if (!soundEnabled_) return;
-  settings_.write("Settings", "Sound", flag(offersOn_));
+  settings_.write(settings::kSound, flag(offersOn_));
   offersOn_ = !offersOn_;
 }
 
 int StartChoices::stepDesign() {
-  const int design = nextDesign(readNumber(settings_, "Settings", "Design"));
-  settings_.write("Settings", "Design", std::to_string(design));
+  const int design = nextDesign(readNumber(settings_, settings::kDesign));
+  settings_.write(settings::kDesign, std::to_string(design));
   return design;
 }
 
 void StartChoices::close() {
-  if (colour_ != ColourChoice::WinnerBegins) settings_.write("Settings", "Color", flag(colour_ == ColourChoice::White));
-  settings_.write("Settings", "Color_auto", flag(colour_ == ColourChoice::WinnerBegins));
-  settings_.write("Settings", "Level", std::to_string(levelIndex_ + 1));
-  settings_.write("Settings", "Sound", flag(!offersOn_));
-  settings_.write("Settings", "Limit", flag(limit_));
+  if (colour_ != ColourChoice::WinnerBegins) settings_.write(settings::kColor, flag(colour_ == ColourChoice::White));
+  settings_.write(settings::kColorAuto, flag(colour_ == ColourChoice::WinnerBegins));
+  settings_.write(settings::kLevel, std::to_string(levelIndex_ + 1));
+  settings_.write(settings::kSound, flag(!offersOn_));
+  settings_.write(settings::kLimit, flag(limit_));
 }
 
 std::string StartChoices::manualPath(const std::string& appFolder) const {

@@ -19,9 +19,9 @@ void Output::board(const BoardArray& board) {
   if (text != last_) line(text);
 }
 
-void Output::dialog(const std::string& kind) { line("dialog " + kind); }
-
-void Output::dialog(const std::string& kind, const std::string& text) { line("dialog " + kind + " " + oneLine(text)); }
+void Output::dialog(const std::string& kind, const std::string& text) {
+  line(text.empty() ? "dialog " + kind : "dialog " + kind + " " + oneLine(text));
+}
 
 std::string boardString(const BoardArray& board) {
   std::string b;
@@ -51,13 +51,6 @@ void RecordingSettings::write(std::string_view section, std::string_view key, st
 void RecordingSettings::remove(std::string_view section, std::string_view key) {
   if (out_.enabled()) out_.line("setting " + std::string(section) + "/" + std::string(key) + " deleted");
   inner_.remove(section, key);
-}
-
-void RecordingView::setStatus(const std::string& text) {
-  inner_.setStatus(text);
-  if (text == status_) return;
-  status_ = text;
-  if (out_.enabled()) out_.line("status " + text);
 }
 
 void RecordingSound::played(int kind, int number) {
@@ -92,7 +85,7 @@ void RecordingDesktop::open(const std::string& target) {
   if (inner_) inner_->open(target);
 }
 
-void MoveRecorder::moved(const MoveRecord& m) {
+void TracePrinter::moved(const MoveRecord& m) {
   if (m.kind != MoveKind::Remove && m.kind != MoveKind::HumanRemove) ++moves;
   if (!out_.enabled()) return;
   const std::string a = std::to_string(m.from);
@@ -108,21 +101,12 @@ void MoveRecorder::moved(const MoveRecord& m) {
   }
 }
 
-void MoveRecorder::computerTurnEnded() {
-  if (board_) out_.board(board_());
+void TracePrinter::statusSet(const std::string& text) {
+  if (text == status_) return;
+  status_ = text;
+  if (out_.enabled()) out_.line("status " + text);
 }
 
-int RecordingDialogs::askYesNo(const std::string& question) {
-  out_.dialog("yesno", question);
-  const int answer = inner_.askYesNo(question);
-  if (board_) out_.board(board_());
-  return answer;
-}
-
-void RecordingDialogs::showMessage(const std::string& text) {
-  out_.dialog("message", text);
-  inner_.showMessage(text);
-  if (board_) out_.board(board_());
-}
+void TracePrinter::dialogOpened(const std::string& kind, const std::string& text) { out_.dialog(kind, text); }
 
 }  // namespace quarn

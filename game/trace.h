@@ -1,7 +1,10 @@
 // The event lines of a game, one event a line: what the headless driver
 // prints and what the real program writes to the file named by QUARN_TRACE.
-// The recorders are decorators around the real ports (or stand alone where a
-// port has nothing behind it), so both programs print through the same code:
+// Both programs print through the same code: the game's events (moves,
+// status, game starts, the modal windows) come to the TracePrinter, the
+// game's observer; settings, sounds, results and the desktop are recorded by
+// decorators around those ports (or stand alone where a port has nothing
+// behind it):
 //
 //   place X / slide A B / jump A B / remove P        a computer action
 //   human-place X / human-move A B / human-remove P  a player action
@@ -38,7 +41,6 @@ class Output {
   bool enabled() const { return os_ != nullptr; }
   void line(const std::string& text);
   void board(const BoardArray& board);
-  void dialog(const std::string& kind);
   void dialog(const std::string& kind, const std::string& text);
   void gameEnded() { betweenGames_ = true; }
   void gameStarted() { betweenGames_ = false; }
@@ -57,6 +59,7 @@ std::string boardString(const BoardArray& board);
 
 class RecordingSettings : public SettingsStore {
  public:
+  using SettingsStore::read, SettingsStore::write, SettingsStore::remove;
   RecordingSettings(SettingsStore& inner, Output& out) : inner_(inner), out_(out) {}
   std::optional<std::string> read(std::string_view section, std::string_view key) override {
     return inner_.read(section, key);
@@ -68,59 +71,6 @@ class RecordingSettings : public SettingsStore {
  private:
   SettingsStore& inner_;
   Output& out_;
-};
-
-// Records the status line and hands every call on to the window (or to
-// nothing when there is none).
-class RecordingView : public ViewPort {
- public:
-  explicit RecordingView(Output& out, ViewPort* inner = nullptr) : out_(out), inner_(inner ? *inner : none_) {}
-
-  void setStatus(const std::string& text) override;
-  void showComputerLabel(bool visible) override { inner_.showComputerLabel(visible); }
-  void setClock(const std::string& text) override { inner_.setClock(text); }
-  void inactiveSyms() override { inner_.inactiveSyms(); }
-  void restoreActiveSyms() override { inner_.restoreActiveSyms(); }
-  void setPointer(Pointer pointer) override { inner_.setPointer(pointer); }
-  void refresh() override { inner_.refresh(); }
-  void bringToFront() override { inner_.bringToFront(); }
-  void drawPieces(const GameState& state) override { inner_.drawPieces(state); }
-  void clearDrawings() override { inner_.clearDrawings(); }
-  void drawDropRing(int point) override { inner_.drawDropRing(point); }
-  void paintBackgroundOver(int point, int width, int height) override {
-    inner_.paintBackgroundOver(point, width, height);
-  }
-  void DrawMovingLine(int from, int to) override { inner_.DrawMovingLine(from, to); }
-  void refreshBoard() override { inner_.refreshBoard(); }
-  void showPieceControl(PointValue side, int index, int point, int size) override {
-    inner_.showPieceControl(side, index, point, size);
-  }
-  void movePieceControl(PointValue side, int index, int point) override { inner_.movePieceControl(side, index, point); }
-  void hidePieceControl(PointValue side, int index) override { inner_.hidePieceControl(side, index); }
-  void hideAllPieceControls() override { inner_.hideAllPieceControls(); }
-  void drawHumanStock(int pieces, int emptySlot) override { inner_.drawHumanStock(pieces, emptySlot); }
-  void drawComputerStock(int pieces) override { inner_.drawComputerStock(pieces); }
-  void setStockWidth(int width) override { inner_.setStockWidth(width); }
-  void hideStocks() override { inner_.hideStocks(); }
-  void layoutStockHandles() override { inner_.layoutStockHandles(); }
-  void hideStockHandle(int k) override { inner_.hideStockHandle(k); }
-  void moveFloatingPiece(int x, int y) override { inner_.moveFloatingPiece(x, y); }
-  void showFloatingPiece() override { inner_.showFloatingPiece(); }
-  void hideFloatingPiece() override { inner_.hideFloatingPiece(); }
-  void prepareBoard() override { inner_.prepareBoard(); }
-  void layoutStockColumns() override { inner_.layoutStockColumns(); }
-  void prepareDragPiece() override { inner_.prepareDragPiece(); }
-  void drawFullStocks(bool firstStart) override { inner_.drawFullStocks(firstStart); }
-  void enterGame() override { inner_.enterGame(); }
-  void keepBoardBackground() override { inner_.keepBoardBackground(); }
-  void refreshStocks() override { inner_.refreshStocks(); }
-  void finishStart(bool firstStart) override { inner_.finishStart(firstStart); }
-
- private:
-  Output& out_;
-  NullView none_;
-  ViewPort& inner_;
-  std::string status_;
 };
 
 // Without a sound port behind it, a sound player counts as available.
@@ -159,35 +109,27 @@ class RecordingDesktop : public DesktopPort {
   DesktopPort* inner_;
 };
 
-// The moves of both sides; the board after every computer turn.
-class MoveRecorder : public GameObserver {
+// The game's events: the moves of both sides, the status line when it
+// changes, the modal windows as they open; the board after every computer
+// turn and when a game start is done.
+class TracePrinter : public GameObserver {
  public:
-  MoveRecorder(Output& out, std::function<const BoardArray&()> board) : out_(out), board_(std::move(board)) {}
+  TracePrinter(Output& out, std::function<const BoardArray&()> board) : out_(out), board_(std::move(board)) {}
   void moved(const MoveRecord& move) override;
-  void computerTurnEnded() override;
+  void computerTurnEnded() override { printBoard(); }
+  void statusSet(const std::string& text) override;
+  void gameStarting() override { out_.gameStarted(); }
+  void gameStarted() override { printBoard(); }
+  void dialogOpened(const std::string& kind, const std::string& text) override;
+  void printBoard() {
+    if (board_) out_.board(board_());
+  }
   long long moves = 0;  // placements, slides and jumps of both sides
 
  private:
   Output& out_;
   std::function<const BoardArray&()> board_;
-};
-
-// The yes/no and message dialogs as they open, and the board when they have
-// been answered. The end overlay prints nothing itself: the windows it opens
-// do.
-class RecordingDialogs : public DialogPort {
- public:
-  RecordingDialogs(DialogPort& inner, Output& out, std::function<const BoardArray&()> board)
-      : inner_(inner), out_(out), board_(std::move(board)) {}
-  int askYesNo(const std::string& question) override;
-  void showMessage(const std::string& text) override;
-  void setResultHeading(const std::string& text) override { inner_.setResultHeading(text); }
-  void showEndOverlay(int overlayNext) override { inner_.showEndOverlay(overlayNext); }
-
- private:
-  DialogPort& inner_;
-  Output& out_;
-  std::function<const BoardArray&()> board_;
+  std::string status_;
 };
 
 }  // namespace quarn

@@ -20,7 +20,7 @@ inline constexpr std::string_view kDefaultWebHost = QUARN_WEB_HOST;
 
 // Scheme and host (and port), without a trailing slash.
 inline std::string webHost(SettingsStore& settings) {
-  std::string host = settings.read("Settings", "WebHost").value_or(std::string(kDefaultWebHost));
+  std::string host = settings.read(settings::kWebHost).value_or(std::string(kDefaultWebHost));
   while (!host.empty() && (host.back() == ' ' || host.back() == '/')) host.pop_back();
   while (!host.empty() && host.front() == ' ') host.erase(host.begin());
   if (host.empty()) host = std::string(kDefaultWebHost);

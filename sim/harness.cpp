@@ -6,42 +6,6 @@
 
 namespace quarn::sim {
 
-// ---- Modal windows -----------------------------------------------------------------------
-
-int SimDialogs::askYesNo(const std::string& question) {
-  out_.dialog("yesno", question);
-  return driver_ ? driver_->yesNo(question) : 2;
-}
-
-void SimDialogs::showMessage(const std::string& text) {
-  out_.dialog("message", text);
-  if (driver_) driver_->message(text);
-}
-
-// The overlay: its own timer opens the following dialog 100 ms after it is
-// shown, with the pauses the overlay and the result dialog make.
-void SimDialogs::showEndOverlay(int overlayNext) {
-  h_.time().advance(100);
-  if (overlayNext == kOverlayStartDialog) {
-    h_.time().wait(150);
-    startDialog();
-  } else if (overlayNext == kOverlayResultDialog) {
-    h_.time().wait(700);
-    std::string heading = heading_;
-    if (h_.game().globals.GuestRound == 1)
-      heading += "\n" + std::string(texts::kNotCountedLine.in(h_.english()));
-    out_.dialog("result", heading);
-    if (driver_) driver_->resultDialog();
-    h_.time().wait(800);
-    startDialog();
-  }
-}
-
-void SimDialogs::startDialog() {
-  out_.dialog("start");
-  if (driver_) driver_->startDialog();
-}
-
 // ---- Harness ----------------------------------------------------------------------------------
 
 namespace {
@@ -64,15 +28,16 @@ Harness::Harness(const CommonOptions& options, std::ostream* out)
       settings_(*store_, out_),
       time_(options.timeOfDay),
       random_(options.rnd, options.seed),
-      view_(out_),
-      dialogs_(*this, out_),
+      windows_(time_),
       sound_(out_),
       scoreKeeping_(settings_),
       score_(scoreKeeping_, out_),
       desktop_(out_),
-      recorder_(out_, [this]() -> const BoardArray& { return game_.state().Board; }),
-      game_(Ports{view_, time_, time_, random_, settings_, dialogs_, sound_, score_, desktop_, program_, strategy_,
-                  &recorder_}) {
+      printer_(out_, [this]() -> const BoardArray& { return game_.state().Board; }),
+      flow_(windows_, view_, time_, settings_, sound_, program_, &printer_),
+      game_(Ports{view_, time_, time_, random_, settings_, flow_, sound_, score_, desktop_, program_, strategy_,
+                  &printer_}) {
+  flow_.setGame(game_);
   time_.setSink(&game_);
   game_.globals.LanguageEnglish = options.german ? 0 : 1;
 }
@@ -96,7 +61,6 @@ void applyPosition(GameState& s, const Position& pos) {
 }
 
 void Harness::startGame(bool guest) {
-  out_.gameStarted();
   bool positioned = false;
   if (startPosition_) {
     view_.afterReset = [this, &positioned] {
@@ -105,18 +69,18 @@ void Harness::startGame(bool guest) {
     };
   }
   const unsigned epoch = game_.state().Epoch + 1;
-  game_.Start(MouseButton::Left, guest);
+  flow_.startGame(guest);
   view_.afterReset = nullptr;
   if (!positioned) return;
   startPosition_.reset();
-  if (game_.state().Epoch == epoch && readInt(settings_, "Settings", "Color") == 1)
+  if (game_.state().Epoch == epoch && readInt(settings_, settings::kColor) == 1)
     time_.start(TimerId::Timer4);
 }
 
 void Harness::startUp() {
   game_.LoadWindow();
   game_.Timer1Routine();
-  dialogs_.showEndOverlay(kOverlayStartDialog);
+  flow_.firstOverlay();
 }
 
 }  // namespace quarn::sim

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/computer_strategy.h"
+#include "game/dialog_flow.h"
 #include "game/game_controller.h"
 #include "game/score_keeping.h"
 #include "game/trace.h"
@@ -33,14 +34,13 @@ struct UsageError : std::runtime_error {
 // The event printer and the recording ports are shared with the real
 // program (game/trace.h).
 using quarn::boardString;
-using quarn::MoveRecorder;
 using quarn::oneLine;
 using quarn::Output;
 using quarn::RecordingDesktop;
 using quarn::RecordingScore;
 using quarn::RecordingSettings;
 using quarn::RecordingSound;
-using quarn::RecordingView;
+using quarn::TracePrinter;
 
 class ModalDriver {
  public:
@@ -66,14 +66,12 @@ struct Position {
 // on the board, so only a mill closed afterwards counts.
 void applyPosition(GameState& s, const Position& pos);
 
-// The recording view, which sets a waiting position once a game start has
-// reset the game, before the first turn.
-class SimView : public RecordingView {
+// The view, which draws nothing and sets a waiting position once a game
+// start has reset the game, before the first turn.
+class SimView : public NullView {
  public:
-  using RecordingView::RecordingView;
   std::function<void()> afterReset;  // runs once
   void keepBoardBackground() override {
-    RecordingView::keepBoardBackground();
     if (afterReset) std::exchange(afterReset, nullptr)();
   }
 };
@@ -83,21 +81,31 @@ class EndingProgram : public ProgramPort {
   void ExitProgram() override { throw ProgramEnded{}; }
 };
 
-class SimDialogs : public DialogPort {
+// The windows of the between-games flow, answered by a ModalDriver. The
+// overlay's own timer lets its virtual time pass.
+class SimWindows : public DialogWindows {
  public:
-  SimDialogs(Harness& h, Output& out) : h_(h), out_(out) {}
+  explicit SimWindows(VirtualTime& time) : time_(time) {}
   void setDriver(ModalDriver* driver) { driver_ = driver; }
-  int askYesNo(const std::string& question) override;
-  void showMessage(const std::string& text) override;
-  void setResultHeading(const std::string& text) override { heading_ = text; }
-  void showEndOverlay(int overlayNext) override;
-  void startDialog();
+  void dim() override { time_.advance(DialogFlow::kOverlayTimerMs); }
+  void undim() override {}
+  int yesNo(const std::string& question) override { return driver_ ? driver_->yesNo(question) : 2; }
+  void message(const std::string& text) override {
+    if (driver_) driver_->message(text);
+  }
+  void result(const std::string&, int) override {
+    if (driver_) driver_->resultDialog();
+  }
+  void start() override {
+    if (driver_) driver_->startDialog();
+  }
+  bool screenChanged() override { return false; }
+  void prepareRestart() override {}
+  bool programEnded() override { return false; }
 
  private:
-  Harness& h_;
-  Output& out_;
+  VirtualTime& time_;
   ModalDriver* driver_ = nullptr;
-  std::string heading_;
 };
 
 class Harness {
@@ -109,9 +117,10 @@ class Harness {
   GameState& state() { return game_.state(); }
   Output& output() { return out_; }
   VirtualTime& time() { return time_; }
-  SimDialogs& dialogs() { return dialogs_; }
+  SimWindows& dialogs() { return windows_; }
+  DialogFlow& flow() { return flow_; }
   RecordingScore& score() { return score_; }
-  MoveRecorder& recorder() { return recorder_; }
+  TracePrinter& recorder() { return printer_; }
   SettingsStore& settings() { return settings_; }
   RandomSource& random() { return random_; }
   DesktopPort& desktop() { return desktop_; }
@@ -120,13 +129,13 @@ class Harness {
   // The program's start-up: the window's game reset, the drag handles and,
   // through the overlay, the start dialog.
   void startUp();
-  // The start dialog's "Spiel starten".
+  // The start dialog's "Spiel starten" (with the position of setStartPosition).
   void startGame(bool guest);
   // The next game start sets this position once it has reset the game. When
   // the player then begins, the prompt refresh is armed as after a computer
   // turn, so the prompt (or an end) fits the position.
   void setStartPosition(const Position& pos) { startPosition_ = pos; }
-  void printBoard() { out_.board(game_.state().Board); }
+  void printBoard() { printer_.printBoard(); }
 
  private:
   Output out_;
@@ -136,14 +145,15 @@ class Harness {
   ScriptedRandom random_;
   SimView view_;
   std::optional<Position> startPosition_;
-  SimDialogs dialogs_;
+  SimWindows windows_;
   RecordingSound sound_;
   SettingsScoreKeeping scoreKeeping_;
   RecordingScore score_;
   RecordingDesktop desktop_;
   EndingProgram program_;
   AiStrategy strategy_;
-  MoveRecorder recorder_;
+  TracePrinter printer_;
+  DialogFlow flow_;
   GameController game_;
 };
 

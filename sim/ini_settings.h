@@ -11,6 +11,7 @@ namespace quarn::sim {
 
 class IniSettings : public SettingsStore {
  public:
+  using SettingsStore::read, SettingsStore::write, SettingsStore::remove;
   // Reads the file when it exists; a missing file is an empty store.
   // Throws std::runtime_error when the file exists but cannot be read.
   explicit IniSettings(std::string path);

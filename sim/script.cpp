@@ -9,7 +9,6 @@
 #include <istream>
 #include <sstream>
 
-#include "game/game_reset.h"
 #include "game/geometry.h"
 #include "game/result_logic.h"
 #include "game/texts.h"
@@ -231,11 +230,9 @@ int ScriptRunner::inModal(const Command& c, Modal kind) {
   if (c.name == "key") {
     switch (kind) {
       case Modal::YesNo:
-        if (c.key == Key::Enter || (english && c.key == Key::Y) || (!english && c.key == Key::J)) return 1;
-        if (c.key == Key::N || c.key == Key::Escape) return 2;
-        return 0;
+        return yesNoKeyAnswer(c.key, english);
       case Modal::Message:
-        return c.key == Key::Enter || c.key == Key::Escape ? 1 : 0;
+        return messageKeyCloses(c.key) ? 1 : 0;
       case Modal::Result: {
         using A = ResultLogic::Action;
         const auto name = c.key == Key::Enter    ? ResultLogic::KeyName::Enter
@@ -252,10 +249,7 @@ int ScriptRunner::inModal(const Command& c, Modal kind) {
           h_.startGame(start_->guestTicked());
           return 1;
         }
-        if (c.key == Key::Escape) {
-          start_->close();
-          throw ProgramEnded{};
-        }
+        if (c.key == Key::Escape) h_.flow().closeStart(*start_);
         return 0;
       case Modal::None:
         break;
@@ -267,10 +261,7 @@ int ScriptRunner::inModal(const Command& c, Modal kind) {
     if (kind == Modal::YesNo && c.word == "no") return 2;
     if (kind == Modal::Message && c.word == "ok") return 1;
     if (kind == Modal::Result && c.word == "continue") return 1;
-    if (kind == Modal::Start && c.word == "close") {
-      start_->close();
-      throw ProgramEnded{};
-    }
+    if (kind == Modal::Start && c.word == "close") h_.flow().closeStart(*start_);
     throw ScriptError(line_, "'answer " + c.word + "' does not fit the open " + modalName(kind) + " dialog");
   }
   if (c.name == "start") {
@@ -350,13 +341,13 @@ int ScriptRunner::resultCommand(const Command& c) {
 void ScriptRunner::startDialog() {
   // The dialog loads its choices each time it is shown.
   std::unique_ptr<StartChoices> outer = std::move(start_);
-  start_ = std::make_unique<StartChoices>(h_.settings(), h_.english(), true, h_.game().globals.GuestRound);
+  start_ = std::make_unique<StartChoices>(h_.flow().loadChoices());
   modal(Modal::Start);
   start_ = std::move(outer);
 }
 
-// A choice in the start dialog, written as the dialog writes it. A design
-// step also resets the game variables and empties the board.
+// A choice in the start dialog, written as the dialog writes it; a design
+// step is the start dialog's own action.
 void ScriptRunner::choose(const Command& c) {
   StartChoices& choices = *start_;
   if (c.word == "colour") {
@@ -370,11 +361,7 @@ void ScriptRunner::choose(const Command& c) {
   } else if (c.word == "guest") {
     choices.toggleGuest();
   } else if (c.word == "design") {
-    GameState& s = h_.state();
-    ResetVars(s);
-    choices.stepDesign();
-    s.Board.fill(kEmpty);
-    SetQuitEarly(s);
+    h_.flow().designStep(choices);
   }
 }
 

@@ -132,8 +132,8 @@ class BuiltInPlayer : public ModalDriver {
 
 SelfplayResult runSelfplay(const SelfplayOptions& options) {
   CommonOptions common = options.common;
-  if (options.level) common.sets.emplace_back("Settings", "Level", std::to_string(*options.level));
-  if (options.limit) common.sets.emplace_back("Settings", "Limit", "1");
+  if (options.level) common.sets.emplace_back(settings::kLevel.section, settings::kLevel.key, std::to_string(*options.level));
+  if (options.limit) common.sets.emplace_back(settings::kLimit.section, settings::kLimit.key, "1");
   Harness h(common, options.events);
   BuiltInPlayer player(h, options);
   player.play();

@@ -44,7 +44,7 @@ class MillCheck : public RulesPort {
  public:
   MillCheck(GameState& s, SettingsStore& settings) : s_(s), settings_(settings) {}
   void trapRecording() override {
-    for (int n = TrapRecording(s_); n > 0; --n) settings_.write(kTrapMemorySection, trapMemoryKey(s_), "1");
+    for (int n = TrapRecording(s_); n > 0; --n) settings_.write(settings::kTrapMemory.section, trapMemoryKey(s_), "1");
   }
   void humanMustRemove() override {}
   void computerRemoves() override {}
@@ -70,7 +70,7 @@ struct Game {
   // The computer's placing turn: choose, place, run the mill check.
   int computerPlaces(int level, int r13 = 0) {
     rnd = ScriptedRandom({drawing(0, 11), drawing(r13, 13)});  // r13 only when a plan is chosen
-    const bool memory = readInt(settings, kTrapMemorySection, trapMemoryKey(s)) == 1;
+    const bool memory = readInt(settings, settings::kTrapMemory.section, trapMemoryKey(s)) == 1;
     const int p = ChoosePlacement(s, level, memory, rnd).point;
     s.Board[p] = kComputer;
     CheckWin(s, check);

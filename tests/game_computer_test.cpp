@@ -81,7 +81,7 @@ TEST_F(ComputerTurn, ThreePiecesShutInAskForTheForcedJump) {
 TEST_F(ComputerTurn, JumpStrategyMovesFirstWithThreePieces) {
   for (int level : {1, 2}) {
     position({4, 5, 6, 7, 10}, {0, 1, 3});
-    settings.write("Settings", "Level", std::to_string(level));
+    settings.write(settings::kLevel, std::to_string(level));
     strategy.jumps = {ai::Move{1, 20}};
     strategy.moveCalls = 0;
     settle();

@@ -165,7 +165,7 @@ class GameFixture : public ::testing::Test {
 
   // A game started from the start dialog; color 1 lets the player begin.
   void start(int color) {
-    settings.write("Settings", "Color", std::to_string(color));
+    settings.write(settings::kColor, std::to_string(color));
     game.Start(MouseButton::Left, false);
   }
   // Long enough for the prompt and the input unlock.

@@ -29,18 +29,18 @@ TEST_F(GameStart, RightButtonDoesNothing) {
 }
 
 TEST_F(GameStart, GuestRoundKeepsItsTrapMemoryAndIsAnnounced) {
-  settings.write("Settings", "IntMove4_g", "1");
-  settings.write("Settings", "Color", "1");
+  settings.write(settings::kGuestTrapMemory, "1");
+  settings.write(settings::kColor, "1");
   game.Start(MouseButton::Left, true);
   EXPECT_EQ(game.globals.GuestRound, 1);
   EXPECT_EQ(s().GuestAdd, "_g");
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0], "This round is played as guest and will not be counted.");
-  EXPECT_TRUE(settings.read("Settings", "IntMove4_g").has_value());
+  EXPECT_TRUE(settings.read(settings::kGuestTrapMemory).has_value());
 
   game.Start(MouseButton::Left, false);
   EXPECT_EQ(game.globals.GuestRound, 0);
-  EXPECT_FALSE(settings.read("Settings", "IntMove4_g").has_value());
+  EXPECT_FALSE(settings.read(settings::kGuestTrapMemory).has_value());
 }
 
 TEST_F(GameStart, BoardInputIsLockedForTheFirst100ms) {
@@ -105,7 +105,7 @@ TEST_F(Prompt, ByPhasePieceCountAndLimit) {
       s().HumanPlaced = s().ComputerPlaced = 3;
     }
     s().MoveCount = c.moveCount;
-    settings.write("Settings", "Limit", c.limit ? "1" : "0");
+    settings.write(settings::kLimit, c.limit ? "1" : "0");
     game.globals.LanguageEnglish = c.english ? 1 : 0;
     time.start(TimerId::Timer4);
     time.advance(300);
@@ -210,7 +210,7 @@ TEST_F(Ending, LimitDecidesByPieceCount) {
     score.results.clear();
     settle();
     position(c.human, c.computer);
-    settings.write("Settings", "Limit", "1");
+    settings.write(settings::kLimit, "1");
     s().MoveCount = 49;
     click(3);
     click(5);
@@ -248,7 +248,7 @@ class EndOverlayStartsNewGame : public GameFixture {
   void newGameInsideOverlay(int color) {
     dialogs.onOverlay = [this, color](int) {
       dialogs.onOverlay = nullptr;
-      settings.write("Settings", "Limit", "0");
+      settings.write(settings::kLimit, "0");
       const int armed = time.starts(TimerId::Timer4);
       start(color);
       placesAfterRestart = log.count(MoveKind::Place);
@@ -268,7 +268,7 @@ TEST_F(EndOverlayStartsNewGame, EndOnThePlayersMove) {
     for (const LimitCase& c : kLimitCases) {
       settle();
       position(c.human, c.computer);
-      settings.write("Settings", "Limit", "1");
+      settings.write(settings::kLimit, "1");
       s().MoveCount = 49;
       newGameInsideOverlay(color);
       const unsigned epoch = s().Epoch;
@@ -296,7 +296,7 @@ TEST_F(EndOverlayStartsNewGame, EndOnTheComputersMovePlayerBegins) {
   // The player's slide brings the count to 49 and the turn to 50; the
   // computer's slide then ends the game with more computer pieces.
   position({0, 1, 2, 3}, {16, 17, 19, 22, 23});
-  settings.write("Settings", "Limit", "1");
+  settings.write(settings::kLimit, "1");
   s().MoveCount = 48;
   newGameInsideOverlay(1);
   click(3);

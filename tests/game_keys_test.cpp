@@ -103,11 +103,11 @@ TEST_F(Keys, EndQuitsOnlyWithQuickExit) {
   placedGame();
   game.KeyDown(Key::End);
   EXPECT_EQ(program.exits, 0);
-  settings.write("Settings", "quick_exit", "1");
-  settings.write("Temporary", "timestamp", "01.01.2024 12:00");
+  settings.write(settings::kQuickExit, "1");
+  settings.write(settings::kTimestamp, "01.01.2024 12:00");
   game.KeyDown(Key::End);
   EXPECT_EQ(program.exits, 1);
-  EXPECT_EQ(settings.read("Temporary", "timestamp"), "");
+  EXPECT_EQ(settings.read(settings::kTimestamp), "");
   EXPECT_TRUE(score.results.empty());
 }
 
@@ -157,7 +157,7 @@ TEST_F(Keys, ConfirmedAbandonDoesNotLeakIntoTheNextGame) {
   game.KeyDown(Key::Escape);
   settle();
   position({0, 1, 2, 3}, {16, 17, 19, 22, 23});
-  settings.write("Settings", "Limit", "1");
+  settings.write(settings::kLimit, "1");
   s().MoveCount = 49;
   click(3);
   click(5);

@@ -147,30 +147,30 @@ TEST(ProfileFile, StartUpRestoresOrKeepsOrMakesANewIdentity) {
   const std::string valid = profileText({"999", 4.5, 2}, true);
 
   MemorySettings restored;
-  restored.write("Boot", "id", "1");
+  restored.write(settings::kIdentity, "1");
   EXPECT_TRUE(restoreProfile(valid, restored, now, rnd));
-  EXPECT_EQ(readSetting(restored, "Boot", "id"), "999");
-  EXPECT_EQ(readSetting(restored, "Settings", "wonY"), "4.5");
-  EXPECT_EQ(readNumber(restored, "Settings", "wonC"), 2);
+  EXPECT_EQ(readSetting(restored, settings::kIdentity), "999");
+  EXPECT_EQ(readSetting(restored, settings::kWonY), "4.5");
+  EXPECT_EQ(readNumber(restored, settings::kWonC), 2);
 
   // A file without a valid block changes nothing.
   MemorySettings kept;
-  kept.write("Boot", "id", "77");
-  kept.write("Settings", "wonY", "3");
+  kept.write(settings::kIdentity, "77");
+  kept.write(settings::kWonY, "3");
   EXPECT_FALSE(restoreProfile(replaceLine(valid, 6, " 0 "), kept, now, rnd));
-  EXPECT_EQ(readSetting(kept, "Boot", "id"), "77");
-  EXPECT_EQ(readSetting(kept, "Settings", "wonY"), "3");
+  EXPECT_EQ(readSetting(kept, settings::kIdentity), "77");
+  EXPECT_EQ(readSetting(kept, settings::kWonY), "3");
 
   // A missing or empty file: a new identity and both counters 0, whatever the store held.
   for (const std::optional<std::string>& file : {std::optional<std::string>{}, std::optional<std::string>{""}}) {
     MemorySettings fresh;
-    fresh.write("Boot", "id", "77");
-    fresh.write("Settings", "wonY", "3");
+    fresh.write(settings::kIdentity, "77");
+    fresh.write(settings::kWonY, "3");
     EXPECT_TRUE(restoreProfile(file, fresh, now, rnd));
     // date 07.03.2025: "5", "03", 45296 seconds, "07", 10 + draw of 89 at 0.5 = 54.
-    EXPECT_EQ(readSetting(fresh, "Boot", "id"), "503452960754");
-    EXPECT_EQ(readNumber(fresh, "Settings", "wonY"), 0);
-    EXPECT_EQ(readNumber(fresh, "Settings", "wonC"), 0);
+    EXPECT_EQ(readSetting(fresh, settings::kIdentity), "503452960754");
+    EXPECT_EQ(readNumber(fresh, settings::kWonY), 0);
+    EXPECT_EQ(readNumber(fresh, settings::kWonC), 0);
   }
 }
 
@@ -201,7 +201,7 @@ class CountingScore : public ScorePort {
 
 TEST(ProfileScoreKeeping, EveryCountedResultRewritesTheFileFromTheNewCounters) {
   MemorySettings settings;
-  settings.write("Settings", "Level", "2");
+  settings.write(settings::kLevel, "2");
   SettingsScoreKeeping inner(settings);
   std::vector<std::string> files;
   ProfileScoreKeeping score(inner, [&] { files.push_back(profileText(profileFromSettings(settings), true)); });

@@ -15,8 +15,8 @@ using Action = ResultLogic::Action;
 
 TEST(ResultChart, ActivityIndexRoundsHalvesToEven) {
   MemorySettings s;
-  s.write("Settings", "wonY", "2.5");
-  s.write("Settings", "wonC", "3.5");
+  s.write(settings::kWonY, "2.5");
+  s.write(settings::kWonC, "3.5");
   const ActivityIndex a = activityIndex(s);
   EXPECT_EQ(a.y, 2);
   EXPECT_EQ(a.c, 4);
@@ -58,9 +58,9 @@ TEST(ResultChart, RowColours) {
 
 TEST(ResultRequest, SevenWinsAndThreeLossesAtLevelOneSendIdxnr00003) {
   MemorySettings s;
-  s.write("Settings", "wonY", "7");
-  s.write("Settings", "wonC", "3");
-  s.write("Boot", "id", "123");
+  s.write(settings::kWonY, "7");
+  s.write(settings::kWonC, "3");
+  s.write(settings::kIdentity, "123");
   ScriptedRandom rnd;
   const RankRequest r = rankRequest(s, rnd, PanelMode::Rank);
   EXPECT_EQ(r.idx, 3);
@@ -69,9 +69,9 @@ TEST(ResultRequest, SevenWinsAndThreeLossesAtLevelOneSendIdxnr00003) {
   EXPECT_EQ(statisticsAddress(s, r, true).text(),
             "https://quarn.example.org/app/quarn5_stats/?idxnr=00003&id=123&sec=" + r.sec + "&lang=en");
 
-  s.write("Settings", "K1", "2");
-  s.write("Settings", "K2", "12");  // not a single digit: the built-in value
-  s.write("Settings", "WebHost", "http://localhost:8080/");
+  s.write(settings::kCheckK1, "2");
+  s.write(settings::kCheckK2, "12");  // not a single digit: the built-in value
+  s.write(settings::kWebHost, "http://localhost:8080/");
   const RankRequest k = rankRequest(s, rnd, PanelMode::Rank);
   EXPECT_EQ(k.sec, std::to_string(2 * 123 * 3) + std::to_string(kDefaultK2 * 123 * 3));
   EXPECT_EQ(statisticsAddress(s, k, false).text(),
@@ -80,12 +80,12 @@ TEST(ResultRequest, SevenWinsAndThreeLossesAtLevelOneSendIdxnr00003) {
 
 TEST(ResultRequest, UnroundedHalvesAndLongNumbers) {
   MemorySettings s;
-  s.write("Settings", "wonY", "10.5");  // a = 11.5, b = 2.5: idx = 4 + 1
-  s.write("Settings", "wonC", "1.5");
+  s.write(settings::kWonY, "10.5");  // a = 11.5, b = 2.5: idx = 4 + 1
+  s.write(settings::kWonC, "1.5");
   ScriptedRandom rnd;
   EXPECT_EQ(rankRequest(s, rnd, PanelMode::Rank).idxnr, "00005");
-  s.write("Settings", "wonY", "250000");
-  s.write("Settings", "wonC", "0");
+  s.write(settings::kWonY, "250000");
+  s.write(settings::kWonC, "0");
   EXPECT_EQ(rankRequest(s, rnd, PanelMode::Rank).idxnr, "250002");  // longer than five: sent whole
   // The check value is exact beyond 64 bits.
   EXPECT_EQ(multiplyDigits("999999999999999", 18446744073709551615ull),
@@ -95,7 +95,7 @@ TEST(ResultRequest, UnroundedHalvesAndLongNumbers) {
 
 TEST(ResultRequest, AWithdrawSendsRemoveAndAnIdxnrFrom5To9) {
   MemorySettings s;
-  s.write("Settings", "wonY", "300");
+  s.write(settings::kWonY, "300");
   // The draws: a = 500 + draw of 400, b = 100 + draw of 10.
   struct Case {
     double drawA, drawB;
@@ -113,8 +113,8 @@ TEST(ResultRequest, AWithdrawSendsRemoveAndAnIdxnrFrom5To9) {
 class ResultPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings.write("Settings", "wonY", "6");
-    settings.write("Settings", "wonC", "4");
+    settings.write(settings::kWonY, "6");
+    settings.write(settings::kWonC, "4");
     logic.load();
   }
   MemorySettings settings;
@@ -125,7 +125,7 @@ class ResultPanel : public ::testing::Test {
 
 TEST_F(ResultPanel, LinksNeedAnIndexOfTen) {
   EXPECT_TRUE(logic.linksEnabled());
-  settings.write("Settings", "wonC", "3");
+  settings.write(settings::kWonC, "3");
   logic.load();
   EXPECT_FALSE(logic.linksEnabled());
   EXPECT_EQ(logic.compare(), Action::Ignored);
@@ -167,7 +167,7 @@ TEST_F(ResultPanel, ARequestClosesThePanelAndBlocksLinksAndContinueUntilItIsSent
   rnd.push(0.5);
   const WebAddress a = logic.requestTimerFired(now);
   EXPECT_EQ(a.query.at(3), (std::pair<std::string, std::string>{"remove", "1"}));  // the question shown
-  EXPECT_EQ(readSetting(settings, "Boot", "pp"), "14.12.2026 09:05:00");
+  EXPECT_EQ(readSetting(settings, settings::kFirstRequest), "14.12.2026 09:05:00");
   EXPECT_EQ(logic.continueLink(), Action::Continue);
 
   // "pp" is written at the first request only.
@@ -176,7 +176,7 @@ TEST_F(ResultPanel, ARequestClosesThePanelAndBlocksLinksAndContinueUntilItIsSent
   const WebAddress b = logic.requestTimerFired(LocalDateTime{2027, 1, 1, 10, 0, 0});
   EXPECT_EQ(b.query.back(), (std::pair<std::string, std::string>{"lang", "en"}));
   EXPECT_EQ(b.query.size(), 4u);  // no remove
-  EXPECT_EQ(readSetting(settings, "Boot", "pp"), "14.12.2026 09:05:00");
+  EXPECT_EQ(readSetting(settings, settings::kFirstRequest), "14.12.2026 09:05:00");
 }
 
 TEST_F(ResultPanel, KeysInBothPanelStates) {
@@ -193,7 +193,7 @@ TEST_F(ResultPanel, KeysInBothPanelStates) {
 
 TEST_F(ResultPanel, TheNinthCornerClickShowsTheConsentRecord) {
   for (int i = 0; i < 9; ++i) EXPECT_EQ(logic.cornerClick(), Action::Ignored);  // no record yet
-  settings.write("Boot", "pp", "14.12.2026 09:05:00");
+  settings.write(settings::kFirstRequest, "14.12.2026 09:05:00");
   for (int i = 0; i < 8; ++i) EXPECT_EQ(logic.cornerClick(), Action::Ignored);
   EXPECT_EQ(logic.cornerClick(), Action::ShowRecord);
   for (int i = 0; i < 5; ++i) logic.cornerClick();

@@ -25,25 +25,25 @@ TEST(Settings, EmptyStoreReadsTheDefaults) {
 TEST(Settings, TextThatIsNotANumberReadsAsTheDefault) {
   MemorySettings store;
   for (const char* bad : {"", "abc", "2x", "1.2.3", "--1", " "}) {
-    store.write("Settings", "Level", bad);
-    EXPECT_EQ(readInt(store, "Settings", "Level"), 2) << '"' << bad << '"';
+    store.write(settings::kLevel, bad);
+    EXPECT_EQ(readInt(store, settings::kLevel), 2) << '"' << bad << '"';
   }
-  store.write("Settings", "Level", " 3 ");
-  EXPECT_EQ(readInt(store, "Settings", "Level"), 3);
+  store.write(settings::kLevel, " 3 ");
+  EXPECT_EQ(readInt(store, settings::kLevel), 3);
 }
 
 TEST(Settings, HalvesSurviveAnyDecimalSeparator) {
   MemorySettings store;
-  writeNumber(store, "Settings", "wonY", 1.5);
-  EXPECT_EQ(readSetting(store, "Settings", "wonY"), "1.5");
-  EXPECT_EQ(readNumber(store, "Settings", "wonY"), 1.5);
-  store.write("Settings", "wonY", "3,5");  // written by an older version under a German locale
-  EXPECT_EQ(readNumber(store, "Settings", "wonY"), 3.5);
-  writeNumber(store, "Settings", "wonC", 4);
-  EXPECT_EQ(readSetting(store, "Settings", "wonC"), "4");
-  store.remove("Settings", "wonC");
-  store.remove("Settings", "wonC");  // deleting a missing key does nothing
-  EXPECT_EQ(readNumber(store, "Settings", "wonC"), 0);
+  writeNumber(store, settings::kWonY, 1.5);
+  EXPECT_EQ(readSetting(store, settings::kWonY), "1.5");
+  EXPECT_EQ(readNumber(store, settings::kWonY), 1.5);
+  store.write(settings::kWonY, "3,5");  // written by an older version under a German locale
+  EXPECT_EQ(readNumber(store, settings::kWonY), 3.5);
+  writeNumber(store, settings::kWonC, 4);
+  EXPECT_EQ(readSetting(store, settings::kWonC), "4");
+  store.remove(settings::kWonC);
+  store.remove(settings::kWonC);  // deleting a missing key does nothing
+  EXPECT_EQ(readNumber(store, settings::kWonC), 0);
 }
 
 TEST(GameReset, ResetsTheGameButKeepsTrapWatchAndGiveUpCnt) {

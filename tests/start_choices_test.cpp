@@ -17,10 +17,13 @@ namespace {
 // A store that keeps the writes in order.
 class WriteLog : public MemorySettings {
  public:
+  using MemorySettings::write;
   void write(std::string_view section, std::string_view key, std::string_view value) override {
     log.push_back(std::string(section) + "/" + std::string(key) + "=" + std::string(value));
     MemorySettings::write(section, key, value);
   }
+  // A value stored before the test, not logged.
+  void preset(const Setting& s, std::string_view value) { MemorySettings::write(s.section, s.key, value); }
   std::vector<std::string> log;
 };
 
@@ -61,11 +64,11 @@ TEST(StartChoicesLoad, ControlsFollowTheSettings) {
   };
   for (const Case& k : cases) {
     WriteLog s;
-    s.MemorySettings::write("Settings", "Color", k.color);
-    s.MemorySettings::write("Settings", "Color_auto", k.colorAuto);
-    s.MemorySettings::write("Settings", "Level", k.level);
-    s.MemorySettings::write("Settings", "Limit", k.limit);
-    s.MemorySettings::write("Settings", "Sound", k.sound);
+    s.preset(settings::kColor, k.color);
+    s.preset(settings::kColorAuto, k.colorAuto);
+    s.preset(settings::kLevel, k.level);
+    s.preset(settings::kLimit, k.limit);
+    s.preset(settings::kSound, k.sound);
     StartChoices c(s, k.english, true, k.guestRound);
     SCOPED_TRACE(std::string(k.color) + k.colorAuto + k.level + k.limit + k.sound);
     EXPECT_EQ(c.colour(), k.colour);
@@ -79,7 +82,7 @@ TEST(StartChoicesLoad, ControlsFollowTheSettings) {
 TEST(StartChoicesLoad, WithoutSoundPlayerTheLinkIsDisabledAndOffersSoundOn) {
   for (bool english : {true, false}) {
     WriteLog s;
-    s.MemorySettings::write("Settings", "Sound", "1");
+    s.preset(settings::kSound, "1");
     StartChoices c(s, english, false, 0);
     EXPECT_FALSE(c.soundLinkEnabled());
     EXPECT_EQ(c.soundLinkText(), english ? "Sound on" : "Ton einschalten");
@@ -87,7 +90,7 @@ TEST(StartChoicesLoad, WithoutSoundPlayerTheLinkIsDisabledAndOffersSoundOn) {
     EXPECT_TRUE(s.log.empty());
     // The next close switches the sound off.
     c.close();
-    EXPECT_EQ(s.read("Settings", "Sound"), "0");
+    EXPECT_EQ(s.read(settings::kSound), "0");
   }
 }
 
@@ -118,7 +121,7 @@ TEST(StartChoices, EachChoiceWritesItsSettings) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.name);
       WriteLog s;
-      s.MemorySettings::write("Settings", "Color", "1");  // Color 1 under "Winner begins"
+      s.preset(settings::kColor, "1");  // Color 1 under "Winner begins"
       StartChoices c(s, english, true, 0);
       k.act(c);
       EXPECT_EQ(s.log, k.writes);
@@ -141,10 +144,10 @@ TEST(StartChoices, DesignCycle) {
   for (const auto& [stored, next] : steps) {
     SCOPED_TRACE(stored);
     WriteLog s;
-    s.MemorySettings::write("Settings", "Design", stored);
+    s.preset(settings::kDesign, stored);
     StartChoices c(s, true, true, 0);
     EXPECT_EQ(c.stepDesign(), next);
-    EXPECT_EQ(s.read("Settings", "Design"), std::to_string(next));
+    EXPECT_EQ(s.read(settings::kDesign), std::to_string(next));
   }
   EXPECT_EQ(computerLabelColour(0), (Rgb{32, 32, 32}));
   EXPECT_EQ(computerLabelColour(5), (Rgb{255, 255, 255}));
@@ -192,10 +195,10 @@ TEST(StartChoices, CloseWritesEveryChoice) {
 TEST(StartChoices, SoundSwitchedOffStaysOffThroughTheClose) {
   for (bool english : {true, false}) {
     WriteLog s;
-    s.MemorySettings::write("Settings", "Sound", "0");
+    s.preset(settings::kSound, "0");
     StartChoices c(s, english, true, 0);
     c.close();
-    EXPECT_EQ(s.read("Settings", "Sound"), "0");
+    EXPECT_EQ(s.read(settings::kSound), "0");
   }
 }
 
@@ -208,7 +211,7 @@ TEST(StartChoices, Addresses) {
   EXPECT_EQ(de.updatePage(), "https://quarn.example.org/updates/");
   EXPECT_EQ(en.productPage(), "https://quarn.example.org/quarn/en.php");
   EXPECT_EQ(de.productPage(), "https://quarn.example.org/quarn/");
-  s.write("Settings", "WebHost", "https://www.example.com/");
+  s.write(settings::kWebHost, "https://www.example.com/");
   EXPECT_EQ(de.productPage(), "https://www.example.com/quarn/");
 }
 

@@ -50,13 +50,13 @@ TEST(InstanceGuard, RefusesASecondCopyWithinTheMinuteUntilReleased) {
   InstanceGuard first(store);
   const LocalDateTime t{2024, 3, 7, 9, 5, 10};
   ASSERT_TRUE(first.claim(t));
-  EXPECT_EQ(store.read("Temporary", "timestamp"), "07.03.202409:05");
+  EXPECT_EQ(store.read(settings::kTimestamp), "07.03.202409:05");
 
   InstanceGuard second(store);
   LocalDateTime sameMinute = t;
   sameMinute.second = 59;
   EXPECT_FALSE(second.claim(sameMinute));
-  EXPECT_EQ(store.read("Temporary", "timestamp"), "07.03.202409:05");
+  EXPECT_EQ(store.read(settings::kTimestamp), "07.03.202409:05");
 
   // The next minute, or after the first copy has ended, a start is allowed.
   LocalDateTime nextMinute = t;
@@ -64,7 +64,7 @@ TEST(InstanceGuard, RefusesASecondCopyWithinTheMinuteUntilReleased) {
   nextMinute.second = 0;
   EXPECT_TRUE(InstanceGuard(store).claim(nextMinute));
   first.release();
-  EXPECT_EQ(store.read("Temporary", "timestamp"), "");
+  EXPECT_EQ(store.read(settings::kTimestamp), "");
   EXPECT_TRUE(second.claim(sameMinute));
 }
 

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "ui/raw_picture.h"
+
 namespace quarn::ui {
 
 namespace {
@@ -67,7 +69,11 @@ DesignColours designColours(int design, bool plain) {
 }
 
 QImage loadDesignPicture(const QString& path, int width, int height) {
-  const QImage img(path);
+  // The raw file beside the PNG is drawn from where it lies mapped, with
+  // nothing decoded or copied; the PNG is read where there is none.
+  QImage img = mapRawPicture(rawPicturePath(path));
+  if (img.format() == QImage::Format_RGB32 && img.size() == QSize(width, height)) return img;
+  img = QImage(path);
   if (img.isNull()) return img;
   return normalised(img, width, height);
 }

@@ -8,16 +8,11 @@
 #include <array>
 #include <memory>
 
+#include "game/geometry.h"
+
 namespace quarn::ui {
 
-// ---- The pictures' sizes ---------------------------------------------------------------
-
-inline constexpr int kBackgroundWidth = 950;
-inline constexpr int kBackgroundHeight = 605;
-inline constexpr int kBarStripHeight = 60;
-inline constexpr int kBoardPieceWidth = 45;
-inline constexpr int kBoardPieceHeight = 41;
-inline constexpr int kStockPieceSize = 45;
+// The pictures' logical sizes are game/geometry.h's (kBackgroundWidth, ...).
 
 // ---- The design table --------------------------------------------------------------------
 

@@ -45,8 +45,10 @@ QColor activeSymColourOf(int design) {
 QIcon programIcon(const QString& assetsDir) {
   QIcon icon;
   const QDir dir(assetsDir + QStringLiteral("/icon"));
+  // The icon's sizes; the @2x pictures beside them add nothing here, since
+  // the icon picks its pictures by their size in device pixels.
   for (const QString& name : dir.entryList({QStringLiteral("quarn_*.png")}, QDir::Files, QDir::Name))
-    icon.addFile(dir.filePath(name));
+    if (!name.contains(QLatin1Char('@'))) icon.addFile(dir.filePath(name));
   return icon;
 }
 
@@ -177,8 +179,8 @@ bool MainWindow::picturesMissing(QString* missingFile) const {
   return !missingFile_.isEmpty();
 }
 
-int MainWindow::design() { return readInt(settings_, "Settings", "Design"); }
-int MainWindow::color() { return readInt(settings_, "Settings", "Color"); }
+int MainWindow::design() { return readInt(settings_, settings::kDesign); }
+int MainWindow::color() { return readInt(settings_, settings::kColor); }
 
 void MainWindow::ensurePictures() {
   const int d = design();
@@ -206,7 +208,6 @@ void MainWindow::showImages() {
 void MainWindow::RenderPass(GameState& s) {
   ensurePictures();
   const bool dragging = dragTimerRunning_ ? dragTimerRunning_() : false;
-  if (!flags_.SkipNextRender) emptyBoardOnDesignChange(flags_, s);
   const PassResult r = ui::RenderPass(images_, pictures_, flags_, s, color(), dragging);
   clearPassMarks(r, flags_, s);
   if (r == PassResult::Full) {
@@ -223,8 +224,7 @@ void MainWindow::RenderBoardCache() {
   boardBox_->update();
 }
 
-void MainWindow::UpdateBoard(GameState& s, bool dragTimerRunning) {
-  emptyBoardOnDesignChange(flags_, s);
+void MainWindow::UpdateBoard(const GameState& s, bool dragTimerRunning) {
   ui::UpdateBoard(images_, s, dragTimerRunning);
   boardBox_->update();
 }

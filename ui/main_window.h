@@ -41,10 +41,10 @@ class MainWindow : public QWidget {
 
   // Drawing entry points; each updates the widgets that show the result.
   void RenderPass(GameState& s);  // reads "Design"/"Color" from the settings
-  void RenderBoardCache();
-  void UpdateBoard(GameState& s, bool dragTimerRunning);
-  void renderGUI();
-  void inactiveSyms();
+  void RenderBoardCache();                                      // the piece pictures for the design and colour
+  void UpdateBoard(const GameState& s, bool dragTimerRunning);  // the pieces onto the board box
+  void renderGUI();                                             // title bar and status bar for the design
+  void inactiveSyms();                                          // dims the bar texts while a question is open
   void restoreActiveSyms();  // undoes the dimming when it is in effect
   void setActiveSyms();      // the bar texts in the design's colour (game start)
   // The start dialog's quick preview after a design step: new background on
@@ -78,12 +78,12 @@ class MainWindow : public QWidget {
   QLabel* minimiseSign() { return titleBar_->minimiseSign(); }
   QLabel* closeSign() { return titleBar_->closeSign(); }
   QWidget* statusBar() { return statusBar_; }
-  QLabel* clockLabel() { return clockLabel_; }
-  QLabel* statusLabel() { return statusLabel_; }
-  QLabel* computerLabel() { return computerLabel_; }
+  QLabel* clockLabel() { return clockLabel_; }        // Label2
+  QLabel* statusLabel() { return statusLabel_; }      // Label3
+  QLabel* computerLabel() { return computerLabel_; }  // Label4
   QWidget* rightFrameLine() { return frameRight_; }         // Picture12
-  QTimer* timer6() { return &timer6_; }
-  QTimer* timer11() { return &timer11_; }
+  QTimer* timer6() { return &timer6_; }    // Timer6: the rendering pass after a resize
+  QTimer* timer11() { return &timer11_; }  // Timer11: the screen watch
 
   // The floating piece's picture (set by the view at a game start).
   void setFloatingPicture(const QImage& img);
@@ -144,8 +144,8 @@ class MainWindow : public QWidget {
   std::array<QWidget*, 9> humanPieces_{};
   std::array<QWidget*, 9> computerPieces_{};
   std::array<QWidget*, 9> stockHandles_{};
-  QTimer timer6_;
-  QTimer timer11_;
+  QTimer timer6_;   // Timer6: one rendering pass, 500 ms after the last re-layout
+  QTimer timer11_;  // Timer11: every 3 s, checks whether the screen changed
 };
 
 }  // namespace quarn::ui

@@ -8,18 +8,6 @@
 
 namespace quarn::ui {
 
-const std::array<QPoint, 24> kPointCells{{
-    {58, 368}, {110, 22}, {494, 22}, {546, 368}, {302, 22}, {302, 368}, {90, 172}, {514, 172},
-    {154, 172}, {450, 172}, {168, 65}, {146, 306}, {436, 65}, {458, 306}, {302, 65}, {302, 306},
-    {302, 108}, {302, 248}, {226, 108}, {218, 172}, {214, 248}, {378, 108}, {386, 172}, {390, 248},
-}};
-
-const std::array<QPoint, 24> kTrailAnchors{{
-    {78, 400}, {131, 49}, {525, 49}, {577, 400}, {329, 49}, {329, 400}, {108, 201}, {548, 201},
-    {177, 201}, {479, 201}, {189, 89}, {163, 334}, {468, 89}, {493, 334}, {329, 89}, {329, 334},
-    {329, 137}, {329, 275}, {248, 137}, {244, 201}, {240, 275}, {408, 137}, {411, 201}, {415, 275},
-}};
-
 namespace {
 
 // Colour arithmetic on one part, as tables.
@@ -164,7 +152,7 @@ void restoreBoardBox(WindowImages& w) {
 void paintBackgroundOver(WindowImages& w, int point, int width, int height) {
   if (point < 0 || point >= 24) return;
   const int s = w.scale;
-  const QPoint c = kPointCells[point] * s;
+  const QPoint c = cellCorner(point) * s;
   blit(w.canvas, kBoardBoxLeft * s + c.x(), kBoardBoxTop * s + c.y(), w.boardBox, c.x(), c.y(), width * s, height * s);
 }
 
@@ -253,19 +241,19 @@ void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color) {
       QImage& work = w.work;
       for (int y = 0; y < pieceHeight; ++y) std::copy_n(row(piece, y), pieceWidth, row(work, y));
       if (fourPixelFix) {
-        // Pixels 21..23 of the piece's last row take the colour of pixel 20.
-        // At scale s: on each of the row's s device rows, the device pixels
-        // of logical pixels 21..23 take the colour of pixel 20's first device pixel.
+        // Pixels 20..23 of the piece's last row (40) take the colour of pixel
+        // 20. At scale s, on each of row 40's s device rows, the run of device
+        // pixels [20 s, 24 s) takes the colour of its first pixel.
         for (int y = 40 * s; y < 41 * s; ++y) {
           QRgb* r40 = row(work, y);
-          std::fill(r40 + 21 * s, r40 + 24 * s, r40[20 * s]);
+          std::fill(r40 + 20 * s + 1, r40 + 24 * s, r40[20 * s]);
         }
       }
       const QRgb pieceKey = row(work, 0)[0];
       const QRgb shadowKey = row(work, 40 * s)[0];
       for (int y = pieceHeight; y < cellHeight; ++y) std::fill_n(row(work, y), cellWidth, shadowKey);
 
-      const QPoint cell = kPointCells[i] * s;
+      const QPoint cell = cellCorner(i) * s;
       for (int y = 0; y < cellHeight; ++y) {
         rows[y] = row(work, y);
         behind[y] = row(std::as_const(w.boardBox), cell.y() + y) + cell.x();
@@ -291,20 +279,13 @@ void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color) {
   }
 }
 
-void emptyBoardOnDesignChange(RenderFlags& f, GameState& s) {
-  if (f.DesignChanged) {
-    s.Board.fill(kEmpty);
-    f.DesignChanged = 0;
-  }
-}
-
 void UpdateBoard(WindowImages& w, const GameState& s, bool dragTimerRunning) {
   for (int i = 0; i < 24; ++i) {
     if (i == s.AnimFromPoint || (i == s.DragFromPoint && dragTimerRunning)) continue;
     const PointValue v = s.Board[i];
     if (v != kHuman && v != kComputer) continue;
     const QImage& pic = v == kHuman ? w.Cache_S[i] : w.Cache_W[i];
-    const QPoint cell = kPointCells[i] * w.scale;
+    const QPoint cell = cellCorner(i) * w.scale;
     blit(pic, 0, 0, w.boardBox, cell.x(), cell.y(), pic.width(), pic.height());
   }
 }
@@ -344,7 +325,7 @@ void DrawMovingLine(WindowImages& w, bool plain, int from, int to) {
   if (from < 0 || from >= 24 || to < 0 || to >= 24) return;
   // The mask only guides the brightening, which plain mode leaves out.
   if (plain) return;
-  const QPoint a = kTrailAnchors[from], b = kTrailAnchors[to];
+  const QPoint a = trailAnchor(from), b = trailAnchor(to);
   const QPoint greenFrom = a - QPoint(3, 3), greenTo = b - QPoint(3, 3);
   const QPoint redFrom = a - QPoint(2, 2), redTo = b - QPoint(2, 2);
   // The mask is black between calls: each call paints its two strokes, reads
@@ -405,7 +386,7 @@ void drawPointRing(QPainter& painter, int point) {
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(QPen(QColor(64, 208, 64), 1));
   painter.setBrush(Qt::NoBrush);
-  painter.drawEllipse(kPointCells[point] + QPoint(20, 20), 35, 35);
+  painter.drawEllipse(cellCorner(point) + QPoint(20, 20), 35, 35);
   painter.restore();
 }
 

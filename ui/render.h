@@ -10,50 +10,26 @@
 #include <QString>
 #include <array>
 
+#include "game/geometry.h"
 #include "rules/game_state.h"
 #include "ui/designs.h"
+#include "ui/qt_geometry.h"
 
 class QPainter;
 
 namespace quarn::ui {
 
-// ---- The window's geometry -------------------------------------------------------
+// The window's geometry is game/geometry.h's, in logical pixels (as Qt
+// values in ui/qt_geometry.h).
 
-inline constexpr int kWindowWidth = 950;
-inline constexpr int kWindowHeight = 670;
-inline constexpr int kTitleContainerHeight = 41;  // the frame-coloured container at the top
-inline constexpr int kTitleBarLeft = 1;           // the title bar proper inside it
-inline constexpr int kTitleBarTop = 1;
-inline constexpr int kTitleBarWidth = 948;
-inline constexpr int kTitleBarHeight = 40;
-inline constexpr int kStatusBarHeight = 29;
-inline constexpr int kStatusBarTop = kWindowHeight - 1 - kStatusBarHeight;  // above the bottom line
-inline constexpr int kStatusBarWidth = kWindowWidth;
-inline constexpr int kColumnWidth = 55;
-inline constexpr int kColumnTop = kTitleContainerHeight;
-inline constexpr int kColumnHeight = kStatusBarTop - kColumnTop;
-inline constexpr int kLeftColumnLeft = 1;
-inline constexpr int kRightColumnLeft = kStatusBarWidth - 56;
-inline constexpr int kBoardBoxWidth = 647;
-inline constexpr int kBoardBoxHeight = 443;
-inline constexpr int kBoardBoxLeft = (kWindowWidth - kBoardBoxWidth) / 2;  // 151
-inline constexpr int kBoardBoxTop = kTitleContainerHeight + 60;                // 101
-inline constexpr int kCellWidth = 45;
-inline constexpr int kCellHeight = 47;
-inline constexpr int kMaskWidth = 600;
-inline constexpr int kMaskHeight = 420;
-
-// Top-left corner of each point's cell inside the board box.
-extern const std::array<QPoint, 24> kPointCells;
-// Where the lines of each point meet on the board picture (board-box pixels).
-extern const std::array<QPoint, 24> kTrailAnchors;
+// Where the lines of point p meet on the board picture (board-box pixels).
+inline QPoint trailAnchor(int p) { return {quarn::kTrailAnchors[p].x, quarn::kTrailAnchors[p].y}; }
 
 // ---- Render state ----------------------------------------------------------------------
 
 struct RenderFlags {
   int SkipNextRender = 0;
   int LayoutFrozen = 0;
-  int DesignChanged = 0;
   int StockDrawnColor = -1;
   bool plain = false;
 };
@@ -143,8 +119,6 @@ void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color);
 // The pieces of Board from the cache onto the board box; never erases. The
 // piece on AnimFromPoint, and the dragged one while the drag timer runs, are left out.
 void UpdateBoard(WindowImages& w, const GameState& s, bool dragTimerRunning);
-// A design change empties the board before the next drawing of the pieces.
-void emptyBoardOnDesignChange(RenderFlags& f, GameState& s);
 // Title bar and status bar for the design, with their dark edges; sets the overlay colour.
 void renderGUI(WindowImages& w, const DesignPictures& p);
 // The move trail from one point to another, on the board box.

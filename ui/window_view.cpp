@@ -28,7 +28,7 @@ WindowView::WindowView(MainWindow& window, SettingsStore& settings, std::functio
                        std::function<bool()> dragTimerRunning)
     : window_(window), settings_(settings), state_(std::move(state)), dragTimerRunning_(std::move(dragTimerRunning)) {}
 
-int WindowView::color() { return readInt(settings_, "Settings", "Color"); }
+int WindowView::color() { return readInt(settings_, settings::kColor); }
 
 // ---- Status --------------------------------------------------------------------------
 
@@ -61,9 +61,8 @@ void WindowView::bringToFront() {
 
 // ---- Board -----------------------------------------------------------------------------
 
-void WindowView::drawPieces(const GameState&) {
-  // The controller's own state: a design change empties its Board here.
-  window_.UpdateBoard(state_(), dragTimerRunning_ ? dragTimerRunning_() : false);
+void WindowView::drawPieces(const GameState& state) {
+  window_.UpdateBoard(state, dragTimerRunning_ ? dragTimerRunning_() : false);
 }
 
 void WindowView::clearDrawings() {

@@ -93,12 +93,12 @@ TEST_F(Site, EveryRequestTheGameBuildsIsAccepted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     quarn::MemorySettings settings;
-    settings.write("Settings", "wonY", c.wonY);
-    settings.write("Settings", "wonC", c.wonC);
-    settings.write("Settings", "K1", std::to_string(c.k1));
-    settings.write("Settings", "K2", std::to_string(c.k2));
-    settings.write("Boot", "id", c.id);
-    settings.write("Settings", "WebHost", "http://127.0.0.1");
+    settings.write(quarn::settings::kWonY, c.wonY);
+    settings.write(quarn::settings::kWonC, c.wonC);
+    settings.write(quarn::settings::kCheckK1, std::to_string(c.k1));
+    settings.write(quarn::settings::kCheckK2, std::to_string(c.k2));
+    settings.write(quarn::settings::kIdentity, c.id);
+    settings.write(quarn::settings::kWebHost, "http://127.0.0.1");
     Service& svc = c.k1 == 3 ? s : k;
     for (auto mode : {quarn::PanelMode::Rank, quarn::PanelMode::Withdraw}) {
       // Withdraw draws from the extremes and the middle of their ranges.

@@ -74,7 +74,7 @@ class ArtQuality : public ::testing::Test {
 
 // Window position of a board-box pixel.
 QPointF onWindow(QPointF boardBox) { return boardBox + QPointF(kBoardBoxLeft, kBoardBoxTop); }
-QPointF anchor(int point) { return onWindow(QPointF(kTrailAnchors[point])); }
+QPointF anchor(int point) { return onWindow(QPointF(trailAnchor(point))); }
 
 double distanceToSegment(QPointF p, QPointF a, QPointF b) {
   const QPointF d = b - a;
@@ -194,7 +194,7 @@ TEST_F(ArtQuality, EveryPieceStandsOffTheBoardOrColumnAroundIt) {
         if (board[i] == '0') continue;
         const PointValue side = board[i] == '1' ? kHuman : kComputer;
         const QImage& piece = boardPieceFor(pictures, color, side);
-        const QPoint cell = kPointCells[i] + QPoint(kBoardBoxLeft, kBoardBoxTop);
+        const QPoint cell = cellCorner(i) + QPoint(kBoardBoxLeft, kBoardBoxTop);
         const double c = rimContrast(img, rimOf(piece.convertToFormat(QImage::Format_RGB32), true, cell));
         EXPECT_GE(c, 15) << "design " << d << ", colour " << color << ", point " << i << " ("
                          << (&piece == &pictures.boardBlack ? "black" : "white") << ")";

@@ -46,7 +46,21 @@ class HookedView : public testing::FakeView {
   void enterGame() override {
     if (onEnterGame) onEnterGame();
   }
+  void inactiveSyms() override {
+    if (calls) calls->push_back("inactiveSyms");
+  }
   std::function<void()> onEnterGame;
+  std::vector<std::string>* calls = nullptr;
+};
+
+// The sound port; whether the player can run is the host's to say.
+class HostSound : public testing::FakeSound {
+ public:
+  explicit HostSound(const bool& available) : available_(available) {}
+  bool playerAvailable() override { return available_; }
+
+ private:
+  const bool& available_;
 };
 
 class FakeHost : public DialogHost {
@@ -55,6 +69,8 @@ class FakeHost : public DialogHost {
     clock.setSink(&controller);
     timeSource.t = &clock;
     controller.globals.AppFolder = QUARN_PROGRAM_DIR "/";
+    flow_.setGame(controller);
+    view.calls = &calls;
     window.resize(950, 670);
     window.move(100, 50);
     titleSign = new CountingWindow;
@@ -65,27 +81,30 @@ class FakeHost : public DialogHost {
 
   QWidget* mainWindow() override { return &window; }
   GameController& game() override { return controller; }
+  DialogFlow& flow() override { return flow_; }
   SettingsStore& settings() override { return store; }
-  TimeSource& time() override { return timeSource; }
   void open(const std::string& target) override { opened.push_back(target); }
-  void exitProgram() override { calls.push_back("exitProgram"); }
+  bool programEnded() override { return false; }
   bool soundPlayerAvailable() override { return playerAvailable; }
   void warmUpSoundPlayer() override { calls.push_back("warmUp"); }
   QColor overlayColour() override { return {90, 60, 40}; }
-  void inactiveSyms() override { calls.push_back("inactiveSyms"); }
   void setPointer(Pointer) override {}
   void clearSkipNextRender() override { calls.push_back("clearSkipNextRender"); }
   void showStockColumns() override { calls.push_back("showStockColumns"); }
   void designPreview() override { calls.push_back("designPreview"); }
-  void setDesignChanged() override { calls.push_back("setDesignChanged"); }
+  // Notes whether the pass finds pieces on the board and whether it is to stop after the board.
   void runRenderPass() override {
-    calls.push_back(controller.state().QuitEarly ? "runRenderPass quitEarly" : "runRenderPass");
+    const GameState& s = controller.state();
+    const bool empty = std::count(s.Board.begin(), s.Board.end(), kEmpty) == kPoints;
+    calls.push_back(std::string(s.QuitEarly ? "runRenderPass quitEarly" : "runRenderPass") + (empty ? "" : " pieces"));
     controller.state().QuitEarly = 0;
   }
   void setComputerLabelColour(const QColor& c) override { calls.push_back("label " + c.name().toStdString()); }
   void showResultDialog(const QString& heading, int headingY) override {
     results.push_back(heading.toStdString() + " @" + std::to_string(headingY));
   }
+  bool screenChanged() override { return false; }
+  void prepareRestart() override {}
 
   int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
 
@@ -108,13 +127,14 @@ class FakeHost : public DialogHost {
   ScriptedRandom rnd{{}, 7};
   HookedView view;
   QtDialogs dialogs{*this};
-  testing::FakeSound sound;
+  bool playerAvailable = true;
+  HostSound sound{playerAvailable};
   testing::FakeScore score;
   testing::FakeDesktop desktop;
   testing::FakeProgram program;
   testing::ScriptedStrategy strategy;
-  GameController controller{Ports{view, clock, clock, rnd, store, dialogs, sound, score, desktop, program, strategy}};
-  bool playerAvailable = true;
+  DialogFlow flow_{dialogs, view, timeSource, store, sound, program};
+  GameController controller{Ports{view, clock, clock, rnd, store, flow_, sound, score, desktop, program, strategy}};
   std::vector<std::string> opened, calls, results;
 };
 
@@ -140,7 +160,7 @@ struct WithApplication {
 class DialogsTest : public ::testing::Test, WithApplication {
  protected:
   void english(bool on) { host.controller.globals.LanguageEnglish = on ? 1 : 0; }
-  std::string setting(const char* key) { return host.store.read("Settings", key).value_or("-"); }
+  std::string setting(const Setting& s) { return host.store.read(s).value_or("-"); }
 
   FakeHost host;
 };
@@ -148,12 +168,12 @@ class DialogsTest : public ::testing::Test, WithApplication {
 // ---- Start dialog ---------------------------------------------------------------------------
 
 TEST_F(DialogsTest, StartDialogLoadsItsControlsInBothLanguages) {
-  host.store.write("Settings", "Color", "1");
-  host.store.write("Settings", "Color_auto", "0");
-  host.store.write("Settings", "Level", "3");
-  host.store.write("Settings", "Limit", "1");
-  host.store.write("Settings", "Sound", "0");
-  host.store.write("Settings", "Design", "0");
+  host.store.write(settings::kColor, "1");
+  host.store.write(settings::kColorAuto, "0");
+  host.store.write(settings::kLevel, "3");
+  host.store.write(settings::kLimit, "1");
+  host.store.write(settings::kSound, "0");
+  host.store.write(settings::kDesign, "0");
   for (bool en : {true, false}) {
     english(en);
     StartDialog d(host);
@@ -175,7 +195,7 @@ TEST_F(DialogsTest, StartDialogLoadsItsControlsInBothLanguages) {
     EXPECT_EQ(d.logoArea()->toolTip(), en ? "https://quarn.example.org/quarn/en.php" : "https://quarn.example.org/quarn/");
     EXPECT_EQ(host.calls.back(), "label #202020");  // the computer label of design 0
   }
-  EXPECT_TRUE(host.store.read("Settings", "Color_auto") == "0");  // loading writes nothing
+  EXPECT_TRUE(host.store.read(settings::kColorAuto) == "0");  // loading writes nothing
 }
 
 TEST_F(DialogsTest, WithoutSoundPlayerTheSoundLinkIsDisabled) {
@@ -185,64 +205,66 @@ TEST_F(DialogsTest, WithoutSoundPlayerTheSoundLinkIsDisabled) {
   EXPECT_FALSE(d.soundLink()->isEnabled());
   EXPECT_EQ(d.soundLink()->text(), "Sound on");
   QTest::mouseClick(d.soundLink(), Qt::LeftButton);
-  EXPECT_EQ(setting("Sound"), "-");
+  EXPECT_EQ(setting(settings::kSound), "-");
   QTest::qWait(StartDialog::kWarmUpDelayMs + 50);
   EXPECT_EQ(host.count("warmUp"), 0);
 }
 
 TEST_F(DialogsTest, EachChoiceWritesAtOnce) {
-  host.store.write("Temporary", "Sound", "5");
+  host.store.write(settings::kSoundNumber, "5");
   StartDialog d(host);
   d.show();
   // Colour and level lists by keyboard; Winner begins is selected at first.
   d.colourList()->setFocus();
   QTest::keyClick(d.colourList(), Qt::Key_Down);
-  EXPECT_EQ(setting("Color"), "0");
-  EXPECT_EQ(setting("Color_auto"), "0");
+  EXPECT_EQ(setting(settings::kColor), "0");
+  EXPECT_EQ(setting(settings::kColorAuto), "0");
   QTest::keyClick(d.levelList(), Qt::Key_Down);
-  EXPECT_EQ(setting("Level"), "3");
+  EXPECT_EQ(setting(settings::kLevel), "3");
   // Limit box and its label; the label gives the box the focus.
   QTest::mouseClick(d.limitBox(), Qt::LeftButton, {}, QPoint(7, 7));
-  EXPECT_EQ(setting("Limit"), "1");
+  EXPECT_EQ(setting(settings::kLimit), "1");
   QTest::mouseClick(d.limitLabel(), Qt::LeftButton);
-  EXPECT_EQ(setting("Limit"), "0");
+  EXPECT_EQ(setting(settings::kLimit), "0");
   EXPECT_FALSE(d.limitBox()->isChecked());
   EXPECT_EQ(d.focusWidget(), d.limitBox());
   QTest::mouseClick(d.limitLabel(), Qt::RightButton);
-  EXPECT_EQ(setting("Limit"), "0");
+  EXPECT_EQ(setting(settings::kLimit), "0");
   // Guest label: toggles the box, writes nothing.
   QTest::mouseClick(d.guestLabel(), Qt::LeftButton);
   EXPECT_TRUE(d.guestBox()->isChecked());
   // Sound link.
   QTest::mouseClick(d.soundLink(), Qt::LeftButton);
-  EXPECT_EQ(setting("Sound"), "0");
+  EXPECT_EQ(setting(settings::kSound), "0");
   EXPECT_EQ(d.soundLink()->text(), "Sound on");
   QTest::mouseClick(d.soundLink(), Qt::LeftButton);
-  EXPECT_EQ(setting("Sound"), "1");
+  EXPECT_EQ(setting(settings::kSound), "1");
   // The warm-up 100 ms after showing: the pending sound is deleted, the player started.
   QTest::qWait(StartDialog::kWarmUpDelayMs + 50);
-  EXPECT_FALSE(host.store.read("Temporary", "Sound"));
+  EXPECT_FALSE(host.store.read(settings::kSoundNumber));
   EXPECT_EQ(host.count("warmUp"), 1);
 }
 
 TEST_F(DialogsTest, DesignStepPreviewsAndDelaysTheFullPass) {
-  host.store.write("Settings", "Design", "10");
+  host.store.write(settings::kDesign, "10");
   host.controller.state().TrapWatch = 1;
   host.controller.state().HumanPlaced = 4;
+  host.controller.state().Board[3] = kHuman;
   StartDialog d(host);
   d.show();
   host.calls.clear();
   QTest::mouseClick(d.designLink(), Qt::LeftButton);
-  EXPECT_EQ(setting("Design"), "0");
+  EXPECT_EQ(setting(settings::kDesign), "0");
   EXPECT_EQ(host.controller.state().TrapWatch, 0);
   EXPECT_EQ(host.controller.state().HumanPlaced, 0);
+  // The board is empty by the time the pass draws it, and the pass stops after the board.
   const std::vector<std::string> expected{"clearSkipNextRender", "showStockColumns", "designPreview",
-                                          "setDesignChanged",    "runRenderPass quitEarly", "label #202020"};
+                                          "runRenderPass quitEarly", "label #202020"};
   EXPECT_EQ(host.calls, expected);
   EXPECT_TRUE(d.fullPassPending());
   QTest::qWait(1000);
   QTest::mouseClick(d.designLink(), Qt::LeftButton);  // restarts the wait
-  EXPECT_EQ(setting("Design"), "1");
+  EXPECT_EQ(setting(settings::kDesign), "1");
   EXPECT_EQ(host.calls.back(), "label #ffffff");
   QTest::qWait(1000);
   EXPECT_EQ(host.count("runRenderPass"), 0);
@@ -285,7 +307,7 @@ TEST_F(DialogsTest, F1OpensTheManualOnlyFromItsFocusTargets) {
 }
 
 TEST_F(DialogsTest, CloseLinkAndEscapeWriteTheChoicesAndExit) {
-  host.store.write("Settings", "Sound", "0");
+  host.store.write(settings::kSound, "0");
   for (bool escape : {false, true}) {
     host.calls.clear();
     StartDialog d(host);
@@ -295,17 +317,17 @@ TEST_F(DialogsTest, CloseLinkAndEscapeWriteTheChoicesAndExit) {
     else
       QTest::mouseClick(d.closeLink(), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(host.count("exitProgram"), 1);
-    EXPECT_EQ(setting("Sound"), "0");
-    EXPECT_EQ(setting("Color_auto"), "1");
-    EXPECT_EQ(setting("Level"), "2");
-    EXPECT_EQ(setting("Limit"), "0");
+    EXPECT_EQ(host.program.exits, escape ? 2 : 1);
+    EXPECT_EQ(setting(settings::kSound), "0");
+    EXPECT_EQ(setting(settings::kColorAuto), "1");
+    EXPECT_EQ(setting(settings::kLevel), "2");
+    EXPECT_EQ(setting(settings::kLimit), "0");
   }
 }
 
 TEST_F(DialogsTest, StartTakesTheLeftButtonOrEnter) {
-  host.store.write("Settings", "Color", "1");
-  host.store.write("Settings", "Color_auto", "0");
+  host.store.write(settings::kColor, "1");
+  host.store.write(settings::kColorAuto, "0");
   StartDialog d(host);
   d.show();
   QTest::mouseClick(d.startLink(), Qt::RightButton);
@@ -318,8 +340,8 @@ TEST_F(DialogsTest, StartTakesTheLeftButtonOrEnter) {
 }
 
 TEST_F(DialogsTest, AGuestStartShowsTheMessageAndRunsAPendingFullPassFirst) {
-  host.store.write("Settings", "Color", "1");
-  host.store.write("Settings", "Color_auto", "0");
+  host.store.write(settings::kColor, "1");
+  host.store.write(settings::kColorAuto, "0");
   StartDialog d(host);
   d.show();
   QTest::mouseClick(d.designLink(), Qt::LeftButton);
@@ -365,11 +387,11 @@ TEST_F(DialogsTest, OverlaySwallowsTheMainWindowsInputAndOpensTheStartDialog) {
     checked = true;
     QTest::keyClick(d, Qt::Key_Escape);  // closes the program
   });
-  ui::firstOverlay(host);
+  host.flow_.firstOverlay();
   EXPECT_TRUE(checked);
   EXPECT_EQ(host.controller.globals.OverlayNext, kOverlayStartDialog);
   EXPECT_EQ(ui::currentOverlay(), nullptr);
-  EXPECT_EQ(host.count("exitProgram"), 1);
+  EXPECT_EQ(host.program.exits, 1);
   // Afterwards the main window takes input again.
   QTest::keyClick(&host.window, Qt::Key_Escape);
   EXPECT_EQ(host.window.keys, 1);
@@ -378,15 +400,15 @@ TEST_F(DialogsTest, OverlaySwallowsTheMainWindowsInputAndOpensTheStartDialog) {
 // The program's wiring: the game start hides the start dialog and the
 // overlay before the computer's first turn; both are gone afterwards.
 TEST_F(DialogsTest, AGameStartedFromTheOverlaysStartDialogRunsWithTheLayersHidden) {
-  host.store.write("Settings", "Color", "0");
+  host.store.write(settings::kColor, "0");
   bool dialogHidden = false, overlayHidden = false;
   host.view.onEnterGame = [&] {
-    ui::hideDialogLayers();
+    host.dialogs.hideLayers();
     dialogHidden = openStartDialog() && !openStartDialog()->isVisible();
     overlayHidden = ui::currentOverlay() && !ui::currentOverlay()->isVisible();
   };
   whenModal<StartDialog>([](StartDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
-  ui::firstOverlay(host);
+  host.flow_.firstOverlay();
   EXPECT_TRUE(dialogHidden);
   EXPECT_TRUE(overlayHidden);
   EXPECT_EQ(ui::currentOverlay(), nullptr);
@@ -410,11 +432,13 @@ TEST_F(DialogsTest, OverlayOpensTheResultDialogWithTheGuestLine) {
     host.results.clear();
     host.timeSource.waited.clear();
     host.controller.globals.GuestRound = k.guest;
-    host.dialogs.setResultHeading(k.english ? "Congratulations, you won this game!"
-                                            : "Herzlichen Glückwunsch, Sie haben dieses Spiel gewonnen!");
-    host.dialogs.showEndOverlay(kOverlayResultDialog);
+    host.flow_.setResultHeading(k.english ? "Congratulations, you won this game!"
+                                          : "Herzlichen Glückwunsch, Sie haben dieses Spiel gewonnen!");
+    whenModal<StartDialog>([](StartDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    host.flow_.showEndOverlay(kOverlayResultDialog);
     EXPECT_EQ(host.results, std::vector<std::string>{k.result});
-    EXPECT_EQ(host.timeSource.waited, std::vector<int>{700});
+    // Before the result dialog, and after its "Continue" before the start dialog.
+    EXPECT_EQ(host.timeSource.waited, (std::vector<int>{700, 800}));
     EXPECT_EQ(host.controller.globals.OverlayNext, kOverlayResultDialog);
   }
 }
@@ -435,11 +459,10 @@ TEST_F(DialogsTest, YesNoKeysFollowTheLanguage) {
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.english) + " " + QKeySequence(k.key).toString().toStdString());
     english(k.english);
-    host.controller.globals.DialogAnswer = 0;
     YesNoDialog d(host);
     d.show();
     QTest::keyClick(&d, k.key);
-    EXPECT_EQ(host.controller.globals.DialogAnswer, k.answer);
+    EXPECT_EQ(d.result(), k.answer);
     EXPECT_EQ(d.isVisible(), k.answer == 0);
   }
 }
@@ -463,8 +486,7 @@ TEST_F(DialogsTest, YesNoLinksAndTheirPlaces) {
       QTest::mouseClick(d->yesLink(), Qt::RightButton);
       QTest::mouseClick(answer == 1 ? d->yesLink() : d->noLink(), Qt::LeftButton);
     });
-    EXPECT_EQ(host.dialogs.askYesNo("Do you want to give up?\r\nThe game will end in a draw."), answer);
-    EXPECT_EQ(host.controller.globals.DialogAnswer, answer);
+    EXPECT_EQ(host.flow_.askYesNo("Do you want to give up?\r\nThe game will end in a draw."), answer);
   }
 }
 

@@ -148,7 +148,7 @@ TEST(Faults, WithoutSoundPlayerAndManualsTheSoundLinkIsOffAndF1OpensNothingThatC
   BareProgramFolder folder;
   QTemporaryDir home;
   MemorySettings store;
-  store.write("Settings", "Sound", "1");
+  store.write(settings::kSound, "1");
   AppOptions o;
   o.appFolder = folder.path();
   o.settings = &store;
@@ -176,7 +176,7 @@ TEST(Faults, WithoutSoundPlayerAndManualsTheSoundLinkIsOffAndF1OpensNothingThatC
   EXPECT_TRUE(has(program.trace(), manual)) << program.trace();
   EXPECT_TRUE(has(program.trace(), "end computer"));
   EXPECT_TRUE(program.app().ended());
-  EXPECT_EQ(store.read("Temporary", "timestamp"), "");
+  EXPECT_EQ(store.read(settings::kTimestamp), "");
 }
 
 // A path below a plain file cannot be made or written, whoever runs the test.
@@ -240,9 +240,9 @@ TEST(Faults, ASettingsFileFullOfGarbageStartsWithTheDefaults) {
   // A game abandoned at the default level counts 1.5 for the computer.
   const std::string trace = program.trace();
   EXPECT_TRUE(has(trace, "end computer")) << trace;
-  EXPECT_EQ(readNumber(store, "Settings", "wonC"), 1.5) << trace;
+  EXPECT_EQ(readNumber(store, settings::kWonC), 1.5) << trace;
   EXPECT_TRUE(program.app().ended());
-  EXPECT_EQ(store.read("Temporary", "timestamp"), "");
+  EXPECT_EQ(store.read(settings::kTimestamp), "");
 }
 
 }  // namespace

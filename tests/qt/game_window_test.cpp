@@ -77,10 +77,10 @@ class Session {
 
   explicit Session(const Setup& setup) : setup_(setup), rng_(setup.seed) {
     ensureApplication();
-    store_.write("Settings", "Level", std::to_string(setup.level));
-    store_.write("Settings", "Color", std::to_string(setup.colour));
-    store_.write("Settings", "Color_auto", "0");
-    store_.write("Settings", "Limit", std::to_string(setup.limit));
+    store_.write(settings::kLevel, std::to_string(setup.level));
+    store_.write(settings::kColor, std::to_string(setup.colour));
+    store_.write(settings::kColorAuto, "0");
+    store_.write(settings::kLimit, std::to_string(setup.limit));
     AppOptions options = testAppOptions(store_, home_, random_, sound_, trace_);
     options.english = setup.english;
     options.plain = setup.plain;
@@ -414,7 +414,7 @@ TEST_P(WholeGames, PlayedThroughTheWidgetsToTheEndAgreeWithTheDriver) {
   EXPECT_EQ(ends, 1) << session.trace();
   EXPECT_TRUE(referee.faults().empty()) << referee.faults().front();
   EXPECT_TRUE(session.app().ended());
-  EXPECT_EQ(session.store().read("Temporary", "timestamp"), "");
+  EXPECT_EQ(session.store().read(settings::kTimestamp), "");
   EXPECT_TRUE(QFileInfo::exists(session.app().profileFolder() + QStringLiteral("Profil.txt")));
 
   // The computer's-turn label reads as the status bar whenever it appears.
@@ -531,12 +531,12 @@ TEST(GameWindow, KeysEscapeAltF4AndEnd) {
       [](Session& x) {  // End: nothing with "quick_exit" 0; the end of the program with 1
         x.key(Qt::Key_End, "End");
         EXPECT_FALSE(x.app().ended());
-        x.store().write("Settings", "quick_exit", "1");
+        x.store().write(settings::kQuickExit, "1");
         const auto m = x.mark();
         x.key(Qt::Key_End, "End");
         EXPECT_TRUE(x.app().ended());
         EXPECT_FALSE(has(x.since(m), "end "));
-        EXPECT_EQ(x.store().read("Temporary", "timestamp"), "");
+        EXPECT_EQ(x.store().read(settings::kTimestamp), "");
       },
   };
   Session session(setup);
@@ -590,10 +590,10 @@ TEST(GameWindow, TheDesignStepEmptiesTheBoardAndClearsTheTrapWatch) {
   setup.onStartDialog = [&stepped](Session& x, StartDialog& d) {
     if (x.game().state().HumanPlaced == 0) return false;  // the first start dialog
     x.game().state().TrapWatch = 1;
-    const std::string design = readSetting(x.store(), "Settings", "Design");
+    const std::string design = readSetting(x.store(), settings::kDesign);
     QTest::mousePress(d.designLink(), Qt::LeftButton);
     QTest::mouseRelease(d.designLink(), Qt::LeftButton);
-    EXPECT_NE(readSetting(x.store(), "Settings", "Design"), design);
+    EXPECT_NE(readSetting(x.store(), settings::kDesign), design);
     EXPECT_EQ(x.game().state().TrapWatch, 0);
     EXPECT_EQ(x.game().state().HumanPlaced, 0);
     EXPECT_EQ(boardString(x.game().state().Board), std::string(24, '0'));

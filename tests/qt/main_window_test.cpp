@@ -40,7 +40,7 @@ struct MainWindowTest : ::testing::Test {
   GameState state;
   void SetUp() override {
     app();
-    writeNumber(settings, "Settings", "Design", 5);
+    writeNumber(settings, settings::kDesign, 5);
     window = std::make_unique<MainWindow>(settings, QStringLiteral(QUARN_PROGRAM_DIR "/assets"), false);
     window->setGameState(&state);
     window->RenderPass(state);
@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, InactiveSymsDimTheBarTextsUntilRestored) {
     int percent;
   };
   for (const Case& c : {Case{5, {410, 30}, 75}, Case{0, {450, 15}, 67}, Case{4, {450, 15}, 75}}) {
-    writeNumber(settings, "Settings", "Design", c.design);
+    writeNumber(settings, settings::kDesign, c.design);
     window->renderGUI();
     window->inactiveSyms();
     const QColor p = window->images().titleBar.pixelColor(c.pixel);

@@ -185,7 +185,7 @@ class Monkey {
  public:
   Monkey(long budget, unsigned seed) : budget_(budget), rng_(seed), random_(seed) {
     ensureApplication();
-    store_.write("Settings", "Color_auto", "0");
+    store_.write(settings::kColorAuto, "0");
   }
 
   const Figures& figures() const { return fig_; }
@@ -204,7 +204,7 @@ class Monkey {
     lines_ = std::make_unique<LineStream>([this](const std::string& l) { traceLine(l); });
     trace_ = std::make_unique<std::ostream>(lines_.get());
     // End quits at once in some runs; the program is started again then.
-    store_.write("Settings", "quick_exit", chance(0.3) ? "1" : "0");
+    store_.write(settings::kQuickExit, chance(0.3) ? "1" : "0");
     app_ = std::make_unique<GameApp>(testAppOptions(store_, home_, random_, sound_, *trace_));
     ASSERT_EQ(app_->startUp(), -1);
 
@@ -217,7 +217,7 @@ class Monkey {
     loop_ = nullptr;
 
     EXPECT_TRUE(app_->ended());
-    EXPECT_EQ(store_.read("Temporary", "timestamp").value_or("?"), "");
+    EXPECT_EQ(store_.read(settings::kTimestamp).value_or("?"), "");
     fig_.gamesFinished += referee_->games();
     for (const std::string& f : referee_->faults()) fig_.faults.push_back(f);
     app_.reset();
@@ -373,7 +373,7 @@ class Monkey {
       return;
     }
     // One step along the design cycle between two started games.
-    if (readInt(store_, "Settings", "Design") == lastDesign_) {
+    if (readInt(store_, settings::kDesign) == lastDesign_) {
       event("design");
       click(d.designLink());
       return;
@@ -405,8 +405,8 @@ class Monkey {
       else click(d.startLink());
       if (!app_->ended() && (!dialog || !dialog->isVisible())) {
         ++fig_.gamesStarted;
-        fig_.levels.insert(readInt(store_, "Settings", "Level"));
-        lastDesign_ = readInt(store_, "Settings", "Design");
+        fig_.levels.insert(readInt(store_, settings::kLevel));
+        lastDesign_ = readInt(store_, settings::kDesign);
         fig_.designs.insert(lastDesign_);
       }
     }

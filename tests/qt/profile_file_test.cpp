@@ -46,9 +46,9 @@ TEST(ProfileFileOnDisk, RoundTripUnderAGermanLocale) {
   QTemporaryDir dir;
   const QString folder = dir.filePath("Quarn");  // made when missing
   MemorySettings out;
-  out.write("Boot", "id", "412345678901");
-  writeNumber(out, "Settings", "wonY", 1.5);
-  writeNumber(out, "Settings", "wonC", 4);
+  out.write(settings::kIdentity, "412345678901");
+  writeNumber(out, settings::kWonY, 1.5);
+  writeNumber(out, settings::kWonC, 4);
   ASSERT_TRUE(writeProfile(folder, out, false));
   const QByteArray bytes = contents(profileFilePath(folder));
   EXPECT_TRUE(bytes.startsWith("Quarn, Version 5.02 -- Profildatei\r\n"));
@@ -58,9 +58,9 @@ TEST(ProfileFileOnDisk, RoundTripUnderAGermanLocale) {
   MemorySettings in;
   ScriptedRandom rnd;
   readProfile(folder, in, kNow, rnd);
-  EXPECT_EQ(readSetting(in, "Boot", "id"), "412345678901");
-  EXPECT_EQ(readSetting(in, "Settings", "wonY"), "1.5");
-  EXPECT_EQ(readNumber(in, "Settings", "wonC"), 4);
+  EXPECT_EQ(readSetting(in, settings::kIdentity), "412345678901");
+  EXPECT_EQ(readSetting(in, settings::kWonY), "1.5");
+  EXPECT_EQ(readNumber(in, settings::kWonC), 4);
 }
 
 TEST(ProfileFileOnDisk, MissingOrEmptyFileGivesADigitIdentityWhateverTheShortDate) {
@@ -70,12 +70,12 @@ TEST(ProfileFileOnDisk, MissingOrEmptyFileGivesADigitIdentityWhateverTheShortDat
   for (bool empty : {false, true}) {
     if (empty) putFile(profileFilePath(folder), QByteArray());
     MemorySettings s;
-    s.write("Settings", "wonY", "9");
+    s.write(settings::kWonY, "9");
     ScriptedRandom rnd({0.0});
     readProfile(folder, s, localDateTime(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7))), rnd);
     EXPECT_TRUE(QDir(folder).exists());
-    EXPECT_EQ(readSetting(s, "Boot", "id"), "6" "12" "32707" "14" "10");
-    EXPECT_EQ(readNumber(s, "Settings", "wonY"), 0);
+    EXPECT_EQ(readSetting(s, settings::kIdentity), "6" "12" "32707" "14" "10");
+    EXPECT_EQ(readNumber(s, settings::kWonY), 0);
   }
 }
 
@@ -101,8 +101,8 @@ bool writeInChild(const QString& folder, rlim_t fileSizeLimit) {
       _exit(3);
     }
     MemorySettings s;
-    s.write("Boot", "id", "5");
-    s.write("Settings", "wonY", "100");
+    s.write(settings::kIdentity, "5");
+    s.write(settings::kWonY, "100");
     _exit(writeProfile(folder, s, true) ? 1 : 0);
   }
   int status = 0;
@@ -115,8 +115,8 @@ class OldProfile : public ::testing::Test {
   void SetUp() override {
     folder = dir.filePath("Quarn");
     MemorySettings s;
-    s.write("Boot", "id", "123456");
-    s.write("Settings", "wonY", "12.5");
+    s.write(settings::kIdentity, "123456");
+    s.write(settings::kWonY, "12.5");
     ASSERT_TRUE(writeProfile(folder, s, true));
     old = contents(profileFilePath(folder));
   }

@@ -24,14 +24,8 @@ class FakeHost : public ResultDialogHost {
   SettingsStore& settings() override { return store; }
   RandomSource& random() override { return rnd; }
   bool english() override { return isEnglish; }
-  void wait(int ms) override { waits.push_back(ms); }
   void openUrl(const QUrl& url) override { opened.push_back(url); }
   void openManual() override { ++manuals; }
-  void refreshMainWindow() override { calls += "refresh "; }
-  bool screenChanged() override { return changed; }
-  void restartAfterScreenChange() override { calls += "restart "; }
-  void inactiveSyms() override { calls += "inactive "; }
-  void showStartDialog() override { calls += "start "; }
   QDateTime now() override { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)); }
   QString programFolder() override { return QStringLiteral(QUARN_PROGRAM_DIR); }
 
@@ -39,11 +33,8 @@ class FakeHost : public ResultDialogHost {
   MemorySettings store;
   ScriptedRandom rnd;
   bool isEnglish = true;
-  bool changed = false;
-  std::vector<int> waits;
   std::vector<QUrl> opened;
   int manuals = 0;
-  std::string calls;
 };
 
 // The chart rule, pixel by pixel: row k from the bottom from x left to left +
@@ -99,9 +90,9 @@ class ResultDialogTest : public ::testing::Test {
  protected:
   std::unique_ptr<ResultDialog> open(double wonY, double wonC, bool english = true) {
     host.isEnglish = english;
-    writeNumber(host.store, "Settings", "wonY", wonY);
-    writeNumber(host.store, "Settings", "wonC", wonC);
-    host.store.write("Boot", "id", "123");
+    writeNumber(host.store, settings::kWonY, wonY);
+    writeNumber(host.store, settings::kWonC, wonC);
+    host.store.write(settings::kIdentity, "123");
     auto d = std::make_unique<ResultDialog>(host);
     d->setHeading(QStringLiteral("The computer won this game."), 21);
     d->show();
@@ -164,27 +155,24 @@ TEST_F(ResultDialogTest, EscapeClosesAnOpenPanelThenContinues) {
   key(d.get(), Qt::Key_Escape);
   EXPECT_FALSE(d->panel()->isVisible());
   EXPECT_TRUE(d->isVisible());
-  EXPECT_EQ(host.calls, "");
+  EXPECT_EQ(d->result(), QDialog::Rejected);
   key(d.get(), Qt::Key_Escape);
   EXPECT_FALSE(d->isVisible());
-  EXPECT_EQ(host.calls, "refresh inactive start ");
-  EXPECT_EQ(host.waits, std::vector<int>{800});
+  EXPECT_EQ(d->result(), QDialog::Accepted);  // what follows is the between-games flow's
 }
 
-TEST_F(ResultDialogTest, EnterContinuesWithThePanelOpenAndAfterAScreenChangeRestarts) {
+TEST_F(ResultDialogTest, EnterContinuesWithThePanelOpen) {
   auto d = open(10, 5);
   press(d->withdrawLink());
   ASSERT_TRUE(d->panel()->isVisible());
-  host.changed = true;
   key(d.get(), Qt::Key_Return);
   EXPECT_FALSE(d->isVisible());
-  EXPECT_EQ(host.calls, "refresh restart ");
-  EXPECT_TRUE(host.waits.empty());
+  EXPECT_EQ(d->result(), QDialog::Accepted);
 }
 
 TEST_F(ResultDialogTest, ARequestWaitsForTimer1AndBlocksContinueMeanwhile) {
   auto d = open(7, 3, false);
-  host.store.write("Settings", "wonY", "17");  // the request reads the store when it is sent
+  host.store.write(settings::kWonY, "17");  // the request reads the store when it is sent
   press(d->compareLink());
   press(d->yesLink());
   EXPECT_FALSE(d->panel()->isVisible());
@@ -202,7 +190,7 @@ TEST_F(ResultDialogTest, ARequestWaitsForTimer1AndBlocksContinueMeanwhile) {
   EXPECT_EQ(q.queryItemValue("id"), "123");
   EXPECT_EQ(q.queryItemValue("lang"), "de");
   EXPECT_FALSE(q.hasQueryItem("remove"));
-  EXPECT_EQ(readSetting(host.store, "Boot", "pp"), "14.12.2026 09:05:07");
+  EXPECT_EQ(readSetting(host.store, settings::kFirstRequest), "14.12.2026 09:05:07");
   key(d.get(), Qt::Key_Return);
   EXPECT_FALSE(d->isVisible());
 }
@@ -245,7 +233,7 @@ TEST_F(ResultDialogTest, PanelCloseSignPrivacyLinkAndF1) {
 }
 
 TEST_F(ResultDialogTest, NineCornerClicksShowTheConsentRecord) {
-  host.store.write("Boot", "pp", "14.12.2026 09:05:07");
+  host.store.write(settings::kFirstRequest, "14.12.2026 09:05:07");
   auto d = open(3, 3);
   QString title, text;
   QTimer::singleShot(0, [&] {
@@ -266,7 +254,7 @@ TEST_F(ResultDialogTest, NineCornerClicksShowTheConsentRecord) {
 
 TEST_F(ResultDialogTest, ABackgroundClickLoadsTheCountersAgain) {
   auto d = open(3, 3);
-  host.store.write("Settings", "wonY", "40");
+  host.store.write(settings::kWonY, "40");
   QTest::mouseClick(d.get(), Qt::LeftButton, {}, QPoint(600, 250));
   EXPECT_EQ(d->indexValue()->text(), "43");
   EXPECT_TRUE(d->compareLink()->isEnabled());

@@ -15,15 +15,15 @@ TEST(QtSettingsStore, WritesReadBackInANewStoreAndDeletesKeys) {
   const QString file = dir.filePath("Quarn gen5.ini");
   {
     QtSettingsStore store(file);
-    store.write("Settings", "Level", "3");
-    store.write("Boot", "pp", "14.12.2026 12:00:00");
-    EXPECT_EQ(store.read("Settings", "Design"), std::nullopt);
+    store.write(settings::kLevel, "3");
+    store.write(settings::kFirstRequest, "14.12.2026 12:00:00");
+    EXPECT_EQ(store.read(settings::kDesign), std::nullopt);
   }
   QtSettingsStore again(file);
-  EXPECT_EQ(readInt(again, "Settings", "Level"), 3);
-  EXPECT_EQ(again.read("Boot", "pp"), "14.12.2026 12:00:00");
-  again.remove("Settings", "Level");
-  EXPECT_EQ(readInt(again, "Settings", "Level"), 2);
+  EXPECT_EQ(readInt(again, settings::kLevel), 3);
+  EXPECT_EQ(again.read(settings::kFirstRequest), "14.12.2026 12:00:00");
+  again.remove(settings::kLevel);
+  EXPECT_EQ(readInt(again, settings::kLevel), 2);
 }
 
 TEST(QtSettingsStore, AHalfWrittenUnderAGermanLocaleReadsBackAsAHalf) {
@@ -34,15 +34,15 @@ TEST(QtSettingsStore, AHalfWrittenUnderAGermanLocaleReadsBackAsAHalf) {
   const char* oldC = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // may be missing; the test holds either way
   {
     QtSettingsStore store(file);
-    writeNumber(store, "Settings", "wonY", 1.5);
+    writeNumber(store, settings::kWonY, 1.5);
   }
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   std::setlocale(LC_NUMERIC, "C");
   QtSettingsStore store(file);
-  EXPECT_EQ(readNumber(store, "Settings", "wonY"), 1.5);
+  EXPECT_EQ(readNumber(store, settings::kWonY), 1.5);
   // A hand-edited decimal comma, unquoted, still reads.
-  store.write("Settings", "wonC", "2,5");
-  EXPECT_EQ(readNumber(store, "Settings", "wonC"), 2.5);
+  store.write(settings::kWonC, "2,5");
+  EXPECT_EQ(readNumber(store, settings::kWonC), 2.5);
   QLocale::setDefault(saved);
   (void)oldC;
 }

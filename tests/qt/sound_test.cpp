@@ -134,7 +134,7 @@ TEST_F(SoundFiles, NoTwoSoundsAreAlike) {
 enum class Device { None, ThisMachine };
 qint64 runPlayer(const std::optional<std::string>& sound, Device device = Device::None) {
   QTemporaryDir config;
-  if (sound) QtSettingsStore(config.filePath(QStringLiteral("Quarn/Quarn gen5.ini"))).write("Temporary", "Sound", *sound);
+  if (sound) QtSettingsStore(config.filePath(QStringLiteral("Quarn/Quarn gen5.ini"))).write(settings::kSoundNumber, *sound);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -2,7 +2,7 @@ cmake_policy(SET CMP0057 NEW)
 # Fails when the pictures' folder holds a file that the build's list of
 # pictures lacks (DIR: the folder, FILES: the list, separated by |).
 string(REPLACE "|" ";" expected "${FILES}")
-file(GLOB_RECURSE written RELATIVE "${DIR}" "${DIR}/*.png")
+file(GLOB_RECURSE written RELATIVE "${DIR}" "${DIR}/*.png" "${DIR}/*.qraw")
 foreach(f IN LISTS written)
   if(NOT f IN_LIST expected)
     message(FATAL_ERROR "quarn-art wrote ${f}, which tools/art/CMakeLists.txt does not list")

@@ -15,13 +15,17 @@
 #include "extras.h"
 #include "pieces.h"
 #include "sheet.h"
+#include "ui/raw_picture.h"
 
 namespace {
 
-bool save(const QImage& img, const QDir& root, const QString& relative) {
+// Writes NAME.png, and with raw also NAME.qraw, the form the game maps
+// without decoding.
+bool save(const QImage& img, const QDir& root, const QString& relative, bool raw = false) {
   const QString path = root.filePath(relative);
   // Light compression: the pictures are drawn at every build.
-  if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !img.save(path, "PNG", 80)) {
+  if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !img.save(path, "PNG", 80) ||
+      (raw && !quarn::ui::writeRawPicture(img, quarn::ui::rawPicturePath(path)))) {
     std::fprintf(stderr, "quarn-art: cannot write %s\n", qPrintable(path));
     return false;
   }
@@ -42,10 +46,12 @@ int main(int argc, char** argv) {
   const QDir root(QString::fromLocal8Bit(argv[1]));
   using namespace quarn::art;
   // Every picture twice: NAME.png, and NAME@2x.png for screens with twice the
-  // pixels, the same drawing sampled at twice the density.
+  // pixels, the same drawing sampled at twice the density. The design
+  // pictures (raw) also as NAME.qraw and NAME@2x.qraw.
   struct Job {
     QString file;
     std::function<QImage(int scale)> draw;
+    bool raw = true;
   };
   std::vector<Job> jobs;
   for (const Design& d : designs()) {
@@ -57,9 +63,9 @@ int main(int argc, char** argv) {
     for (const bool white : {false, true})
       jobs.push_back({QString("pieces/%1_%2").arg(QChar(set.name)).arg(white ? "white" : "black"),
                       [&set, white](int scale) { return drawPiece(set, white, scale); }});
-  jobs.push_back({"dialogs/result", [](int scale) { return drawResultDialog(scale); }});
+  jobs.push_back({"dialogs/result", [](int scale) { return drawResultDialog(scale); }, false});
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-    jobs.push_back({QString("icon/quarn_%1").arg(size), [size](int scale) { return drawIcon(size, scale); }});
+    jobs.push_back({QString("icon/quarn_%1").arg(size), [size](int scale) { return drawIcon(size, scale); }, false});
 
   // The pictures are drawn side by side, one worker per processor; the
   // logo's lettering is drawn here, where the fonts were set up.
@@ -71,7 +77,7 @@ int main(int argc, char** argv) {
       // The larger 2x pictures first, so that no worker is left with one at the end.
       const Job& job = jobs[i % jobs.size()];
       const int scale = i < jobs.size() ? 2 : 1;
-      if (!save(job.draw(scale), root, job.file + (scale == 2 ? "@2x.png" : ".png"))) allSaved = false;
+      if (!save(job.draw(scale), root, job.file + (scale == 2 ? "@2x.png" : ".png"), job.raw)) allSaved = false;
     }
   };
   std::vector<std::thread> workers;

@@ -24,12 +24,17 @@
 namespace quarn {
 namespace {
 
-class NoDialogs : public DialogPort {
+class NoWindows : public DialogWindows {
  public:
-  int askYesNo(const std::string&) override { return 2; }
-  void showMessage(const std::string&) override {}
-  void setResultHeading(const std::string&) override {}
-  void showEndOverlay(int) override {}
+  void dim() override {}
+  void undim() override {}
+  int yesNo(const std::string&) override { return 2; }
+  void message(const std::string&) override {}
+  void result(const std::string&, int) override {}
+  void start() override {}
+  bool screenChanged() override { return false; }
+  void prepareRestart() override {}
+  bool programEnded() override { return false; }
 };
 class NoSound : public SoundPort {
  public:
@@ -57,26 +62,27 @@ class PictureHost : public DialogHost {
   PictureHost(const QString& programDir, bool english) {
     controller.globals.AppFolder = programDir.toStdString() + "/";
     controller.globals.LanguageEnglish = english ? 1 : 0;
+    flow_.setGame(controller);
     window.resize(kWindowWidth, kWindowHeight);
   }
   QWidget* mainWindow() override { return &window; }
   GameController& game() override { return controller; }
+  DialogFlow& flow() override { return flow_; }
   SettingsStore& settings() override { return store; }
-  TimeSource& time() override { return clock; }
   void open(const std::string&) override {}
-  void exitProgram() override {}
+  bool programEnded() override { return false; }
   bool soundPlayerAvailable() override { return true; }
   void warmUpSoundPlayer() override {}
   QColor overlayColour() override { return {58, 42, 30}; }
-  void inactiveSyms() override {}
   void setPointer(Pointer) override {}
   void clearSkipNextRender() override {}
   void showStockColumns() override {}
   void designPreview() override {}
-  void setDesignChanged() override {}
   void runRenderPass() override {}
   void setComputerLabelColour(const QColor&) override {}
   void showResultDialog(const QString&, int) override {}
+  bool screenChanged() override { return false; }
+  void prepareRestart() override {}
 
  private:
   QWidget window;
@@ -84,13 +90,14 @@ class PictureHost : public DialogHost {
   VirtualTime clock;
   DefaultRandom random;
   NullView view;
-  NoDialogs dialogs;
+  NoWindows windows;
   NoSound sound;
   NoScore score;
   NoDesktop desktop;
   NoProgram program;
   AiStrategy strategy;
-  GameController controller{Ports{view, clock, clock, random, store, dialogs, sound, score, desktop, program, strategy}};
+  DialogFlow flow_{windows, view, clock, store, sound, program};
+  GameController controller{Ports{view, clock, clock, random, store, flow_, sound, score, desktop, program, strategy}};
 };
 
 // The result dialog's view of the program: the counts come from the given
@@ -105,14 +112,8 @@ class ResultPictureHost : public ResultDialogHost {
   SettingsStore& settings() override { return settings_; }
   RandomSource& random() override { return random_; }
   bool english() override { return english_; }
-  void wait(int) override {}
   void openUrl(const QUrl&) override {}
   void openManual() override {}
-  void refreshMainWindow() override {}
-  bool screenChanged() override { return false; }
-  void restartAfterScreenChange() override {}
-  void inactiveSyms() override {}
-  void showStartDialog() override {}
   QString programFolder() override { return programDir_; }
 
  private:
@@ -162,8 +163,8 @@ int main(int argc, char** argv) {
     picture = start.grab().toImage();
   } else {
     quarn::MemorySettings settings;
-    quarn::writeNumber(settings, "Settings", "wonY", wonY);
-    quarn::writeNumber(settings, "Settings", "wonC", wonC);
+    quarn::writeNumber(settings, quarn::settings::kWonY, wonY);
+    quarn::writeNumber(settings, quarn::settings::kWonC, wonC);
     quarn::ResultPictureHost host(programDir, english, settings);
     quarn::ResultDialog result(host);
     const std::string_view heading = quarn::texts::kPlayerWonHeading.in(english);

@@ -123,11 +123,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   mark("single-instance guard");
+  std::thread warmUp = quarn::warmUp();  // as the game does
   quarn::choosePlatform();
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   mark("QApplication");
+  warmUp.join();
+  mark("warm-up thread joined (fonts, picture readers)");
 
   if (parts) {
     const QString assets = folder + QStringLiteral("/assets");
@@ -137,7 +140,7 @@ int main(int argc, char** argv) {
     QIcon icon;
     const QDir dir(assets + QStringLiteral("/icon"));
     for (const QString& name : dir.entryList({QStringLiteral("quarn_*.png")}, QDir::Files, QDir::Name))
-      icon.addFile(dir.filePath(name));
+      if (!name.contains(QLatin1Char('@'))) icon.addFile(dir.filePath(name));
     const QPixmap small = icon.pixmap(20, 20);
     mark("  part: icon files and the 20-pixel icon");
     {

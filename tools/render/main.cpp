@@ -143,8 +143,8 @@ int main(int argc, char** argv) {
   }
 
   quarn::MemorySettings settings;
-  quarn::writeNumber(settings, "Settings", "Design", o.design);
-  quarn::writeNumber(settings, "Settings", "Color", o.color);
+  quarn::writeNumber(settings, quarn::settings::kDesign, o.design);
+  quarn::writeNumber(settings, quarn::settings::kColor, o.color);
 
   quarn::GameState state;
   quarn::ui::MainWindow window(settings, assetsDir, o.plain);

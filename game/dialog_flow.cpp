@@ -1,0 +1,120 @@
+#include "game/dialog_flow.h"
+
+#include "game/game_reset.h"
+#include "game/result_logic.h"
+#include "game/texts.h"
+
+namespace quarn {
+
+std::string resultHeading(const std::string& heading, bool guestRound, bool english, int* headingY) {
+  if (headingY) *headingY = guestRound ? 18 : 21;
+  if (!guestRound) return heading;
+  return heading + "\n" + std::string(texts::kNotCountedLine.in(english));
+}
+
+int yesNoKeyAnswer(Key key, bool english) {
+  switch (key) {
+    case Key::Enter: return 1;
+    case Key::Y: return english ? 1 : 0;
+    case Key::J: return english ? 0 : 1;
+    case Key::N:
+    case Key::Escape: return 2;
+    default: return 0;
+  }
+}
+
+bool messageKeyCloses(Key key) { return key == Key::Enter || key == Key::Escape; }
+
+DialogFlow::DialogFlow(DialogWindows& windows, StatusView& view, TimeSource& time, SettingsStore& settings,
+                       SoundPort& sound, ProgramPort& program, GameObserver* observer)
+    : windows_(windows),
+      view_(view),
+      time_(time),
+      settings_(settings),
+      sound_(sound),
+      program_(program),
+      observer_(observer) {}
+
+void DialogFlow::opened(const std::string& kind, const std::string& text) {
+  if (observer_) observer_->dialogOpened(kind, text);
+}
+
+// ---- The game's questions -------------------------------------------------------------
+
+int DialogFlow::askYesNo(const std::string& question) {
+  opened("yesno", question);
+  return windows_.yesNo(question) == 1 ? 1 : 2;
+}
+
+void DialogFlow::showMessage(const std::string& text) {
+  opened("message", text);
+  windows_.message(text);
+}
+
+// ---- The overlay and the dialogs it leads to ---------------------------------------------
+
+void DialogFlow::showEndOverlay(int overlayNext) {
+  game_->globals.OverlayNext = overlayNext;
+  windows_.dim();
+  if (overlayNext == kOverlayStartDialog) {
+    time_.wait(kStartDialogWaitMs);
+    view_.inactiveSyms();
+    startDialog();
+  } else if (overlayNext == kOverlayResultDialog) {
+    time_.wait(kResultDialogWaitMs);
+    resultThenStart();
+  }
+  windows_.undim();
+}
+
+// The result dialog; after its "Continue" the start dialog, or after a change
+// of screen the program restarts through the start dialog's close action.
+void DialogFlow::resultThenStart() {
+  if (windows_.programEnded()) return;
+  const ProgramValues& g = game_->globals;
+  int y = 0;
+  const std::string heading = resultHeading(heading_, g.GuestRound == 1, g.LanguageEnglish == 1, &y);
+  opened("result", heading);
+  windows_.result(heading, y);
+  view_.refresh();
+  if (windows_.screenChanged()) {
+    windows_.prepareRestart();
+    StartChoices choices = loadChoices();
+    closeStart(choices);
+    return;
+  }
+  time_.wait(kContinueWaitMs);  // after "Continue", before the start dialog
+  view_.inactiveSyms();
+  if (windows_.programEnded()) return;
+  startDialog();
+}
+
+void DialogFlow::startDialog() {
+  opened("start", "");
+  windows_.start();
+}
+
+// ---- The start dialog's actions --------------------------------------------------------------
+
+StartChoices DialogFlow::loadChoices() {
+  return StartChoices(settings_, game_->globals.LanguageEnglish == 1, sound_.playerAvailable(),
+                      game_->globals.GuestRound);
+}
+
+void DialogFlow::startGame(bool guestTicked) { game_->Start(MouseButton::Left, guestTicked); }
+
+int DialogFlow::designStep(StartChoices& choices) {
+  GameState& s = game_->state();
+  ResetVars(s);
+  const int design = choices.stepDesign();
+  s.Board.fill(kEmpty);
+  SetQuitEarly(s);
+  return design;
+}
+
+void DialogFlow::closeStart(StartChoices& choices) {
+  choices.close();
+  program_.ExitProgram();
+}
+
+}  // namespace quarn

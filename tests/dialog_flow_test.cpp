@@ -1,0 +1,180 @@
+// The between-games flow against windows that log what they are asked: the
+// overlay's sequence and pauses, result then start, the restart after a
+// change of screen, the start dialog's actions and the dialogs' keys.
+#include <gtest/gtest.h>
+
+#include "game/dialog_flow.h"
+#include "tests/game_fakes.h"
+
+namespace quarn::testing {
+namespace {
+
+// Logs every window and pause in the order they come.
+class LoggedWindows : public DialogWindows {
+ public:
+  void dim() override { log.push_back("dim"); }
+  void undim() override { log.push_back("undim"); }
+  int yesNo(const std::string&) override {
+    log.push_back("yesno");
+    return answer;
+  }
+  void message(const std::string&) override { log.push_back("message"); }
+  void result(const std::string& heading, int y) override {
+    log.push_back("result " + heading + " @" + std::to_string(y));
+  }
+  void start() override {
+    log.push_back("start");
+    if (onStart) onStart();
+  }
+  bool screenChanged() override { return changed; }
+  void prepareRestart() override { log.push_back("prepareRestart"); }
+  bool programEnded() override { return ended; }
+
+  std::vector<std::string> log;
+  int answer = 1;
+  bool changed = false;
+  bool ended = false;
+  std::function<void()> onStart;
+};
+
+// The view and the clock log into the same list.
+class LoggedView : public NullView {
+ public:
+  explicit LoggedView(std::vector<std::string>& log) : log_(log) {}
+  void inactiveSyms() override { log_.push_back("inactiveSyms"); }
+  void refresh() override { log_.push_back("refresh"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class LoggedTime : public VirtualTime {
+ public:
+  explicit LoggedTime(std::vector<std::string>& log) : log_(log) {}
+  void wait(int ms) override {
+    log_.push_back("wait " + std::to_string(ms));
+    VirtualTime::wait(ms);
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class DialogFlowTest : public ::testing::Test {
+ protected:
+  DialogFlowTest() {
+    flow.setGame(game);
+    time.setSink(&game);
+  }
+
+  LoggedWindows windows;
+  LoggedView view{windows.log};
+  LoggedTime time{windows.log};
+  ScriptedRandom rnd{{}, 7};
+  MemorySettings settings;
+  FakeSound sound;
+  FakeScore score;
+  FakeDesktop desktop;
+  FakeProgram program;
+  ScriptedStrategy strategy;
+  DialogFlow flow{windows, view, time, settings, sound, program};
+  GameController game{Ports{view, time, time, rnd, settings, flow, sound, score, desktop, program, strategy}};
+};
+
+TEST_F(DialogFlowTest, TheResultOverlayLeadsThroughTheResultToTheStartDialog) {
+  struct Case {
+    bool english;
+    int guest;
+    std::string result;
+  };
+  const Case cases[] = {
+      {true, 0, "result The computer won this game. @21"},
+      {true, 1, "result The computer won this game.\n This round is not counted. @18"},
+      {false, 1, "result Der Computer hat dieses Spiel gewonnen.\n Diese Runde wird nicht gewertet. @18"},
+  };
+  for (const Case& c : cases) {
+    windows.log.clear();
+    game.globals.LanguageEnglish = c.english ? 1 : 0;
+    game.globals.GuestRound = c.guest;
+    flow.setResultHeading(c.english ? "The computer won this game." : "Der Computer hat dieses Spiel gewonnen.");
+    flow.showEndOverlay(kOverlayResultDialog);
+    const std::vector<std::string> expected{"dim",      "wait 700",     c.result, "refresh",
+                                            "wait 800", "inactiveSyms", "start",  "undim"};
+    EXPECT_EQ(windows.log, expected);
+    EXPECT_EQ(game.globals.OverlayNext, kOverlayResultDialog);
+  }
+}
+
+TEST_F(DialogFlowTest, TheStartOverlayWaitsAndDimsTheBarTexts) {
+  flow.firstOverlay();
+  const std::vector<std::string> expected{"dim", "wait 150", "inactiveSyms", "start", "undim"};
+  EXPECT_EQ(windows.log, expected);
+  EXPECT_EQ(game.globals.OverlayNext, kOverlayStartDialog);
+}
+
+TEST_F(DialogFlowTest, AfterAChangeOfScreenContinueRestartsThroughTheCloseAction) {
+  windows.changed = true;
+  flow.setResultHeading("Draw.");
+  flow.showEndOverlay(kOverlayResultDialog);
+  const std::vector<std::string> expected{"dim", "wait 700", "result Draw. @21", "refresh", "prepareRestart", "undim"};
+  EXPECT_EQ(windows.log, expected);
+  EXPECT_EQ(program.exits, 1);
+  EXPECT_EQ(settings.read("Settings", "Color_auto"), "1");  // the start dialog's choices written back
+}
+
+TEST_F(DialogFlowTest, NothingOpensOnceTheProgramHasEnded) {
+  windows.ended = true;
+  flow.showEndOverlay(kOverlayResultDialog);
+  const std::vector<std::string> expected{"dim", "wait 700", "undim"};
+  EXPECT_EQ(windows.log, expected);
+}
+
+TEST_F(DialogFlowTest, YesNoAnswersOnlyYesOrNo) {
+  for (const auto& [given, returned] : {std::pair{1, 1}, {2, 2}, {0, 2}}) {
+    windows.answer = given;
+    EXPECT_EQ(flow.askYesNo("?"), returned);
+  }
+}
+
+TEST_F(DialogFlowTest, StartActions) {
+  settings.write("Settings", "Design", "10");
+  settings.write("Settings", "Color", "1");
+  GameState& s = game.state();
+  s.Board[5] = kHuman;
+  s.Board[9] = kComputer;
+  s.TrapWatch = 1;
+  StartChoices choices = flow.loadChoices();
+  // A design step: the next design, the game's variables reset, the board
+  // empty and the next rendering pass told to stop after the board.
+  EXPECT_EQ(flow.designStep(choices), 0);
+  EXPECT_EQ(settings.read("Settings", "Design"), "0");
+  EXPECT_EQ(countPieces(s.Board, kHuman) + countPieces(s.Board, kComputer), 0);
+  EXPECT_EQ(s.TrapWatch, 0);
+  EXPECT_EQ(s.QuitEarly, 1);
+  // Start: a new game.
+  flow.startGame(false);
+  EXPECT_EQ(s.Epoch, 1u);
+  EXPECT_EQ(game.status(), "It´s your turn, you must set a piece.");
+  // Close: the choices written back, then the exit routine.
+  flow.closeStart(choices);
+  EXPECT_EQ(program.exits, 1);
+  EXPECT_EQ(settings.read("Settings", "Level"), "2");
+}
+
+TEST(DialogKeys, YesNoAndMessageKeysByEdition) {
+  struct Case {
+    Key key;
+    int english, german;  // 1 yes, 2 no, 0 nothing
+  };
+  const Case cases[] = {{Key::Enter, 1, 1}, {Key::Y, 1, 0}, {Key::J, 0, 1},     {Key::N, 2, 2},
+                        {Key::Escape, 2, 2}, {Key::F1, 0, 0}, {Key::Other, 0, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(yesNoKeyAnswer(c.key, true), c.english);
+    EXPECT_EQ(yesNoKeyAnswer(c.key, false), c.german);
+  }
+  for (Key k : {Key::Enter, Key::Escape}) EXPECT_TRUE(messageKeyCloses(k));
+  for (Key k : {Key::Y, Key::N, Key::F1, Key::Other}) EXPECT_FALSE(messageKeyCloses(k));
+}
+
+}  // namespace
+}  // namespace quarn::testing

@@ -1,0 +1,80 @@
+// The raw pictures the game maps hold exactly the pixels of the PNGs beside
+// them, and a raw file that is damaged or missing leaves the PNG to be read.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "ui/designs.h"
+#include "ui/raw_picture.h"
+
+namespace quarn {
+namespace {
+
+const QString kAssets = QStringLiteral(QUARN_PROGRAM_DIR "/assets");
+
+TEST(ArtRaw, EveryRawPictureEqualsItsPngPixelForPixel) {
+  QStringList all;
+  for (const QString& folder : QDir(kAssets).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString& f : QDir(kAssets + "/" + folder).entryList({"*.qraw"}, QDir::Files)) all << folder + "/" + f;
+  // Both scales of ten designs' backgrounds and bars and of twenty pieces.
+  ASSERT_EQ(all.size(), 2 * (2 * 10 + 20));
+  for (const QString& raw : all) {
+    SCOPED_TRACE(qPrintable(raw));
+    const QImage mapped = ui::mapRawPicture(kAssets + "/" + raw);
+    ASSERT_FALSE(mapped.isNull());
+    const QString png = QString(raw).replace(".qraw", ".png");
+    const QImage decoded = QImage(kAssets + "/" + png).convertToFormat(mapped.format());
+    ASSERT_EQ(mapped.size(), decoded.size());
+    for (int y = 0; y < mapped.height(); ++y)
+      ASSERT_EQ(0, std::memcmp(mapped.constScanLine(y), decoded.constScanLine(y), 4 * static_cast<size_t>(mapped.width())))
+          << "row " << y;
+  }
+}
+
+TEST(ArtRaw, ADamagedOrMissingRawFileLeavesThePngToBeRead) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QImage picture(45, 41, QImage::Format_RGB32);
+  picture.fill(qRgb(10, 120, 200));
+  picture.setPixel(3, 4, qRgb(250, 0, 7));
+  const QString png = dir.filePath("piece.png"), raw = ui::rawPicturePath(png);
+  ASSERT_TRUE(picture.save(png));
+  ASSERT_TRUE(ui::writeRawPicture(picture, raw));
+  EXPECT_EQ(ui::mapRawPicture(raw), picture);
+  // A picture drawn into is a copy: the file keeps its pixels.
+  QImage drawnInto = ui::mapRawPicture(raw);
+  drawnInto.setPixel(0, 0, qRgb(1, 2, 3));
+  EXPECT_EQ(ui::mapRawPicture(raw).pixel(0, 0), qRgb(10, 120, 200));
+
+  QFile file(raw);
+  const QByteArray whole = [&] { file.open(QIODevice::ReadOnly); QByteArray b = file.readAll(); file.close(); return b; }();
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+  };
+  QByteArray wrongMagic = whole;
+  wrongMagic[0] = 'X';
+  QByteArray hugeWidth = whole;
+  hugeWidth[7] = 0x7F;
+  const Case cases[] = {{"cut short", whole.left(whole.size() - 1)}, {"too long", whole + "x"},
+                        {"not a raw picture", wrongMagic}, {"a width past the file", hugeWidth},
+                        {"empty", QByteArray()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.bytes);
+    file.close();
+    EXPECT_TRUE(ui::mapRawPicture(raw).isNull());
+    EXPECT_EQ(ui::loadDesignPicture(png, 45, 41), picture);
+  }
+  QFile::remove(raw);
+  EXPECT_TRUE(ui::mapRawPicture(raw).isNull());
+  EXPECT_EQ(ui::loadDesignPicture(png, 45, 41), picture);
+}
+
+}  // namespace
+}  // namespace quarn
