@@ -170,8 +170,6 @@ Move intelligentMovesContinued(Turn& t, int level) {
 
 }  // namespace
 
-int PlayerThreat(const BoardArray& board) { return anyThreat(Position::of(board)) ? 1 : 0; }
-
 PointMask HolderPoints(const BoardArray& board) { return holderPoints(Position::of(board)); }
 
 Move IntelligentMove3(const BoardArray& board) { return firstUnguardedSlide(kRunningMills, Position::of(board)); }

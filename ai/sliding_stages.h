@@ -12,9 +12,6 @@
 
 namespace quarn::ai {
 
-// Stage 2: can the player close a mill with his next slide? (1 or 0)
-int PlayerThreat(const BoardArray& board);
-
 // Stage 6: the cross-line points whose computer piece holds a player's mill
 // shut (a set hold flag), as a mask of points.
 PointMask HolderPoints(const BoardArray& board);
