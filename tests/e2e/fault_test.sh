@@ -52,7 +52,8 @@ if [[ $mode == pictures ]]; then
     rm -rf "$folder" "$XDG_CONFIG_HOME/Quarn"
     mkdir -p "$folder"
     cp "$quarn" "$folder/" && cp -r "$program_dir/assets" "$folder/" || fail "cannot copy the program folder"
-    rm -f "$folder/assets/$picture"
+    # The picture in every form the game can read: the PNG and the raw file, at 1x and 2x.
+    rm -f "$folder/assets/${picture%.png}".{png,qraw} "$folder/assets/${picture%.png}"@2x.{png,qraw}
     started=$(date +%s%N)
     QT_QPA_PLATFORM=offscreen timeout 20 "$folder/$(basename "$quarn")" >"$work/game.log" 2>"$work/stderr.txt"
     status=$?
