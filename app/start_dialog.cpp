@@ -49,10 +49,10 @@ StartDialog::StartDialog(DialogHost& host)
   const Rgb label = computerLabelColour(readInt(host_.settings(), settings::kDesign));
   host_.setComputerLabelColour(QColor(label.r, label.g, label.b));
   move(centredOn(host_.mainWindow(), size(), 12));
-  background_ = dialogBackground(QString::fromStdString(host_.game().globals.AppFolder) +
-                                     QStringLiteral("assets/dialogs/start.png"),
-                                 kWidth, kHeight);
-  lightenFrame(background_, 41);
+  const QString file = QString::fromStdString(host_.game().globals.AppFolder) + QStringLiteral("assets/dialogs/start.png");
+  background_ = dialogBackground(file, kWidth, kHeight, dialogScale(this));
+  const int scale = pictureScale(background_);
+  lightenFrame(background_, 41, scale, scale > 1 ? dialogBackground(file, kWidth, kHeight) : QImage());
 }
 
 StartDialog::~StartDialog() {
