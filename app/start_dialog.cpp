@@ -186,8 +186,9 @@ void StartDialog::showEvent(QShowEvent* event) {
 void StartDialog::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(0, 0, background_);
-  p.setPen(kDialogLinkColour);
-  p.drawLine(16, 147, 204, 147);
+  // The separator: logical row 147 from x 16 to 204, so at 2x exactly that
+  // row's two device rows (a line drawn through y 147 would straddle 293..294).
+  p.fillRect(QRect(16, 147, 189, 1), kDialogLinkColour);
 }
 
 void StartDialog::keyPressEvent(QKeyEvent* event) {
