@@ -1,5 +1,6 @@
 #include "app/dialog_style.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
@@ -7,6 +8,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+
+#include "ui/render.h"
 
 namespace quarn {
 
@@ -75,7 +78,18 @@ void applyDialogPalette(QWidget* w) {
   w->setAutoFillBackground(true);
 }
 
-QImage dialogBackground(const QString& file, int width, int height) {
+int dialogScale(const QWidget* widget) { return ui::imageScaleFor(widget->devicePixelRatioF()); }
+
+QImage dialogBackground(const QString& file, int width, int height, int scale) {
+  if (scale > 1) {
+    const QFileInfo info(file);
+    QImage large(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.") + info.suffix());
+    if (!large.isNull() && large.width() == width * scale && large.height() == height * scale) {
+      large = large.convertToFormat(QImage::Format_RGB32);
+      large.setDevicePixelRatio(scale);
+      return large;
+    }
+  }
   QImage image(file);
   if (image.isNull() || image.width() != width || image.height() != height) {
     image = QImage(width, height, QImage::Format_RGB32);
@@ -84,24 +98,37 @@ QImage dialogBackground(const QString& file, int width, int height) {
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
-void lightenFrame(QImage& image, int innerRow) {
+int pictureScale(const QImage& image) { return std::max(1, static_cast<int>(std::lround(image.devicePixelRatio()))); }
+
+void lightenFrame(QImage& image, int innerRow, int scale, const QImage& at1x) {
   if (image.isNull()) return;
   if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
     image = image.convertToFormat(QImage::Format_RGB32);
+  const int s = std::max(1, scale);
   const int w = image.width();
   const int h = image.height();
+  const int logicalW = w / s;
+  const int logicalH = h / s;
+  QImage source;
+  if (s > 1 && at1x.width() == logicalW && at1x.height() == logicalH)
+    source = at1x.convertToFormat(QImage::Format_RGB32);
+  const int edge = std::min(s, w);  // device columns of the left and of the right frame line
   for (int y = 0; y < h; ++y) {
+    const int ly = y / s;
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    if (y == 0 || y == h - 1) {
-      for (int x = 0; x < w; ++x) row[x] = lighter(row[x]);
-    } else {
-      row[0] = lighter(row[0]);
-      if (w > 1) row[w - 1] = lighter(row[w - 1]);
+    const QRgb* from = source.isNull() ? nullptr : reinterpret_cast<const QRgb*>(source.constScanLine(ly));
+    // Lightens device pixel x `times` times, from the 1x picture's pixel when there is one.
+    const auto lighten = [&](int x, int times) {
+      QRgb p = from ? from[std::min(x / s, logicalW - 1)] : row[x];
+      for (int k = 0; k < times; ++k) p = lighter(p);
+      row[x] = p;
+    };
+    const int sideTimes = ly == innerRow ? 2 : 1;
+    if (ly == 0 || ly == logicalH - 1) {
+      for (int x = edge; x < w - edge; ++x) lighten(x, 1);
     }
-    if (y == innerRow) {
-      row[0] = lighter(row[0]);
-      if (w > 1) row[w - 1] = lighter(row[w - 1]);
-    }
+    for (int x = 0; x < edge; ++x) lighten(x, sideTimes);
+    for (int x = std::max(edge, w - edge); x < w; ++x) lighten(x, sideTimes);
   }
 }
 

@@ -46,15 +46,32 @@ QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent, int x
 // Text and link colours for a widget and its children on the dialog background.
 void applyDialogPalette(QWidget* w);
 
-// The dialog's background picture, or a plain picture in the background
-// colour of the given size when the file cannot be read or has another size.
-QImage dialogBackground(const QString& file, int width, int height);
+// The scale the dialogs' pictures are drawn at on the widget's screen: 2 at
+// any device pixel ratio above 1 (Qt scales them smoothly between 1 and 2), 1 otherwise.
+int dialogScale(const QWidget* widget);
+
+// The dialog's background picture of width x height logical pixels. At scale
+// 2 it is `NAME@2x.png` beside `NAME.png`, with a device pixel ratio of 2;
+// when that file cannot be read or has another size, the 1x picture stands
+// in (device pixel ratio 1, so a painter scales it). A plain picture in the
+// background colour when the 1x file cannot be read or has another size.
+QImage dialogBackground(const QString& file, int width, int height, int scale = 1);
+
+// The scale a picture from dialogBackground was loaded at (1 or 2).
+int pictureScale(const QImage& image);
 
 // Lightens the frame of a dialog's picture: every pixel of the top and bottom
 // rows and of the left and right columns once, and then the first and last
 // pixel of row `innerRow` (the line below the logo) once more; each colour
 // part is multiplied by 1.1, rounded, capped at 255.
-void lightenFrame(QImage& image, int innerRow);
+//
+// At scale 2 each of these one-pixel lines is 2 device pixels wide (logical
+// pixel (x, y) covers device pixels [2x, 2x + 2) x [2y, 2y + 2)), and the
+// lightened colour of a device pixel is that of the logical pixel in `at1x`,
+// the same dialog's 1x picture: the frame has the same colours at scale 1
+// and 2. At scale 1, or when `at1x` does not have the logical size, the
+// image's own pixels are lightened.
+void lightenFrame(QImage& image, int innerRow, int scale = 1, const QImage& at1x = QImage());
 
 // The top-left corner that centres a window of the given size on `over`,
 // raised by `raise` pixels; the global position of the screen's centre when

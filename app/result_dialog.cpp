@@ -38,10 +38,27 @@ QUrl toUrl(const WebAddress& address) {
   return url;
 }
 
+// The device pixels of logical row y from x0 to x1 in the picture's colour;
+// at scale 2 a logical pixel is a block of 2 x 2 device pixels.
 void horizontalLine(QImage& image, int y, int x0, int x1, QRgb colour) {
-  if (y < 0 || y >= image.height()) return;
-  auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-  for (int x = std::max(x0, 0); x <= std::min(x1, image.width() - 1); ++x) row[x] = colour;
+  const int s = pictureScale(image);
+  const int from = std::max(x0 * s, 0);
+  const int to = std::min((x1 + 1) * s, image.width());
+  for (int dy = y * s; dy < (y + 1) * s; ++dy) {
+    if (dy < 0 || dy >= image.height()) continue;
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(dy));
+    for (int x = from; x < to; ++x) row[x] = colour;
+  }
+}
+
+// Copies the device pixels of logical pixel (fromX, fromY) onto those of (toX, toY).
+void copyLogicalPixel(QImage& image, int fromX, int fromY, int toX, int toY) {
+  const int s = pictureScale(image);
+  for (int k = 0; k < s; ++k) {
+    const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(fromY * s + k));
+    const QRgb* block = src + fromX * s;
+    std::copy(block, block + s, reinterpret_cast<QRgb*>(image.scanLine(toY * s + k)) + toX * s);
+  }
 }
 
 // One bar: rows from the base row upwards, then its upper corners take the
@@ -53,13 +70,10 @@ void drawBar(QImage& image, int left, int rows, Rgb (*colour)(int)) {
     horizontalLine(image, kChartBaseRow - k, left, right, qRgb(c.r, c.g, c.b));
   }
   const int top = kChartBaseRow - rows + 1;
-  if (top < 1 || left < 1 || right + 1 >= image.width()) return;
-  const auto* above = reinterpret_cast<const QRgb*>(image.constScanLine(top - 1));
-  const QRgb outsideLeft = above[left - 1];
-  const QRgb outsideRight = above[right + 1];
-  auto* row = reinterpret_cast<QRgb*>(image.scanLine(top));
-  row[left] = outsideLeft;
-  row[right] = outsideRight;
+  const int s = pictureScale(image);
+  if (top < 1 || left < 1 || (right + 1) * s >= image.width()) return;
+  copyLogicalPixel(image, left - 1, top - 1, left, top);
+  copyLogicalPixel(image, right + 1, top - 1, right, top);
 }
 
 Rgb userColour(int k) { return userBarColour(k); }
@@ -74,14 +88,14 @@ void drawChart(QImage& canvas, const ActivityIndex& index) {
   drawBar(canvas, kComputerBarLeft, barRows(index.c, index.n), computerColour);
 }
 
-QImage composeResultCanvas(const QImage& background, const ActivityIndex& index) {
+QImage composeResultCanvas(const QImage& background, const ActivityIndex& index, const QImage& at1x) {
   QImage canvas = background.convertToFormat(QImage::Format_RGB32);
   const QRgb line = kLineColour.rgb();
   horizontalLine(canvas, 64, 16, 624, line);   // separator
   horizontalLine(canvas, 243, 8, 240, line);   // chart base line, 2 wide
   horizontalLine(canvas, 244, 8, 240, line);
   drawChart(canvas, index);
-  lightenFrame(canvas, kFrameInnerRow);
+  lightenFrame(canvas, kFrameInnerRow, pictureScale(canvas), at1x);
   return canvas;
 }
 
@@ -93,8 +107,9 @@ ResultDialog::ResultDialog(ResultDialogHost& host, QWidget* parent)
   setModal(true);
   setFixedSize(kWidth, kHeight);
   applyDialogPalette(this);
-  background_ = dialogBackground(host.programFolder() + QStringLiteral("/assets/dialogs/result.png"),
-                                 kWidth, kHeight);
+  const QString file = host.programFolder() + QStringLiteral("/assets/dialogs/result.png");
+  background_ = dialogBackground(file, kWidth, kHeight, dialogScale(this));
+  if (pictureScale(background_) > 1) backgroundAt1x_ = dialogBackground(file, kWidth, kHeight);
   build();
   load();
 }
@@ -250,7 +265,7 @@ void ResultDialog::load() {
   compare_->setEnabled(enabled);
   withdraw_->setEnabled(enabled);
   notice_->setVisible(!enabled);
-  canvas_ = composeResultCanvas(background_, index);
+  canvas_ = composeResultCanvas(background_, index, backgroundAt1x_);
   centre();
   update();
 }

@@ -105,6 +105,7 @@ class ResultDialog : public QDialog {
   bool english_;
   ResultLogic logic_;
   QImage background_;
+  QImage backgroundAt1x_;  // the 1x picture the frame's colours come from when background_ is at 2x
   QImage canvas_;
   QLabel* heading_ = nullptr;
   QLabel* continue_ = nullptr;
@@ -134,8 +135,11 @@ class ResultDialog : public QDialog {
 // upper corners with the picture's own pixels.
 void drawChart(QImage& canvas, const ActivityIndex& index);
 
-// Composes the dialog's picture: the background (already 641 x 292), the
-// separator and base lines, the chart and the lightened frame.
-QImage composeResultCanvas(const QImage& background, const ActivityIndex& index);
+// Composes the dialog's picture: the background (641 x 292 logical pixels,
+// at the scale of its device pixel ratio), the separator and base lines, the
+// chart and the lightened frame. Positions are logical pixels; at scale 2
+// each is a block of 2 x 2 device pixels, and the frame's colours come from
+// `at1x`, the 1x background.
+QImage composeResultCanvas(const QImage& background, const ActivityIndex& index, const QImage& at1x = QImage());
 
 }  // namespace quarn

@@ -49,10 +49,10 @@ StartDialog::StartDialog(DialogHost& host)
   const Rgb label = computerLabelColour(readInt(host_.settings(), settings::kDesign));
   host_.setComputerLabelColour(QColor(label.r, label.g, label.b));
   move(centredOn(host_.mainWindow(), size(), 12));
-  background_ = dialogBackground(QString::fromStdString(host_.game().globals.AppFolder) +
-                                     QStringLiteral("assets/dialogs/start.png"),
-                                 kWidth, kHeight);
-  lightenFrame(background_, 41);
+  const QString file = QString::fromStdString(host_.game().globals.AppFolder) + QStringLiteral("assets/dialogs/start.png");
+  background_ = dialogBackground(file, kWidth, kHeight, dialogScale(this));
+  const int scale = pictureScale(background_);
+  lightenFrame(background_, 41, scale, scale > 1 ? dialogBackground(file, kWidth, kHeight) : QImage());
 }
 
 StartDialog::~StartDialog() {
@@ -186,8 +186,9 @@ void StartDialog::showEvent(QShowEvent* event) {
 void StartDialog::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(0, 0, background_);
-  p.setPen(kDialogLinkColour);
-  p.drawLine(16, 147, 204, 147);
+  // The separator: logical row 147 from x 16 to 204, so at 2x exactly that
+  // row's two device rows (a line drawn through y 147 would straddle 293..294).
+  p.fillRect(QRect(16, 147, 189, 1), kDialogLinkColour);
 }
 
 void StartDialog::keyPressEvent(QKeyEvent* event) {

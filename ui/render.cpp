@@ -113,12 +113,15 @@ WindowImages::WindowImages(int s)
       leftColumn(scaledImage(kColumnWidth, kColumnHeight, s)),
       rightColumn(scaledImage(kColumnWidth, kColumnHeight, s)),
       titleBar(scaledImage(kTitleBarWidth, kTitleBarHeight, s)),
-      statusBar(scaledImage(kStatusBarWidth, kStatusBarHeight, s)),
-      work(scaledImage(kCellWidth, kCellHeight, s)),
-      mask(scaledImage(kMaskWidth, kMaskHeight, s)) {
+      statusBar(scaledImage(kStatusBarWidth, kStatusBarHeight, s)) {
   if (s != 1) titleBarAt1x = scaledImage(kTitleBarWidth, kTitleBarHeight, 1);
-  for (auto* cache : {&Cache_S, &Cache_W})
-    for (QImage& img : *cache) img = scaledImage(kCellWidth, kCellHeight, s);
+  // work, mask and the piece cache are made black on first use (RenderBoardCache,
+  // DrawMovingLine, UpdateBoard): none of them is in the first frame.
+}
+
+QImage& blackOnFirstUse(QImage& image, int width, int height, int scale) {
+  if (image.isNull()) image = scaledImage(width, height, scale);
+  return image;
 }
 
 QRgb darkenBy11(QRgb c) { return mapParts(c, tables().div11); }
@@ -238,7 +241,7 @@ void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color) {
     const QImage& piece = boardPieceFor(p, color, side);
     auto& cache = side == kHuman ? w.Cache_S : w.Cache_W;
     for (int i = 0; i < 24; ++i) {
-      QImage& work = w.work;
+      QImage& work = blackOnFirstUse(w.work, kCellWidth, kCellHeight, s);
       for (int y = 0; y < pieceHeight; ++y) std::copy_n(row(piece, y), pieceWidth, row(work, y));
       if (fourPixelFix) {
         // Pixels 20..23 of the piece's last row (40) take the colour of pixel
@@ -284,7 +287,7 @@ void UpdateBoard(WindowImages& w, const GameState& s, bool dragTimerRunning) {
     if (i == s.AnimFromPoint || (i == s.DragFromPoint && dragTimerRunning)) continue;
     const PointValue v = s.Board[i];
     if (v != kHuman && v != kComputer) continue;
-    const QImage& pic = v == kHuman ? w.Cache_S[i] : w.Cache_W[i];
+    QImage& pic = blackOnFirstUse(v == kHuman ? w.Cache_S[i] : w.Cache_W[i], kCellWidth, kCellHeight, w.scale);
     const QPoint cell = cellCorner(i) * w.scale;
     blit(pic, 0, 0, w.boardBox, cell.x(), cell.y(), pic.width(), pic.height());
   }
@@ -333,7 +336,7 @@ void DrawMovingLine(WindowImages& w, bool plain, int from, int to) {
   // the whole canvas. The painter works in logical pixels; at scale s the
   // mask's device pixel ratio makes the strokes s times as wide and long.
   {
-    QPainter painter(&w.mask);
+    QPainter painter(&blackOnFirstUse(w.mask, kMaskWidth, kMaskHeight, w.scale));
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor(0, 255, 0), 4, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(greenFrom, greenTo);

@@ -56,7 +56,8 @@ struct WindowImages {
   // come from at every scale (null at scale 1, where titleBar is that picture).
   QImage titleBarAt1x;
   QColor overlayColour;  // the title bar pixel (450, 15) after renderGUI
-  // The cache window "Render".
+  // The cache window "Render". These are null until first used, and then
+  // start black (blackOnFirstUse): the first frame needs none of them.
   QImage work;
   std::array<QImage, 24> Cache_S;  // the player's piece on point i
   std::array<QImage, 24> Cache_W;  // the computer's piece on point i
@@ -72,6 +73,9 @@ int imageScaleFor(qreal devicePixelRatio);
 
 // A black RGB32 image of the logical size at the scale, its device pixel ratio set.
 QImage scaledImage(int width, int height, int scale);
+
+// The image, made a black image of the logical size at the scale if it is still null.
+QImage& blackOnFirstUse(QImage& image, int width, int height, int scale);
 
 // What a rendering pass did, so the window knows what to show anew.
 enum class PassResult { Skipped, BoardOnly, Full };

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -541,6 +543,72 @@ TEST(DialogStyle, FrameLighteningMatchesThePixelRule) {
   lightenFrame(fast, 41);
   EXPECT_EQ(fast, lightenReference(image, 41));
   EXPECT_EQ(fast.pixelColor(0, 0), QColor(255, 255, 39));
+}
+
+QImage noisePicture(int width, int height, std::uint32_t seed) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      image.setPixel(x, y, qRgb((seed >> 8) & 255, (seed >> 16) & 255, (seed >> 24) & 255));
+    }
+  return image;
+}
+
+// At scale 2 the frame is two device pixels wide and has the colours of the
+// 1x picture's lightened frame, whatever the 2x picture holds there; every
+// other device pixel stays as it was.
+TEST(DialogStyle, FrameAtScale2HasTheColoursOfThe1xFrame) {
+  for (const int innerRow : {41, 8, 0}) {
+    SCOPED_TRACE(innerRow);
+    const QImage at1x = noisePicture(222, 292, 99);
+    QImage large = noisePicture(444, 584, 7);  // not an enlargement of at1x
+    large.setDevicePixelRatio(2);
+    const QImage before = large.copy();
+    lightenFrame(large, innerRow, 2, at1x);
+    const QImage frame1x = lightenReference(at1x, innerRow);
+    int frameDevicePixels = 0;
+    for (int y = 0; y < large.height(); ++y)
+      for (int x = 0; x < large.width(); ++x) {
+        const int lx = x / 2, ly = y / 2;
+        const bool onFrame = lx == 0 || ly == 0 || lx == 221 || ly == 291;
+        frameDevicePixels += onFrame;
+        ASSERT_EQ(large.pixel(x, y), onFrame ? frame1x.pixel(lx, ly) : before.pixel(x, y)) << x << "," << y;
+      }
+    EXPECT_EQ(frameDevicePixels, 4 * (2 * 222 + 2 * 290));
+  }
+}
+
+// dialogBackground at scale 2 takes NAME@2x.png beside NAME.png at twice the
+// size, and the 1x picture when that file is missing or has another size.
+TEST(DialogStyle, BackgroundAtScale2TakesThe2xPictureOrFallsBack) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath(QStringLiteral("pic.png"));
+  const QImage small = noisePicture(20, 10, 1);
+  const QImage large = noisePicture(40, 20, 2);
+  ASSERT_TRUE(small.save(file));
+  const QString file2x = dir.filePath(QStringLiteral("pic@2x.png"));
+  struct Case {
+    const char* name;
+    QImage at2x;  // null: no @2x file
+    bool taken;
+  };
+  for (const Case& c : {Case{"no 2x file", QImage(), false}, Case{"2x file", large, true},
+                        Case{"2x file of another size", noisePicture(41, 20, 3), false}}) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(file2x);
+    if (!c.at2x.isNull()) ASSERT_TRUE(c.at2x.save(file2x));
+    const QImage got = dialogBackground(file, 20, 10, 2);
+    EXPECT_EQ(pictureScale(got), c.taken ? 2 : 1);
+    EXPECT_EQ(got.size(), c.taken ? QSize(40, 20) : QSize(20, 10));
+    QImage expected = (c.taken ? large : small).convertToFormat(QImage::Format_RGB32);
+    expected.setDevicePixelRatio(got.devicePixelRatio());
+    EXPECT_EQ(got, expected);
+    const QImage at1 = dialogBackground(file, 20, 10, 1);
+    EXPECT_EQ(pictureScale(at1), 1);
+    EXPECT_EQ(at1, small.convertToFormat(QImage::Format_RGB32));
+  }
 }
 
 TEST(DialogStyle, FontsAreSetInPixels) {

@@ -82,6 +82,24 @@ TEST(ResultDialogChart, IndexZeroDrawsOneRowPerBarAtTheBase) {
   EXPECT_EQ(canvas.pixel(72, 240), qRgb(58, 42, 30));  // rounded corner
 }
 
+// At scale 2 the lines, the bars with their corners and the frame cover the
+// same logical pixels: on a background that is the 1x one with every pixel
+// doubled, the 2x canvas is the 1x canvas with every pixel doubled.
+TEST(ResultDialogChart, CanvasAtScale2IsThe1xCanvasAtTwiceTheDensity) {
+  for (const ActivityIndex& index : {ActivityIndex{}, ActivityIndex{7, 2, 9}, ActivityIndex{1, 50, 51}}) {
+    SCOPED_TRACE(index.n);
+    const QImage at1x = noise(static_cast<int>(index.n) + 3);
+    QImage doubled = at1x.scaled(at1x.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    doubled.setDevicePixelRatio(2);
+    const QImage small = composeResultCanvas(at1x, index);
+    const QImage large = composeResultCanvas(doubled, index, at1x);
+    ASSERT_EQ(large.size(), small.size() * 2);
+    EXPECT_EQ(large.devicePixelRatio(), 2.0);
+    for (int y = 0; y < large.height(); ++y)
+      for (int x = 0; x < large.width(); ++x) ASSERT_EQ(large.pixel(x, y), small.pixel(x / 2, y / 2)) << x << "," << y;
+  }
+}
+
 struct ApplicationFirst {
   ApplicationFirst() { ensureApplication(); }
 };
