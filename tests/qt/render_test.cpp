@@ -494,8 +494,9 @@ TEST(RenderTest, TheWindowDrawsAtTheScreensRatio) {
       count += 3;
     }
   EXPECT_LT(sum / count, 4.0);
-  if (QFileInfo::exists(assetsDir() + QStringLiteral("/design3/background@2x.png")))
+  if (QFileInfo::exists(assetsDir() + QStringLiteral("/design3/background@2x.png"))) {
     EXPECT_GT(nonUniformBlocks, count / 3 / 4);
+  }
 }
 
 }  // namespace
