@@ -133,8 +133,6 @@ int GameApp::startUp() {
   return -1;
 }
 
-void GameApp::printBoard() { out_.board(board()); }
-
 void GameApp::rewriteProfile() { writeProfile(profileFolder_, store_, english()); }
 
 // ---- DialogHost ----------------------------------------------------------------------------

@@ -77,7 +77,7 @@ class GameApp : public QObject,
   const QString& profileFolder() const { return profileFolder_; }
   bool ended() const { return ended_; }
   Output& output() { return out_; }
-  void printBoard();
+  void printBoard() { printer_.printBoard(); }  // the board line after an input, a tick or an answer
 
   // ---- DialogHost / ResultDialogHost ------------------------------------------------------
   QWidget* mainWindow() override;
