@@ -49,7 +49,7 @@ GameApp::GameApp(const AppOptions& options)
     random_ = ownRandom_.get();
   }
 
-  window_ = std::make_unique<ui::MainWindow>(store_, appFolder_ + QStringLiteral("assets"), options.plain);
+  window_ = std::make_unique<ui::MainWindow>(store_, assetsFolder(appFolder_), options.plain, options.firstFrame);
   view_ = std::make_unique<ui::WindowView>(
       *window_, store_, [this]() -> GameState& { return game_->state(); },
       [this] { return time_.isActive(TimerId::Timer13); });
@@ -74,6 +74,10 @@ GameApp::GameApp(const AppOptions& options)
 }
 
 GameApp::~GameApp() { time_.setSink(nullptr); }
+
+QString GameApp::assetsFolder(const QString& appFolder) {
+  return QString::fromStdString(withTrailingSeparator(appFolder.toStdString())) + QStringLiteral("assets");
+}
 
 int GameApp::startUp() {
   ProgramValues& g = game_->globals;

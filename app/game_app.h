@@ -54,6 +54,7 @@ struct AppOptions {
   std::function<void(const QString& program, const QStringList& arguments)> startProgram;
   bool instanceClaimed = false;    // the stamp has already been claimed (main does it first)
   bool quitApplication = true;     // the exit routine ends the application's event loops
+  ui::FirstFrame* firstFrame = nullptr;  // the window's first frame composed ahead (not owned), or none
 };
 
 class GameApp : public QObject,
@@ -69,6 +70,9 @@ class GameApp : public QObject,
   // -1 when the program runs on, otherwise the exit status: 0 when another
   // copy runs (nothing is shown), 1 when a picture is missing.
   int startUp();
+
+  // The pictures' folder in the program's folder.
+  static QString assetsFolder(const QString& appFolder);
 
   // ---- Parts, for tests and main -------------------------------------------------------
   ui::MainWindow& window() { return *window_; }

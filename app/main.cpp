@@ -2,6 +2,7 @@
 // object, start-up and the event loop.
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcessEnvironment>
 #include <cstdio>
@@ -11,6 +12,17 @@
 #include "app/profile_file.h"
 #include "app/settings_store.h"
 #include "app/startup.h"
+#include "ui/first_frame.h"
+
+namespace {
+
+// The program's folder, read before the application object exists where Qt
+// reads it (applicationDirPath).
+QString programFolder() {
+  return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QStringList args;
@@ -34,6 +46,11 @@ int main(int argc, char** argv) {
   if (guard.taken(quarn::localDateTime(QDateTime::currentDateTime()))) return 0;
 
   std::thread warmUp = quarn::warmUp();
+  // The window's pictures, first rendering pass and bars are composed while
+  // Qt connects to the display.
+  const QString appFolder = programFolder();
+  quarn::ui::FirstFrame firstFrame(
+      quarn::ui::likelyFirstFrame(settings, quarn::GameApp::assetsFolder(appFolder), commandLine.plain));
   quarn::choosePlatform();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // only the exit routine ends the program
@@ -43,13 +60,14 @@ int main(int argc, char** argv) {
   }
 
   quarn::AppOptions options;
-  options.appFolder = QCoreApplication::applicationDirPath();
+  options.appFolder = appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder;
   options.plain = commandLine.plain;
   options.english = quarn::englishEdition(commandLine, QLocale::system().uiLanguages());
   options.arguments = commandLine.args;
   options.settings = &settings;
   options.environment = QProcessEnvironment::systemEnvironment().toStringList();
   options.instanceClaimed = true;
+  options.firstFrame = &firstFrame;
   if (warmUp.joinable()) warmUp.join();
   quarn::GameApp game(options);
   const int status = game.startUp();

@@ -17,6 +17,9 @@ class ImageBox : public QWidget {
   explicit ImageBox(QWidget* parent = nullptr);
   void setImage(const QImage* image);  // not owned; nullptr shows only the flat colour
   void setFlatColour(const QColor& c);  // invalid: none
+  // The box covers every pixel of itself (an RGB32 image of its size, or the
+  // flat colour), so what lies under it is not painted first.
+  void setCoversItself() { setAttribute(Qt::WA_OpaquePaintEvent, true); }
   const QImage* image() const { return image_; }
   // Drawn over the image at every paint (not into it), so it goes with the next paint.
   void setPaintOver(std::function<void(QPainter&)> paintOver) { paintOver_ = std::move(paintOver); }

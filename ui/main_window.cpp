@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <utility>
 
 #include "game/texts.h"
 #include "ui/board_control.h"
@@ -42,29 +43,39 @@ QColor activeSymColourOf(int design) {
   return (design == 0 || design == 9 || design == 99) ? QColor(24, 24, 24) : QColor(248, 248, 242);
 }
 
-QIcon programIcon(const QString& assetsDir) {
+// The sizes of the icon that the window has before it shows: the title
+// bar's 20 pixels come from these at any scale. The larger ones, which only
+// the desktop's task switcher uses, follow after the first paint.
+constexpr int kFirstIconSizes = 48;
+
+QIcon programIcon(const QString& assetsDir, int largest = 1 << 16) {
   QIcon icon;
   const QDir dir(assetsDir + QStringLiteral("/icon"));
   // The icon's sizes; the @2x pictures beside them add nothing here, since
   // the icon picks its pictures by their size in device pixels.
-  for (const QString& name : dir.entryList({QStringLiteral("quarn_*.png")}, QDir::Files, QDir::Name))
-    if (!name.contains(QLatin1Char('@'))) icon.addFile(dir.filePath(name));
+  for (const QString& name : dir.entryList({QStringLiteral("quarn_*.png")}, QDir::Files, QDir::Name)) {
+    if (name.contains(QLatin1Char('@'))) continue;
+    const int size = name.section(QLatin1Char('_'), 1).section(QLatin1Char('.'), 0, 0).toInt();
+    if (size <= largest) icon.addFile(dir.filePath(name));
+  }
   return icon;
 }
 
 }  // namespace
 
-MainWindow::MainWindow(SettingsStore& settings, const QString& assetsDir, bool plain, QWidget* parent)
+MainWindow::MainWindow(SettingsStore& settings, const QString& assetsDir, bool plain, FirstFrame* firstFrame,
+                       QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       settings_(settings),
       assetsDir_(assetsDir),
-      images_(imageScaleFor(devicePixelRatioF())) {
+      images_(1, WindowImages::Start::Unmade) {
   flags_.plain = plain;
   setWindowTitle(QStringLiteral("Quarn"));
-  setWindowIcon(programIcon(assetsDir_));
+  setWindowIcon(programIcon(assetsDir_, kFirstIconSizes));
   resize(kWindowWidth, kWindowHeight);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   buildWidgets();
+  if (!firstFrame || !takeFirstFrame(*firstFrame)) images_ = WindowImages(imageScaleFor(devicePixelRatioF()));
   ensurePictures();
   ScreenSignature = currentScreenSignature();
 
@@ -145,6 +156,16 @@ void MainWindow::buildWidgets() {
     }
   }
 
+  // These boxes show opaque images of their own size: the canvas and the
+  // window under them need not be painted first.
+  for (ImageBox* box : {canvas_, static_cast<ImageBox*>(titleBar_), statusBar_, leftColumn_, rightColumn_, boardBox_})
+    box->setCoversItself();
+  // Once the first frame is painted, the icon gets its larger sizes.
+  canvas_->setPaintOver([this](QPainter&) {
+    if (std::exchange(wholeIcon_, true)) return;
+    QTimer::singleShot(0, this, [this] { setWindowIcon(programIcon(assetsDir_)); });
+  });
+
   // The frame lines: left, right, below the status bar and at its right end.
   frameLeft_ = new QWidget(this);
   frameLeft_->setGeometry(0, 0, 1, kWindowHeight);
@@ -172,6 +193,23 @@ void MainWindow::buildWidgets() {
   for (QWidget* w : {static_cast<QWidget*>(statusBar_), static_cast<QWidget*>(clockLabel_),
                      static_cast<QWidget*>(leftColumn_), static_cast<QWidget*>(rightColumn_)})
     w->installEventFilter(this);
+}
+
+bool MainWindow::takeFirstFrame(FirstFrame& firstFrame) {
+  const int d = design();
+  const FirstFrameKey wanted{assetsDir_, isDesign(d) ? d : 3, flags_.plain, color(),
+                             imageScaleFor(devicePixelRatioF())};
+  if (!(firstFrame.key() == wanted)) return false;
+  std::unique_ptr<ComposedFrame> frame = firstFrame.take();
+  if (!frame) return false;
+  images_ = std::move(frame->images);
+  pictures_ = std::move(frame->pictures);
+  picturesLoaded_ = true;
+  composed_ = std::move(frame);
+  composedColour_ = wanted.color;
+  composedDesign_ = pictures_.design;
+  composedBars_ = true;
+  return true;
 }
 
 bool MainWindow::picturesMissing(QString* missingFile) const {
@@ -208,7 +246,24 @@ void MainWindow::showImages() {
 void MainWindow::RenderPass(GameState& s) {
   ensurePictures();
   const bool dragging = dragTimerRunning_ ? dragTimerRunning_() : false;
-  const PassResult r = ui::RenderPass(images_, pictures_, flags_, s, color(), dragging);
+  PassResult r;
+  if (const std::unique_ptr<ComposedFrame> frame = std::move(composed_);
+      frame && !dragging && pictures_.design == frame->pictures.design && color() == composedColour_ &&
+      flags_.SkipNextRender == frame->flagsBefore.SkipNextRender &&
+      flags_.LayoutFrozen == frame->flagsBefore.LayoutFrozen &&
+      flags_.StockDrawnColor == frame->flagsBefore.StockDrawnColor && sameBoardForPass(s, frame->state)) {
+    // The images already hold this pass: it was composed ahead with the same inputs.
+    flags_ = frame->flagsAfter;
+    r = PassResult::Full;
+  } else {
+    if (frame) {
+      // Asked for another pass: the window starts from black images, as
+      // without a frame composed ahead, and draws its own bars too.
+      images_ = WindowImages(images_.scale);
+      composedBars_ = false;
+    }
+    r = ui::RenderPass(images_, pictures_, flags_, s, color(), dragging);
+  }
   clearPassMarks(r, flags_, s);
   if (r == PassResult::Full) {
     const int emptied = kPiecesPerSide - s.HumanPlaced;
@@ -231,7 +286,9 @@ void MainWindow::UpdateBoard(const GameState& s, bool dragTimerRunning) {
 
 void MainWindow::renderGUI() {
   ensurePictures();
-  ui::renderGUI(images_, pictures_);
+  // The bars composed ahead are these pictures' bars, until the design changes.
+  if (!std::exchange(composedBars_, false) || pictures_.design != composedDesign_)
+    ui::renderGUI(images_, pictures_);
   applyBarColours();
   titleBar_->update();
   statusBar_->update();

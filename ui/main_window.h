@@ -15,6 +15,7 @@
 
 #include "base/settings.h"
 #include "rules/game_state.h"
+#include "ui/first_frame.h"
 #include "ui/image_box.h"
 #include "ui/render.h"
 #include "ui/title_bar.h"
@@ -24,7 +25,10 @@ namespace quarn::ui {
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
-  MainWindow(SettingsStore& settings, const QString& assetsDir, bool plain, QWidget* parent = nullptr);
+  // With a first frame composed ahead (first_frame.h), the window takes its
+  // pictures and images from it when they are the ones it would compose.
+  MainWindow(SettingsStore& settings, const QString& assetsDir, bool plain, FirstFrame* firstFrame = nullptr,
+             QWidget* parent = nullptr);
 
   ui::RenderFlags& flags() { return flags_; }  // (QWidget has a RenderFlags of its own)
   WindowImages& images() { return images_; }
@@ -109,6 +113,7 @@ class MainWindow : public QWidget {
 
  private:
   void buildWidgets();
+  bool takeFirstFrame(FirstFrame& firstFrame);
   void applyBarColours();
   void screenWatch();
   void setSymColour(const QColor& c);
@@ -120,6 +125,12 @@ class MainWindow : public QWidget {
   DesignPictures pictures_;
   bool picturesLoaded_ = false;
   QString missingFile_;
+  // A first frame taken from FirstFrame: the first RenderPass and renderGUI
+  // find their work done when they are asked for exactly what it holds.
+  std::unique_ptr<ComposedFrame> composed_;
+  int composedColour_ = -1, composedDesign_ = -1;
+  bool composedBars_ = false;
+  bool wholeIcon_ = false;  // the icon's larger sizes are set (after the first paint)
   GameState* state_ = nullptr;
   std::function<bool()> dragTimerRunning_;
   bool symsInactive_ = false;

@@ -97,24 +97,40 @@ void darkEdge(QImage& bar, int logicalRow, int s) {
 
 int imageScaleFor(qreal devicePixelRatio) { return devicePixelRatio > 1.0 ? 2 : 1; }
 
-QImage scaledImage(int width, int height, int scale) {
+QImage uncoveredImage(int width, int height, int scale) {
   QImage img(width * scale, height * scale, QImage::Format_RGB32);
-  img.fill(Qt::black);
   img.setDevicePixelRatio(scale);
   return img;
 }
 
-WindowImages::WindowImages(int s)
-    : scale(s),
-      canvas(scaledImage(kWindowWidth, kWindowHeight, s)),
-      boardBox(scaledImage(kBoardBoxWidth, kBoardBoxHeight, s)),
-      leftColumnBackground(scaledImage(kColumnWidth, kColumnHeight, s)),
-      rightColumnBackground(scaledImage(kColumnWidth, kColumnHeight, s)),
-      leftColumn(scaledImage(kColumnWidth, kColumnHeight, s)),
-      rightColumn(scaledImage(kColumnWidth, kColumnHeight, s)),
-      titleBar(scaledImage(kTitleBarWidth, kTitleBarHeight, s)),
-      statusBar(scaledImage(kStatusBarWidth, kStatusBarHeight, s)) {
-  if (s != 1) titleBarAt1x = scaledImage(kTitleBarWidth, kTitleBarHeight, 1);
+QImage scaledImage(int width, int height, int scale) {
+  QImage img = uncoveredImage(width, height, scale);
+  img.fill(Qt::black);
+  return img;
+}
+
+WindowImages::WindowImages(int s, Start start) : scale(s) {
+  if (start == Start::Unmade) return;
+  const bool black = start == Start::Black;
+  const auto make = [&](int width, int height, int at = 0) {
+    return black ? scaledImage(width, height, at ? at : s) : uncoveredImage(width, height, at ? at : s);
+  };
+  canvas = make(kWindowWidth, kWindowHeight);
+  if (!black) {
+    // The background covers the rows from the title bar container's bottom;
+    // the rows above and below it start black, as in a black canvas.
+    const int top = kTitleContainerHeight * s, bottom = (kTitleContainerHeight + kBackgroundHeight) * s;
+    for (int y = 0; y < top; ++y) std::fill_n(row(canvas, y), canvas.width(), qRgb(0, 0, 0));
+    for (int y = bottom; y < canvas.height(); ++y) std::fill_n(row(canvas, y), canvas.width(), qRgb(0, 0, 0));
+  }
+  boardBox = make(kBoardBoxWidth, kBoardBoxHeight);
+  leftColumnBackground = make(kColumnWidth, kColumnHeight);
+  rightColumnBackground = make(kColumnWidth, kColumnHeight);
+  leftColumn = make(kColumnWidth, kColumnHeight);
+  rightColumn = make(kColumnWidth, kColumnHeight);
+  titleBar = make(kTitleBarWidth, kTitleBarHeight);
+  statusBar = make(kStatusBarWidth, kStatusBarHeight);
+  if (s != 1) titleBarAt1x = make(kTitleBarWidth, kTitleBarHeight, 1);
   // work, mask and the piece cache are made black on first use (RenderBoardCache,
   // DrawMovingLine, UpdateBoard): none of them is in the first frame.
 }

@@ -63,7 +63,13 @@ struct WindowImages {
   std::array<QImage, 24> Cache_W;  // the computer's piece on point i
   QImage mask;  // the trail's mask canvas
 
-  explicit WindowImages(int scale = 1);
+  // What the persistent images hold when they are made: black; or nothing
+  // yet, for images that a full rendering pass and renderGUI are about to
+  // cover (every pixel of them but the canvas rows outside the background,
+  // which are made black all the same); or no images are made at all yet
+  // (null, to be given their pictures by assignment).
+  enum class Start { Black, ToBeCovered, Unmade };
+  explicit WindowImages(int scale = 1, Start start = Start::Black);
 };
 
 // The scale the window's images are composed at on a screen of the given
@@ -73,6 +79,8 @@ int imageScaleFor(qreal devicePixelRatio);
 
 // A black RGB32 image of the logical size at the scale, its device pixel ratio set.
 QImage scaledImage(int width, int height, int scale);
+// The same image with its pixels left as they come, for one about to be covered whole.
+QImage uncoveredImage(int width, int height, int scale);
 
 // The image, made a black image of the logical size at the scale if it is still null.
 QImage& blackOnFirstUse(QImage& image, int width, int height, int scale);

@@ -4,7 +4,10 @@
 // and ends. Times are milliseconds since the process was started by exec
 // (from /proc/self/stat, 10 ms steps) and since main.
 //
-//   quarn-startup-trace [--parts] PROGRAM_FOLDER
+//   quarn-startup-trace [--parts] [--no-first-frame] PROGRAM_FOLDER
+//
+// --no-first-frame leaves out the thread that composes the window's first
+// frame ahead (ui/first_frame.h), so the window composes its own.
 //
 // --parts first times the main window's pieces alone while they are still
 // cold (the design's pictures, the icon, the first font, an empty
@@ -24,6 +27,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -31,6 +35,7 @@
 #include "app/profile_file.h"
 #include "app/settings_store.h"
 #include "app/startup.h"
+#include "ui/first_frame.h"
 #include "ui/main_window.h"
 #include "ui/render.h"
 
@@ -73,7 +78,8 @@ class Watcher : public QObject {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Paint && o == main_ && !painted_) {
+    const bool inMain = o->isWidgetType() && static_cast<QWidget*>(o)->window() == main_;
+    if (e->type() == QEvent::Paint && inMain && !painted_) {
       painted_ = true;
       QTimer::singleShot(0, [] { mark("main window: first paint done"); });
     } else if (e->type() == QEvent::Expose && !exposed_ && static_cast<QObject*>(main_->windowHandle()) == o) {
@@ -101,17 +107,19 @@ class Watcher : public QObject {
 int main(int argc, char** argv) {
   g_clock.start();
   g_beforeMain = msBeforeMain();
-  bool parts = false;
+  bool parts = false, ahead = true;
   QString folder;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--parts")
       parts = true;
+    else if (a == "--no-first-frame")
+      ahead = false;
     else
       folder = QString::fromLocal8Bit(argv[i]);
   }
   if (folder.isEmpty()) {
-    std::fprintf(stderr, "usage: quarn-startup-trace [--parts] PROGRAM_FOLDER\n");
+    std::fprintf(stderr, "usage: quarn-startup-trace [--parts] [--no-first-frame] PROGRAM_FOLDER\n");
     return 2;
   }
   mark("main");
@@ -124,6 +132,11 @@ int main(int argc, char** argv) {
   }
   mark("single-instance guard");
   std::thread warmUp = quarn::warmUp();  // as the game does
+  std::optional<quarn::ui::FirstFrame> firstFrame;
+  if (ahead) {
+    firstFrame.emplace(quarn::ui::likelyFirstFrame(settings, quarn::GameApp::assetsFolder(folder), false));
+    mark("first frame's thread started");
+  }
   quarn::choosePlatform();
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
@@ -173,6 +186,7 @@ int main(int argc, char** argv) {
   options.settings = &settings;
   options.environment = QProcessEnvironment::systemEnvironment().toStringList();
   options.instanceClaimed = true;
+  options.firstFrame = firstFrame ? &*firstFrame : nullptr;
   quarn::GameApp game(options);
   mark("GameApp constructed (main window, view, controller)");
   Watcher watcher(&game.window());

@@ -1,0 +1,53 @@
+#include "ui/first_frame.h"
+
+#include <QThread>
+#include <QtGlobal>
+
+namespace quarn::ui {
+
+FirstFrame::FirstFrame(FirstFrameKey key) : key_(std::move(key)) {
+  // Qt takes the first thread that asks for its thread data as the main
+  // thread; the thread below reads files through QObjects, so the calling
+  // (main) thread asks first.
+  QThread::currentThread();
+  // The thread works on its own copy of the key; nothing else is shared
+  // until take() has joined it.
+  thread_ = std::thread([this, key = key_] {
+    auto frame = std::make_unique<ComposedFrame>();
+    QString missing;
+    if (!loadDesignPictures(key.assetsDir, key.design, key.plain, frame->pictures, &missing, key.scale)) return;
+    frame->images = WindowImages(key.scale, WindowImages::Start::ToBeCovered);
+    frame->flagsBefore.plain = key.plain;
+    frame->flagsAfter = frame->flagsBefore;
+    RenderPass(frame->images, frame->pictures, frame->flagsAfter, frame->state, key.color, false);
+    renderGUI(frame->images, frame->pictures);
+    frame_ = std::move(frame);
+  });
+}
+
+FirstFrame::~FirstFrame() {
+  if (thread_.joinable()) thread_.join();
+}
+
+std::unique_ptr<ComposedFrame> FirstFrame::take() {
+  if (thread_.joinable()) thread_.join();
+  return std::move(frame_);
+}
+
+int likelyImageScale() {
+  bool ok = false;
+  const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+  return imageScaleFor(ok && factor > 0 ? factor : 1.0);
+}
+
+FirstFrameKey likelyFirstFrame(SettingsStore& settings, const QString& assetsDir, bool plain) {
+  const int design = readInt(settings, settings::kDesign);
+  return {assetsDir, isDesign(design) ? design : 3, plain, readInt(settings, settings::kColor), likelyImageScale()};
+}
+
+bool sameBoardForPass(const GameState& a, const GameState& b) {
+  return a.Board == b.Board && a.HumanPlaced == b.HumanPlaced && a.ComputerPlaced == b.ComputerPlaced &&
+         a.QuitEarly == b.QuitEarly && a.AnimFromPoint == b.AnimFromPoint;
+}
+
+}  // namespace quarn::ui

@@ -1,0 +1,73 @@
+// The window's first frame, composed ahead on a thread of its own.
+//
+// main starts it before the application object exists, so loading the
+// design's pictures, the first rendering pass and the two bars overlap Qt's
+// connection to the display. The main window takes the result only when it
+// is exactly what it would compose itself at that point (same pictures,
+// scale, colour, flags and board); otherwise it composes its own frame and
+// this one is dropped. Everything here is image work on scanlines: no
+// widget, font or pixmap, which need the application object.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <thread>
+
+#include "base/settings.h"
+#include "rules/game_state.h"
+#include "ui/designs.h"
+#include "ui/render.h"
+
+namespace quarn::ui {
+
+// What the first frame is composed for.
+struct FirstFrameKey {
+  QString assetsDir;  // as the window loads its pictures from
+  int design = 3;     // a design of the table (an unknown one is asked for as 3)
+  bool plain = false;
+  int color = 0;      // "Color"
+  int scale = 1;      // the images' scale (imageScaleFor)
+  bool operator==(const FirstFrameKey&) const = default;
+};
+
+// The composed frame: the pictures, and the window's images after a full
+// rendering pass of `state` with `flagsBefore`, followed by renderGUI.
+struct ComposedFrame {
+  DesignPictures pictures;
+  WindowImages images{1, WindowImages::Start::Unmade};
+  GameState state;  // the board the pass drew: a fresh game's, empty
+  RenderFlags flagsBefore, flagsAfter;
+};
+
+class FirstFrame {
+ public:
+  // Starts composing at once.
+  explicit FirstFrame(FirstFrameKey key);
+  ~FirstFrame();  // waits for the thread
+  FirstFrame(const FirstFrame&) = delete;
+  FirstFrame& operator=(const FirstFrame&) = delete;
+
+  const FirstFrameKey& key() const { return key_; }
+  // Waits for the thread and hands the frame over, once; null when a picture
+  // was missing (the window then loads them itself and names the file).
+  std::unique_ptr<ComposedFrame> take();
+
+ private:
+  FirstFrameKey key_;
+  std::unique_ptr<ComposedFrame> frame_;
+  std::thread thread_;
+};
+
+// The image scale a window is likely to get, read before the application
+// object exists: from QT_SCALE_FACTOR. A ratio the screen sets itself
+// (Xft.dpi) is not known yet; the window then composes its own frame.
+int likelyImageScale();
+
+// What a window over these pictures will most likely compose first: the
+// design and colour the settings hold now, at the likely scale.
+FirstFrameKey likelyFirstFrame(SettingsStore& settings, const QString& assetsDir, bool plain);
+
+// The fields of the state that a rendering pass reads agree.
+bool sameBoardForPass(const GameState& a, const GameState& b);
+
+}  // namespace quarn::ui
