@@ -110,11 +110,6 @@ int GameApp::startUp() {
     return 1;
   }
 
-  // The profile's new identity draws from its own generator, so the game's
-  // random source hands out the same values with or without a profile.
-  DefaultRandom profileRandom(static_cast<std::uint64_t>(nowTime.toMSecsSinceEpoch()));
-  readProfile(profileFolder_, store_, now, profileRandom);
-
   QCoreApplication::processEvents();
   game_->Timer1Routine();
 
@@ -129,6 +124,13 @@ int GameApp::startUp() {
     window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
   }
   window_->show();
+
+  // The profile is read while the display maps the window: nothing before
+  // this point reads the scores it restores, and the first overlay comes
+  // after it. Its new identity draws from its own generator, so the game's
+  // random source hands out the same values with or without a profile.
+  DefaultRandom profileRandom(static_cast<std::uint64_t>(nowTime.toMSecsSinceEpoch()));
+  readProfile(profileFolder_, store_, now, profileRandom);
 
   // Timer2: the first overlay, which opens the start dialog.
   QTimer::singleShot(1, this, [this] {

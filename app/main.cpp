@@ -13,6 +13,7 @@
 #include "app/settings_store.h"
 #include "app/startup.h"
 #include "ui/first_frame.h"
+#include "ui/title_bar.h"
 
 namespace {
 
@@ -54,8 +55,12 @@ int main(int argc, char** argv) {
   quarn::choosePlatform();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // only the exit routine ends the program
+  // The window's fonts are looked up while the stamp is written and the
+  // window is built, once fontconfig's set-up of the warm-up is done.
+  if (warmUp.joinable()) warmUp.join();
+  std::thread fonts = quarn::ui::warmUpWindowFonts();
   if (!guard.claim(quarn::localDateTime(QDateTime::currentDateTime()))) {
-    if (warmUp.joinable()) warmUp.join();
+    fonts.join();
     return 0;
   }
 
@@ -68,9 +73,9 @@ int main(int argc, char** argv) {
   options.environment = QProcessEnvironment::systemEnvironment().toStringList();
   options.instanceClaimed = true;
   options.firstFrame = &firstFrame;
-  if (warmUp.joinable()) warmUp.join();
   quarn::GameApp game(options);
   const int status = game.startUp();
+  fonts.join();
   if (status >= 0) return status;
   return QApplication::exec();
 }

@@ -23,8 +23,6 @@ namespace quarn::ui {
 
 namespace {
 
-QFont tahoma(double pt, bool bold = false) { return barFont({"Tahoma", "DejaVu Sans"}, pt, bold); }
-
 void setTextColour(QLabel* label, const QColor& c) {
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, c);
@@ -113,10 +111,10 @@ void MainWindow::buildWidgets() {
   clockLabel_ = new QLabel(QStringLiteral("0:00"), statusBar_);
   clockLabel_->setGeometry(8, 8, 34, 14);
   clockLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  clockLabel_->setFont(tahoma(8.25));
+  clockLabel_->setFont(statusFont());
   statusLabel_ = new QLabel(statusBar_);
   statusLabel_->setGeometry(48, 8, kStatusBarWidth - 48 - 8, 14);
-  statusLabel_->setFont(tahoma(8.25));
+  statusLabel_->setFont(statusFont());
 
   leftColumn_ = new ImageBox(this);
   leftColumn_->setGeometry(kLeftColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
@@ -177,7 +175,7 @@ void MainWindow::buildWidgets() {
   frameStatusEnd_->setGeometry(kWindowWidth - 1, kStatusBarTop, 1, kStatusBarHeight);
 
   computerLabel_ = new QLabel(this);
-  computerLabel_->setFont(tahoma(9.75, true));
+  computerLabel_->setFont(computerLabelFont());
   computerLabel_->setAlignment(Qt::AlignCenter);
   // Between the title bar and the board box, centred over the board.
   computerLabel_->setGeometry(kBoardBoxLeft, kTitleContainerHeight + 22, kBoardBoxWidth, 20);

@@ -3,7 +3,10 @@
 #include "ui/render.h"
 
 #include <QPainter>
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace quarn::ui {
@@ -97,8 +100,31 @@ void darkEdge(QImage& bar, int logicalRow, int s) {
 
 int imageScaleFor(qreal devicePixelRatio) { return devicePixelRatio > 1.0 ? 2 : 1; }
 
+namespace {
+
+// An RGB32 image whose pixels lie on memory the kernel may back with 2 MB
+// pages: the window's large images (the 10 MB canvas at 2x) are then
+// faulted in a few large pages instead of thousands of 4 kB ones, which is
+// much of the cost of making them before the first frame. Small images, and
+// systems without the advice, take the usual allocation.
+QImage pixelsOnLargePages(int width, int height) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::size_t kLargePage = std::size_t(2) << 20;
+  const qsizetype bytesPerLine = qsizetype(width) * 4;
+  const std::size_t size = std::size_t(bytesPerLine) * std::size_t(height);
+  void* pixels = nullptr;
+  if (size >= 2 * kLargePage && posix_memalign(&pixels, kLargePage, size) == 0) {
+    madvise(pixels, size, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar*>(pixels), width, height, bytesPerLine, QImage::Format_RGB32, std::free, pixels);
+  }
+#endif
+  return QImage(width, height, QImage::Format_RGB32);
+}
+
+}  // namespace
+
 QImage uncoveredImage(int width, int height, int scale) {
-  QImage img(width * scale, height * scale, QImage::Format_RGB32);
+  QImage img = pixelsOnLargePages(width * scale, height * scale);
   img.setDevicePixelRatio(scale);
   return img;
 }

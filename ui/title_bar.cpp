@@ -1,5 +1,6 @@
 #include "ui/title_bar.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 
 namespace quarn::ui {
@@ -12,6 +13,19 @@ QFont barFont(const QStringList& families, double points, bool bold) {
   return f;
 }
 
+QFont titleFont() { return barFont({"Segoe UI", "DejaVu Sans"}, 11.25); }
+QFont signFont() { return barFont({"MS Sans Serif", "DejaVu Sans"}, 12); }
+QFont statusFont() { return barFont({"Tahoma", "DejaVu Sans"}, 8.25); }
+QFont computerLabelFont() { return barFont({"Tahoma", "DejaVu Sans"}, 9.75, true); }
+
+std::thread warmUpWindowFonts() {
+  return std::thread([] {
+    QFontMetrics(titleFont()).boundingRect(QStringLiteral("Quarn"));
+    QFontMetrics(signFont()).boundingRect(QStringLiteral(" X "));
+    QFontMetrics(statusFont()).boundingRect(QStringLiteral("0:00"));
+  });
+}
+
 TitleBar::TitleBar(const QIcon& icon, QWidget* parent) : ImageBox(parent) {
   iconArea_ = new QLabel(this);
   iconArea_->setGeometry(6, 6, 23, 20);
@@ -19,7 +33,7 @@ TitleBar::TitleBar(const QIcon& icon, QWidget* parent) : ImageBox(parent) {
   iconArea_->setAlignment(Qt::AlignCenter);
 
   titleText_ = new QLabel(QStringLiteral("Quarn"), this);
-  titleText_->setFont(barFont({"Segoe UI", "DejaVu Sans"}, 11.25));
+  titleText_->setFont(titleFont());
   titleText_->move(453, 6);
   titleText_->adjustSize();
 
@@ -28,7 +42,7 @@ TitleBar::TitleBar(const QIcon& icon, QWidget* parent) : ImageBox(parent) {
   minimiseSign_->move(891, 4);
   closeSign_->move(921, 5);
   for (QLabel* sign : {minimiseSign_, closeSign_}) {
-    sign->setFont(barFont({"MS Sans Serif", "DejaVu Sans"}, 12));
+    sign->setFont(signFont());
     sign->setCursor(Qt::PointingHandCursor);
     sign->adjustSize();
   }

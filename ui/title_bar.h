@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPoint>
+#include <thread>
 
 #include "ui/image_box.h"
 
@@ -14,6 +15,17 @@ namespace quarn::ui {
 
 // A font of the window's bars, given in points of a 96-dpi screen.
 QFont barFont(const QStringList& families, double points, bool bold = false);
+// The fonts of the window's texts: the title, the two signs, the status bar's
+// clock and prompt, and the computer's-turn label.
+QFont titleFont();
+QFont signFont();
+QFont statusFont();
+QFont computerLabelFont();
+// Measures the texts of the first frame in these fonts on a thread of its
+// own, right after the application object exists: the font database, the
+// fallback lists and the font files are then ready when the window's labels
+// ask. Join it before the program ends.
+std::thread warmUpWindowFonts();
 
 class TitleBar : public ImageBox {
   Q_OBJECT
