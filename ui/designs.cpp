@@ -1,8 +1,11 @@
 // The design table and the loading of a design's pictures.
 #include "ui/designs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "ui/raw_picture.h"
 
@@ -152,6 +155,20 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
   }
   out.at1x = std::move(at1x);
   return ok;
+}
+
+QStringList iconPictureFiles(const QString& assetsDir, int largest) {
+  const QDir dir(assetsDir + QStringLiteral("/icon"));
+  std::vector<std::pair<int, QString>> sized;
+  for (const QString& name : dir.entryList({QStringLiteral("quarn_*.png")}, QDir::Files)) {
+    if (name.contains(QLatin1Char('@'))) continue;
+    const int size = name.section(QLatin1Char('_'), 1).section(QLatin1Char('.'), 0, 0).toInt();
+    if (size > 0 && size <= largest) sized.emplace_back(size, dir.filePath(name));
+  }
+  std::sort(sized.begin(), sized.end());
+  QStringList files;
+  for (const auto& [size, path] : sized) files << path;
+  return files;
 }
 
 }  // namespace quarn::ui

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 
@@ -59,6 +60,11 @@ QImage loadDesignPicture(const QString& path, int width, int height);
 // scale-1 set is loaded too (at1x).
 bool loadDesignPictures(const QString& assetsDir, int design, bool plain, DesignPictures& out,
                         QString* missingFile, int scale = 1);
+
+// The program icon's picture files, <assetsDir>/icon/quarn_<SIZE>.png, of the
+// sizes up to `largest`, smallest first. The @2x files beside them are left
+// out: an icon picks its pictures by their size in device pixels.
+QStringList iconPictureFiles(const QString& assetsDir, int largest = 1 << 16);
 
 // The picture at twice its size, each pixel a 2 x 2 block. Only a stand-in for
 // a missing @2x picture: the art tool draws the real ones at twice the density.

@@ -13,6 +13,10 @@ FirstFrame::FirstFrame(FirstFrameKey key) : key_(std::move(key)) {
   // The thread works on its own copy of the key; nothing else is shared
   // until take() has joined it.
   thread_ = std::thread([this, key = key_] {
+    std::vector<QImage> icon;
+    for (const QString& file : iconPictureFiles(key.assetsDir, kFirstIconSizes))
+      if (QImage picture(file); !picture.isNull()) icon.push_back(std::move(picture));
+    iconPromise_.set_value(std::move(icon));
     auto frame = std::make_unique<ComposedFrame>();
     QString missing;
     if (!loadDesignPictures(key.assetsDir, key.design, key.plain, frame->pictures, &missing, key.scale)) return;
@@ -32,6 +36,10 @@ FirstFrame::~FirstFrame() {
 std::unique_ptr<ComposedFrame> FirstFrame::take() {
   if (thread_.joinable()) thread_.join();
   return std::move(frame_);
+}
+
+std::vector<QImage> FirstFrame::takeIconPictures() {
+  return iconPictures_.valid() ? iconPictures_.get() : std::vector<QImage>{};
 }
 
 int likelyImageScale() {

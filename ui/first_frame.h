@@ -1,17 +1,20 @@
 // The window's first frame, composed ahead on a thread of its own.
 //
 // main starts it before the application object exists, so loading the
-// design's pictures, the first rendering pass and the two bars overlap Qt's
-// connection to the display. The main window takes the result only when it
+// design's pictures, the first rendering pass, the two bars and the small
+// sizes of the program icon overlap Qt's connection to the display. The main window takes the result only when it
 // is exactly what it would compose itself at that point (same pictures,
 // scale, colour, flags and board); otherwise it composes its own frame and
 // this one is dropped. Everything here is image work on scanlines: no
 // widget, font or pixmap, which need the application object.
 #pragma once
 
+#include <QImage>
 #include <QString>
+#include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "base/settings.h"
 #include "rules/game_state.h"
@@ -51,12 +54,23 @@ class FirstFrame {
   // Waits for the thread and hands the frame over, once; null when a picture
   // was missing (the window then loads them itself and names the file).
   std::unique_ptr<ComposedFrame> take();
+  // Waits for the icon's pictures of the sizes up to kFirstIconSizes
+  // (iconPictureFiles), which the thread reads first, and hands them over,
+  // once; empty when none was read.
+  std::vector<QImage> takeIconPictures();
 
  private:
   FirstFrameKey key_;
   std::unique_ptr<ComposedFrame> frame_;
+  std::promise<std::vector<QImage>> iconPromise_;
+  std::future<std::vector<QImage>> iconPictures_ = iconPromise_.get_future();
   std::thread thread_;
 };
+
+// The largest icon size the window has before its first paint: the title
+// bar's 20 pixels come from these at any scale. The larger ones, which only
+// the desktop's task switcher uses, follow after the first paint.
+inline constexpr int kFirstIconSizes = 48;
 
 // The image scale a window is likely to get, read before the application
 // object exists: from QT_SCALE_FACTOR. A ratio the screen sets itself

@@ -41,21 +41,17 @@ QColor activeSymColourOf(int design) {
   return (design == 0 || design == 9 || design == 99) ? QColor(24, 24, 24) : QColor(248, 248, 242);
 }
 
-// The sizes of the icon that the window has before it shows: the title
-// bar's 20 pixels come from these at any scale. The larger ones, which only
-// the desktop's task switcher uses, follow after the first paint.
-constexpr int kFirstIconSizes = 48;
-
+// The program icon from its picture files of the sizes up to `largest`.
 QIcon programIcon(const QString& assetsDir, int largest = 1 << 16) {
   QIcon icon;
-  const QDir dir(assetsDir + QStringLiteral("/icon"));
-  // The icon's sizes; the @2x pictures beside them add nothing here, since
-  // the icon picks its pictures by their size in device pixels.
-  for (const QString& name : dir.entryList({QStringLiteral("quarn_*.png")}, QDir::Files, QDir::Name)) {
-    if (name.contains(QLatin1Char('@'))) continue;
-    const int size = name.section(QLatin1Char('_'), 1).section(QLatin1Char('.'), 0, 0).toInt();
-    if (size <= largest) icon.addFile(dir.filePath(name));
-  }
+  for (const QString& file : iconPictureFiles(assetsDir, largest)) icon.addFile(file);
+  return icon;
+}
+
+// The same icon from pictures already read.
+QIcon iconOf(const std::vector<QImage>& pictures) {
+  QIcon icon;
+  for (const QImage& picture : pictures) icon.addPixmap(QPixmap::fromImage(picture));
   return icon;
 }
 
@@ -69,7 +65,9 @@ MainWindow::MainWindow(SettingsStore& settings, const QString& assetsDir, bool p
       images_(1, WindowImages::Start::Unmade) {
   flags_.plain = plain;
   setWindowTitle(QStringLiteral("Quarn"));
-  setWindowIcon(programIcon(assetsDir_, kFirstIconSizes));
+  // The icon's small sizes, read ahead with the first frame when there is one.
+  const std::vector<QImage> iconPictures = firstFrame ? firstFrame->takeIconPictures() : std::vector<QImage>{};
+  setWindowIcon(iconPictures.empty() ? programIcon(assetsDir_, kFirstIconSizes) : iconOf(iconPictures));
   resize(kWindowWidth, kWindowHeight);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   buildWidgets();
