@@ -4,13 +4,16 @@
 # start_xvfb FIRST LAST LOG [WxH]: starts Xvfb (1280 x 1024 unless given) on
 # the first free display from FIRST to LAST; sets display and xvfb_pid,
 # exports DISPLAY and the xcb platform. Returns 1 when none could be started.
+# The server keeps running as it is when its last client leaves (-noreset):
+# otherwise it would reset and drop the root window's resources, such as an
+# Xft.dpi loaded with xrdb before the game starts.
 start_xvfb() {
   local first=$1 last=$2 log=$3 size=${4:-1280x1024} n
   display=""
   xvfb_pid=""
   for n in $(seq "$first" "$last"); do
     [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >"$log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
     if kill -0 "$xvfb_pid" 2>/dev/null && [[ -e /tmp/.X11-unix/X$n ]]; then
@@ -23,10 +26,19 @@ start_xvfb() {
   return 1
 }
 
+# window_scale: the device pixels per logical pixel the game gets on this
+# display: QT_SCALE_FACTOR (when set) times the desktop's Xft.dpi / 96 (when
+# the root window's resources set it), 1 by default.
+window_scale() {
+  local dpi
+  dpi=$(xrdb -query 2>/dev/null | awk '$1 == "Xft.dpi:" { print $2; exit }')
+  awk -v s="${QT_SCALE_FACTOR:-1}" -v d="${dpi:-96}" 'BEGIN { printf "%g\n", s * d / 96 }'
+}
+
 # main_window_size: the game window's size in device pixels, 950 x 670
-# times QT_SCALE_FACTOR when that is set (1900x1340 at 2).
+# times window_scale (1900x1340 at 2).
 main_window_size() {
-  awk -v s="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%dx%d\n", int(950 * s + 0.5), int(670 * s + 0.5) }'
+  awk -v s="$(window_scale)" 'BEGIN { printf "%dx%d\n", int(950 * s + 0.5), int(670 * s + 0.5) }'
 }
 
 # find_main_window: sets window to the id of the game's window (its size by

@@ -18,6 +18,15 @@ MouseButton gameButton(Qt::MouseButton b) {
 
 bool isPress(QEvent::Type t) { return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick; }
 
+// Counts the handlers of the controller running, while one is handed an event.
+struct Handling {
+  explicit Handling(int& depth) : depth_(depth) { ++depth_; }
+  ~Handling() { --depth_; }
+  Handling(const Handling&) = delete;
+  Handling& operator=(const Handling&) = delete;
+  int& depth_;
+};
+
 }  // namespace
 
 Key gameKey(int qtKey) {
@@ -49,23 +58,38 @@ Input::Input(MainWindow& window, GameController& game, QObject* parent)
   // repeats are not new presses: Alt's 5 s timeout runs from the first one.
   connect(&window_, &MainWindow::keyPressed, this, [this](int qtKey, bool autoRepeat) {
     if (autoRepeat || !accepting()) return;
-    game_.KeyDown(gameKey(qtKey));
+    {
+      Handling h(depth_);
+      game_.KeyDown(gameKey(qtKey));
+    }
     handled();
   });
   connect(&window_, &MainWindow::keyReleased, this, [this](int qtKey) {
     if (!accepting()) return;
-    game_.KeyUp(gameKey(qtKey));
+    {
+      Handling h(depth_);
+      game_.KeyUp(gameKey(qtKey));
+    }
     handled();
   });
   connect(&window_, &MainWindow::closeRequested, this, [this] {
     if (!accepting()) return;
-    game_.QueryUnload();
+    {
+      Handling h(depth_);
+      game_.QueryUnload();
+    }
     handled();
   });
 }
 
+// The board line follows an event once no other event's handler is still
+// running. The controller lets queued events run in some of its pauses (the
+// stock columns shrinking after the last placement): the release of the click
+// that began the computer's turn is handled there, in the middle of the turn,
+// and the board line waits for the end of that turn, as in the driver, where a
+// click is one command.
 void Input::handled() {
-  if (afterInput_) afterInput_();
+  if (depth_ == 0 && afterInput_) afterInput_();
 }
 
 bool Input::eventFilter(QObject* watched, QEvent* event) {
@@ -80,48 +104,51 @@ bool Input::eventFilter(QObject* watched, QEvent* event) {
   const MouseButton button = gameButton(me->button());
 
   using Role = BoardControl::Role;
-  switch (control->role()) {
-    case Role::Point:
-      if (isPress(type))
-        game_.ImageMouseDown(control->index(), button);
-      else if (type == QEvent::MouseMove)
-        game_.ImageMouseMove(control->index(), pos.x(), pos.y(), leftHeld);
-      else
-        game_.ImageMouseUp(control->index(), button);
-      break;
-    case Role::Schwarz:
-      // The control reacts on the press, always as a left press on its point;
-      // a drag begun on it carries on as the drag of that point's piece.
-      if (isPress(type)) {
-        schwarzPressPoint_ = game_.controlPoint(kHuman, control->index());
-        game_.SchwarzMouseDown(control->index(), button);
-      } else if (type == QEvent::MouseMove) {
-        if (isPoint(schwarzPressPoint_)) game_.ImageMouseMove(schwarzPressPoint_, pos.x(), pos.y(), leftHeld);
-      } else {
-        if (isPoint(schwarzPressPoint_)) game_.ImageMouseUp(schwarzPressPoint_, button);
-        if (!me->buttons()) schwarzPressPoint_ = -1;
-      }
-      break;
-    case Role::Weiss:
-      // A click: press and release of the same button on the control.
-      if (isPress(type)) {
-        weissPressed_ = control->index();
-        weissButton_ = me->button();
-      } else if (type == QEvent::MouseButtonRelease) {
-        const bool click = weissPressed_ == control->index() && me->button() == weissButton_ &&
-                           control->rect().contains(pos);
-        weissPressed_ = -1;
-        if (click) game_.WeissClick(control->index());
-      }
-      break;
-    case Role::Stock:
-      if (isPress(type))
-        game_.StockMouseDown(control->index(), button);
-      else if (type == QEvent::MouseMove)
-        game_.StockMouseMove(control->index(), pos.x(), pos.y(), leftHeld);
-      else
-        game_.StockMouseUp(control->index(), button);
-      break;
+  {
+    Handling h(depth_);
+    switch (control->role()) {
+      case Role::Point:
+        if (isPress(type))
+          game_.ImageMouseDown(control->index(), button);
+        else if (type == QEvent::MouseMove)
+          game_.ImageMouseMove(control->index(), pos.x(), pos.y(), leftHeld);
+        else
+          game_.ImageMouseUp(control->index(), button);
+        break;
+      case Role::Schwarz:
+        // The control reacts on the press, always as a left press on its point;
+        // a drag begun on it carries on as the drag of that point's piece.
+        if (isPress(type)) {
+          schwarzPressPoint_ = game_.controlPoint(kHuman, control->index());
+          game_.SchwarzMouseDown(control->index(), button);
+        } else if (type == QEvent::MouseMove) {
+          if (isPoint(schwarzPressPoint_)) game_.ImageMouseMove(schwarzPressPoint_, pos.x(), pos.y(), leftHeld);
+        } else {
+          if (isPoint(schwarzPressPoint_)) game_.ImageMouseUp(schwarzPressPoint_, button);
+          if (!me->buttons()) schwarzPressPoint_ = -1;
+        }
+        break;
+      case Role::Weiss:
+        // A click: press and release of the same button on the control.
+        if (isPress(type)) {
+          weissPressed_ = control->index();
+          weissButton_ = me->button();
+        } else if (type == QEvent::MouseButtonRelease) {
+          const bool click = weissPressed_ == control->index() && me->button() == weissButton_ &&
+                             control->rect().contains(pos);
+          weissPressed_ = -1;
+          if (click) game_.WeissClick(control->index());
+        }
+        break;
+      case Role::Stock:
+        if (isPress(type))
+          game_.StockMouseDown(control->index(), button);
+        else if (type == QEvent::MouseMove)
+          game_.StockMouseMove(control->index(), pos.x(), pos.y(), leftHeld);
+        else
+          game_.StockMouseUp(control->index(), button);
+        break;
+    }
   }
   handled();
   return true;

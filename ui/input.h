@@ -36,6 +36,7 @@ class Input : public QObject {
   GameController& game_;
   std::function<bool()> accepting_;
   std::function<void()> afterInput_;
+  int depth_ = 0;  // handlers of the controller running (an event can arrive in one's pause)
   // The point a press on a Schwarz control went down on: the drag of that
   // piece continues there.
   int schwarzPressPoint_ = -1;

@@ -11,11 +11,26 @@ messages with Enter. A player whose pieces are all blocked is never asked:
 the game ends by itself. Ends at the result dialog, or after --max-actions.
 
   play_game.py --trace FILE --window ID [--seed N] [--max-actions N] [--timeout S]
+               [--scale S] [--start] [--close] [--script FILE]
+
+--scale S    the window's device pixels per logical pixel (QT_SCALE_FACTOR,
+             or Xft.dpi / 96): every click lands at its logical spot times S.
+--start      presses Return at the start dialog first; prints
+             "started-between T0 T1": the local time of day (seconds since
+             midnight) just before the key and right after the game's first
+             status line, so the game start lies between them.
+--close      after the result dialog, Return (continue) and, at the next start
+             dialog, Escape: the program ends.
+--script F   writes every input as a command of `quarn-sim script`, with a
+             "wait N" before it for the real milliseconds since the input
+             before, so the timers the window ran meanwhile run in the driver
+             too.
 
 Prints "actions N", then "result player|computer|draw|none", and exits 0
 when the game ended.
 """
 import argparse
+import datetime
 import random
 import subprocess
 import sys
@@ -71,6 +86,7 @@ class Trace:
         self.end = None
         self.result_dialog = False
         self.dialogs = []       # pending yes/no and message dialogs
+        self.start_dialogs = 0
 
     def poll(self):
         try:
@@ -95,25 +111,61 @@ class Trace:
                 self.end = line[4:]
             elif line.startswith("dialog result"):
                 self.result_dialog = True
+            elif line == "dialog start":
+                self.start_dialogs += 1
             elif line.startswith("dialog yesno") or line.startswith("dialog message"):
                 self.dialogs.append(line.split(" ", 2)[1])
 
 
+def time_of_day():
+    now = datetime.datetime.now()
+    return now.hour * 3600 + now.minute * 60 + now.second + now.microsecond / 1e6
+
+
+class Script:
+    """The inputs as `quarn-sim script` commands, each after the real time that passed before it."""
+
+    def __init__(self, path):
+        self.file = open(path, "w", encoding="utf-8") if path else None
+        self.last = None
+
+    def write(self, command):
+        if not self.file:
+            return
+        now = time.monotonic()
+        if self.last is not None:
+            self.file.write("wait %d\n" % round((now - self.last) * 1000))
+        self.last = now
+        self.file.write(command + "\n")
+        self.file.flush()
+
+
+# The quarn-sim names of the keys the player presses.
+SCRIPT_KEYS = {"Return": "Enter", "Escape": "Escape", "n": "n"}
+
+
 class Player:
-    def __init__(self, window, rng):
+    def __init__(self, window, rng, scale=1.0, script=None):
         self.window = window
         self.rng = rng
+        self.scale = scale
+        self.script = script or Script(None)
 
     def xdo(self, *args):
         subprocess.run(["xdotool", *args], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def click(self, p):
         x, y = CELLS[p]
-        self.xdo("mousemove", "--window", self.window, str(BOARD_LEFT + x + 20), str(BOARD_TOP + y + 20))
+        # The middle of the point's cell in logical pixels, in the window's device pixels.
+        wx = round((BOARD_LEFT + x + 20) * self.scale)
+        wy = round((BOARD_TOP + y + 20) * self.scale)
+        self.xdo("mousemove", "--window", self.window, str(wx), str(wy))
         time.sleep(0.05)
+        self.script.write("click %d" % p)
         self.xdo("click", "1")
 
-    def key(self, name):
+    def key(self, name, command=None):
+        self.script.write(command or "key " + SCRIPT_KEYS[name])
         self.xdo("key", "--window", self.window, name)
 
     def choose(self, status, board):
@@ -151,11 +203,25 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--max-actions", type=int, default=400)
     ap.add_argument("--timeout", type=float, default=600)
+    ap.add_argument("--scale", type=float, default=1.0)
+    ap.add_argument("--start", action="store_true")
+    ap.add_argument("--close", action="store_true")
+    ap.add_argument("--script")
     a = ap.parse_args()
 
     trace = Trace(a.trace)
-    player = Player(a.window, random.Random(a.seed))
+    player = Player(a.window, random.Random(a.seed), a.scale, Script(a.script))
     deadline = time.time() + a.timeout
+    if a.start:
+        while trace.start_dialogs == 0 and time.time() < deadline:
+            time.sleep(0.05)
+            trace.poll()
+        before = time_of_day()
+        player.key("Return", "start")
+        while not trace.last_status and time.time() < deadline:
+            time.sleep(0.01)
+            trace.poll()
+        print("started-between %.3f %.3f" % (before, time_of_day()))
     actions = 0
     answered = 0
     acted_at_prompt = -1
@@ -206,6 +272,15 @@ def main():
                 time.sleep(0.2)
             continue
         time.sleep(0.05)
+    if a.close and trace.result_dialog:
+        # Continue in the result dialog, then Escape in the start dialog it leads to.
+        time.sleep(0.3)
+        player.key("Return")
+        while trace.start_dialogs < 2 and time.time() < deadline:
+            time.sleep(0.05)
+            trace.poll()
+        time.sleep(0.3)
+        player.key("Escape")
     print("actions", actions)
     print("result", trace.end or "none")
     return 0 if trace.end else 1
