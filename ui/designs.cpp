@@ -157,7 +157,7 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
   return ok;
 }
 
-QStringList iconPictureFiles(const QString& assetsDir, int largest) {
+QStringList iconPictureFiles(const QString& assetsDir, int largest, int scale) {
   const QDir dir(assetsDir + QStringLiteral("/icon"));
   std::vector<std::pair<int, QString>> sized;
   for (const QString& name : dir.entryList({QStringLiteral("quarn_*.png")}, QDir::Files)) {
@@ -167,7 +167,12 @@ QStringList iconPictureFiles(const QString& assetsDir, int largest) {
   }
   std::sort(sized.begin(), sized.end());
   QStringList files;
-  for (const auto& [size, path] : sized) files << path;
+  for (const auto& [size, path] : sized) {
+    files << path;
+    QString twice = path;
+    twice.insert(twice.size() - 4, QStringLiteral("@2x"));
+    if (scale > 1 && QFileInfo::exists(twice)) files << twice;
+  }
   return files;
 }
 

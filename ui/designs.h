@@ -62,9 +62,10 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
                         QString* missingFile, int scale = 1);
 
 // The program icon's picture files, <assetsDir>/icon/quarn_<SIZE>.png, of the
-// sizes up to `largest`, smallest first. The @2x files beside them are left
-// out: an icon picks its pictures by their size in device pixels.
-QStringList iconPictureFiles(const QString& assetsDir, int largest = 1 << 16);
+// sizes up to `largest`, smallest first. At a scale above 1 each is followed
+// by its quarn_<SIZE>@2x.png where there is one: the files an icon made with
+// QIcon::addFile holds on a screen of a ratio above 1.
+QStringList iconPictureFiles(const QString& assetsDir, int largest, int scale);
 
 // The picture at twice its size, each pixel a 2 x 2 block. Only a stand-in for
 // a missing @2x picture: the art tool draws the real ones at twice the density.

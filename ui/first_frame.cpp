@@ -14,7 +14,7 @@ FirstFrame::FirstFrame(FirstFrameKey key) : key_(std::move(key)) {
   // until take() has joined it.
   thread_ = std::thread([this, key = key_] {
     std::vector<QImage> icon;
-    for (const QString& file : iconPictureFiles(key.assetsDir, kFirstIconSizes))
+    for (const QString& file : iconPictureFiles(key.assetsDir, kFirstIconSizes, key.scale))
       if (QImage picture(file); !picture.isNull()) icon.push_back(std::move(picture));
     iconPromise_.set_value(std::move(icon));
     auto frame = std::make_unique<ComposedFrame>();

@@ -54,9 +54,9 @@ class FirstFrame {
   // Waits for the thread and hands the frame over, once; null when a picture
   // was missing (the window then loads them itself and names the file).
   std::unique_ptr<ComposedFrame> take();
-  // Waits for the icon's pictures of the sizes up to kFirstIconSizes
-  // (iconPictureFiles), which the thread reads first, and hands them over,
-  // once; empty when none was read.
+  // Waits for the icon's pictures of the sizes up to kFirstIconSizes at the
+  // key's scale (iconPictureFiles), which the thread reads first, and hands
+  // them over, once; empty when none was read.
   std::vector<QImage> takeIconPictures();
 
  private:

@@ -41,10 +41,11 @@ QColor activeSymColourOf(int design) {
   return (design == 0 || design == 9 || design == 99) ? QColor(24, 24, 24) : QColor(248, 248, 242);
 }
 
-// The program icon from its picture files of the sizes up to `largest`.
+// The program icon from its picture files of the sizes up to `largest`
+// (QIcon adds the @2x file beside each on a screen of a ratio above 1).
 QIcon programIcon(const QString& assetsDir, int largest = 1 << 16) {
   QIcon icon;
-  for (const QString& file : iconPictureFiles(assetsDir, largest)) icon.addFile(file);
+  for (const QString& file : iconPictureFiles(assetsDir, largest, 1)) icon.addFile(file);
   return icon;
 }
 
@@ -65,8 +66,11 @@ MainWindow::MainWindow(SettingsStore& settings, const QString& assetsDir, bool p
       images_(1, WindowImages::Start::Unmade) {
   flags_.plain = plain;
   setWindowTitle(QStringLiteral("Quarn"));
-  // The icon's small sizes, read ahead with the first frame when there is one.
-  const std::vector<QImage> iconPictures = firstFrame ? firstFrame->takeIconPictures() : std::vector<QImage>{};
+  // The icon's small sizes, read ahead with the first frame when there is
+  // one for the scale this window draws at.
+  const std::vector<QImage> iconPictures = firstFrame && firstFrame->key().scale == imageScaleFor(devicePixelRatioF())
+                                               ? firstFrame->takeIconPictures()
+                                               : std::vector<QImage>{};
   setWindowIcon(iconPictures.empty() ? programIcon(assetsDir_, kFirstIconSizes) : iconOf(iconPictures));
   resize(kWindowWidth, kWindowHeight);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

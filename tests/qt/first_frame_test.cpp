@@ -79,7 +79,8 @@ TEST(FirstFrame, MissingPicturesGiveNoFrame) {
   EXPECT_FALSE(ahead.take());
 }
 
-// A window that shows design 5 with "Color" 1 at scale 1 (offscreen).
+// A window that shows design 5 with "Color" 1 (at scale 1 offscreen, at 2
+// with QT_SCALE_FACTOR=2).
 struct Window {
   MemorySettings settings;
   std::unique_ptr<MainWindow> window;
@@ -102,13 +103,14 @@ TEST(FirstFrame, WindowTakesOnlyTheFrameItWouldComposeAndLooksTheSameEitherWay) 
     int humanPlaced;  // the board of the window's first pass
     bool taken;
   };
+  const int scale = Window(nullptr).window->images().scale, other = 3 - scale;
   const Offer offers[] = {
-      {"the same frame", {kAssets, 5, false, 1, 1}, 0, true},
-      {"another design", {kAssets, 3, false, 1, 1}, 0, false},
-      {"another colour", {kAssets, 5, false, 0, 1}, 0, false},
-      {"plain mode", {kAssets, 5, true, 1, 1}, 0, false},
-      {"another scale", {kAssets, 5, false, 1, 2}, 0, false},
-      {"taken, but the first pass draws another board", {kAssets, 5, false, 1, 1}, 4, true},
+      {"the same frame", {kAssets, 5, false, 1, scale}, 0, true},
+      {"another design", {kAssets, 3, false, 1, scale}, 0, false},
+      {"another colour", {kAssets, 5, false, 0, scale}, 0, false},
+      {"plain mode", {kAssets, 5, true, 1, scale}, 0, false},
+      {"another scale", {kAssets, 5, false, 1, other}, 0, false},
+      {"taken, but the first pass draws another board", {kAssets, 5, false, 1, scale}, 4, true},
   };
   for (const Offer& o : offers) {
     SCOPED_TRACE(o.what);
@@ -124,6 +126,9 @@ TEST(FirstFrame, WindowTakesOnlyTheFrameItWouldComposeAndLooksTheSameEitherWay) 
     expectSameImages(with.window->images(), without.window->images());
     EXPECT_EQ(with.window->flags().StockDrawnColor, without.window->flags().StockDrawnColor);
     EXPECT_EQ(with.window->overlayColour(), without.window->overlayColour());
+    // The title bar's icon, from the pictures read ahead or from the files.
+    EXPECT_TRUE(sameImage("icon", static_cast<QLabel*>(with.window->iconArea())->pixmap().toImage(),
+                          static_cast<QLabel*>(without.window->iconArea())->pixmap().toImage()));
   }
 }
 
