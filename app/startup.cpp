@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 #include <QtGlobal>
 
@@ -34,13 +33,6 @@ std::thread warmUp() {
       }
     }
 #endif
-    // A one-pixel PNG read from memory sets up the image readers the icon's
-    // pictures are read with.
-    static const uchar kOnePixel[] =
-        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06"
-        "\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0b\x49\x44\x41\x54\x78\x9c\x63\x60\x00\x02\x00\x00\x05\x00\x01"
-        "\x7a\x5e\xab\x3f\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
-    QImage::fromData(kOnePixel, sizeof kOnePixel - 1, "PNG");
   });
 }
 

@@ -110,9 +110,10 @@ class InstanceGuard {
 void choosePlatform();
 
 // Starts, on a thread of its own, the work of the first font match (the
-// fonts' index and configuration) and of the first picture read (the image
-// readers), while Qt connects to the display, before a QFont or a window can
-// exist. Join the thread before the first window is built.
+// fonts' index and configuration) while Qt connects to the display, before a
+// QFont or a window can exist. (The first picture reads, which set up the
+// image readers, are the icon's, on the first frame's threads.) Join the
+// thread before the first window is built.
 std::thread warmUp();
 
 }  // namespace quarn

@@ -10,13 +10,16 @@ FirstFrame::FirstFrame(FirstFrameKey key) : key_(std::move(key)) {
   // thread; the thread below reads files through QObjects, so the calling
   // (main) thread asks first.
   QThread::currentThread();
-  // The thread works on its own copy of the key; nothing else is shared
-  // until take() has joined it.
-  thread_ = std::thread([this, key = key_] {
+  // The threads work on their own copies of the key; nothing else is shared
+  // until the hand-over (the promise, or take() having joined).
+  // The icon's pictures are decoded beside the frame, which needs no decoding.
+  iconThread_ = std::thread([this, key = key_] {
     std::vector<QImage> icon;
     for (const QString& file : iconPictureFiles(key.assetsDir, kFirstIconSizes, key.scale))
       if (QImage picture(file); !picture.isNull()) icon.push_back(std::move(picture));
     iconPromise_.set_value(std::move(icon));
+  });
+  thread_ = std::thread([this, key = key_] {
     auto frame = std::make_unique<ComposedFrame>();
     QString missing;
     if (!loadDesignPictures(key.assetsDir, key.design, key.plain, frame->pictures, &missing, key.scale)) return;
@@ -30,7 +33,8 @@ FirstFrame::FirstFrame(FirstFrameKey key) : key_(std::move(key)) {
 }
 
 FirstFrame::~FirstFrame() {
-  if (thread_.joinable()) thread_.join();
+  for (std::thread* t : {&iconThread_, &thread_})
+    if (t->joinable()) t->join();
 }
 
 std::unique_ptr<ComposedFrame> FirstFrame::take() {

@@ -46,7 +46,7 @@ class FirstFrame {
  public:
   // Starts composing at once.
   explicit FirstFrame(FirstFrameKey key);
-  ~FirstFrame();  // waits for the thread
+  ~FirstFrame();  // waits for the threads
   FirstFrame(const FirstFrame&) = delete;
   FirstFrame& operator=(const FirstFrame&) = delete;
 
@@ -55,7 +55,7 @@ class FirstFrame {
   // was missing (the window then loads them itself and names the file).
   std::unique_ptr<ComposedFrame> take();
   // Waits for the icon's pictures of the sizes up to kFirstIconSizes at the
-  // key's scale (iconPictureFiles), which the thread reads first, and hands
+  // key's scale (iconPictureFiles), which a second thread reads, and hands
   // them over, once; empty when none was read.
   std::vector<QImage> takeIconPictures();
 
@@ -64,7 +64,7 @@ class FirstFrame {
   std::unique_ptr<ComposedFrame> frame_;
   std::promise<std::vector<QImage>> iconPromise_;
   std::future<std::vector<QImage>> iconPictures_ = iconPromise_.get_future();
-  std::thread thread_;
+  std::thread iconThread_, thread_;
 };
 
 // The largest icon size the window has before its first paint: the title
