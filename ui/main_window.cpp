@@ -160,10 +160,15 @@ void MainWindow::buildWidgets() {
   // window under them need not be painted first.
   for (ImageBox* box : {canvas_, static_cast<ImageBox*>(titleBar_), statusBar_, leftColumn_, rightColumn_, boardBox_})
     box->setCoversItself();
-  // Once the first frame is painted, the icon gets its larger sizes.
+  // Once the first frame is painted, the window on the desktop gets the
+  // icon's larger sizes. They go to the native window alone: the widget keeps
+  // the small sizes, which the dialogs take over, so showing a dialog does
+  // not send the large pictures to the display again.
   canvas_->setPaintOver([this](QPainter&) {
     if (std::exchange(wholeIcon_, true)) return;
-    QTimer::singleShot(0, this, [this] { setWindowIcon(programIcon(assetsDir_)); });
+    QTimer::singleShot(0, this, [this] {
+      if (QWindow* window = windowHandle()) window->setIcon(programIcon(assetsDir_));
+    });
   });
 
   // The frame lines: left, right, below the status bar and at its right end.
