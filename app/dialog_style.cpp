@@ -8,6 +8,11 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "ui/render.h"
 
@@ -80,17 +85,61 @@ void applyDialogPalette(QWidget* w) {
 
 int dialogScale(const QWidget* widget) { return ui::imageScaleFor(widget->devicePixelRatioF()); }
 
+namespace {
+
+// The pictures read ahead, each handed over once: path -> its reading.
+std::mutex aheadMutex;
+std::map<QString, std::shared_future<QImage>> ahead;
+std::future<void> reader;  // the reading thread; its end is waited for at the program's end
+
+QString twiceName(const QString& file) {
+  const QFileInfo info(file);
+  return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.") + info.suffix();
+}
+
+// The picture of a file: the one read ahead when there is one, else read now.
+QImage readPicture(const QString& path) {
+  std::shared_future<QImage> reading;
+  {
+    const std::lock_guard<std::mutex> lock(aheadMutex);
+    if (auto it = ahead.find(path); it != ahead.end()) {
+      reading = it->second;
+      ahead.erase(it);
+    }
+  }
+  return reading.valid() ? reading.get() : QImage(path);
+}
+
+}  // namespace
+
+void readDialogPicturesAhead(const QString& dialogsFolder, int scale) {
+  QStringList files;
+  for (const QString& name : {QStringLiteral("start.png"), QStringLiteral("result.png")}) {
+    const QString file = dialogsFolder + QLatin1Char('/') + name;
+    files << file;
+    if (scale > 1) files << twiceName(file);
+  }
+  // One thread reads them in turn; each picture is handed over as soon as it is read.
+  auto promises = std::make_shared<std::vector<std::promise<QImage>>>(files.size());
+  {
+    const std::lock_guard<std::mutex> lock(aheadMutex);
+    for (qsizetype i = 0; i < files.size(); ++i) ahead[files[i]] = (*promises)[i].get_future().share();
+  }
+  reader = std::async(std::launch::async, [files, promises] {
+    for (qsizetype i = 0; i < files.size(); ++i) (*promises)[i].set_value(QImage(files[i]));
+  });
+}
+
 QImage dialogBackground(const QString& file, int width, int height, int scale) {
   if (scale > 1) {
-    const QFileInfo info(file);
-    QImage large(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.") + info.suffix());
+    QImage large = readPicture(twiceName(file));
     if (!large.isNull() && large.width() == width * scale && large.height() == height * scale) {
       large = large.convertToFormat(QImage::Format_RGB32);
       large.setDevicePixelRatio(scale);
       return large;
     }
   }
-  QImage image(file);
+  QImage image = readPicture(file);
   if (image.isNull() || image.width() != width || image.height() != height) {
     image = QImage(width, height, QImage::Format_RGB32);
     image.fill(kDialogBackground);

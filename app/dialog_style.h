@@ -57,6 +57,13 @@ int dialogScale(const QWidget* widget);
 // background colour when the 1x file cannot be read or has another size.
 QImage dialogBackground(const QString& file, int width, int height, int scale = 1);
 
+// Reads the dialogs' picture files (the start and result dialog, at 1x and,
+// at a scale above 1, 2x) on a thread of its own, while the first overlay's
+// pauses run; dialogBackground takes each picture from there the first time
+// it is asked for, instead of decoding it then. Call in the application's
+// thread.
+void readDialogPicturesAhead(const QString& dialogsFolder, int scale);
+
 // The scale a picture from dialogBackground was loaded at (1 or 2).
 int pictureScale(const QImage& image);
 

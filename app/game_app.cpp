@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <iostream>
 
+#include "app/dialog_style.h"
 #include "app/profile_file.h"
 #include "app/sound_launcher.h"
 #include "game/texts.h"
@@ -123,6 +124,12 @@ int GameApp::startUp() {
     const QRect area = screen->availableGeometry();
     window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
   }
+  // The dialogs' pictures are read once the first frame is painted, during
+  // the first overlay's pauses.
+  connect(window_.get(), &ui::MainWindow::firstFramePainted, this, [this] {
+    readDialogPicturesAhead(assetsFolder(appFolder_) + QStringLiteral("/dialogs"),
+                            ui::imageScaleFor(window_->devicePixelRatioF()));
+  });
   window_->show();
 
   // The profile is read while the display maps the window: nothing before

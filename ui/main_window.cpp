@@ -168,6 +168,7 @@ void MainWindow::buildWidgets() {
     if (std::exchange(wholeIcon_, true)) return;
     QTimer::singleShot(0, this, [this] {
       if (QWindow* window = windowHandle()) window->setIcon(programIcon(assetsDir_));
+      emit firstFramePainted();
     });
   });
 

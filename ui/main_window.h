@@ -98,6 +98,8 @@ class MainWindow : public QWidget {
   // Close sign press, icon-area double-click, the window system's close. The
   // window never closes itself.
   void closeRequested();
+  // The first frame has been painted (once, just after that paint).
+  void firstFramePainted();
   void keyPressed(int qtKey, bool autoRepeat);
   void keyReleased(int qtKey);
   void rendered(PassResult result);  // after every rendering pass
