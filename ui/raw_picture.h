@@ -10,11 +10,16 @@
 // ARGB32_Premultiplied. Header-only: the art tool writes with it too.
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QImage>
 #include <QString>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace quarn::ui {
 
@@ -48,6 +53,17 @@ inline bool writeRawPicture(const QImage& picture, const QString& path) {
   return ok;
 }
 
+// The pixels of the raw pictures mapped now (their first bytes), so that
+// releaseMappedRows can tell a mapped picture from one in ordinary memory.
+struct MappedPictures {
+  std::mutex mutex;
+  std::set<const uchar*> pixels;
+  static MappedPictures& all() {
+    static MappedPictures m;
+    return m;
+  }
+};
+
 // The picture of a raw file, reading straight from the file mapped into
 // memory (privately: drawing into the image never changes the file); the
 // mapping lives as long as the image. Null when the file is missing or is
@@ -69,8 +85,46 @@ inline QImage mapRawPicture(const QString& path) {
     delete file;  // unmaps
     return {};
   }
-  return QImage(map + sizeof h, static_cast<int>(h.width), static_cast<int>(h.height), 4 * static_cast<qsizetype>(h.width),
-                static_cast<QImage::Format>(h.format), [](void* f) { delete static_cast<QFile*>(f); }, file);
+  uchar* pixels = map + sizeof h;
+  {
+    const std::lock_guard<std::mutex> lock(MappedPictures::all().mutex);
+    MappedPictures::all().pixels.insert(pixels);
+  }
+  struct Mapping {
+    QFile* file;
+    const uchar* pixels;
+  };
+  return QImage(
+      pixels, static_cast<int>(h.width), static_cast<int>(h.height), 4 * static_cast<qsizetype>(h.width),
+      static_cast<QImage::Format>(h.format),
+      [](void* m) {
+        auto* mapping = static_cast<Mapping*>(m);
+        {
+          const std::lock_guard<std::mutex> lock(MappedPictures::all().mutex);
+          MappedPictures::all().pixels.erase(mapping->pixels);
+        }
+        delete mapping->file;  // unmaps
+        delete mapping;
+      },
+      new Mapping{file, pixels});
+}
+
+// Rows [first, last) of a picture that mapRawPicture mapped are let go of:
+// the process no longer holds their memory, and the next read of them maps
+// the file's pages again, unchanged (the pictures are only ever read). A
+// picture in ordinary memory is left alone. The window's large pictures are
+// copied once into its images, so holding both would double their memory.
+inline void releaseMappedRows(const QImage& picture, int first, int last) {
+  const uchar* pixels = picture.constBits();
+  {
+    const std::lock_guard<std::mutex> lock(MappedPictures::all().mutex);
+    if (!MappedPictures::all().pixels.count(pixels)) return;
+  }
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto from = reinterpret_cast<std::uintptr_t>(picture.constScanLine(first));
+  const auto to = reinterpret_cast<std::uintptr_t>(pixels) + static_cast<std::uintptr_t>(picture.bytesPerLine()) * last;
+  const std::uintptr_t start = (from + page - 1) / page * page, end = to / page * page;
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
 }  // namespace quarn::ui

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ui/raw_picture.h"
+
 namespace quarn::ui {
 
 namespace {
@@ -114,7 +116,9 @@ QImage pixelsOnLargePages(int width, int height) {
   const std::size_t size = std::size_t(bytesPerLine) * std::size_t(height);
   void* pixels = nullptr;
   if (size >= 2 * kLargePage && posix_memalign(&pixels, kLargePage, size) == 0) {
-    madvise(pixels, size, MADV_HUGEPAGE);
+    // Only the whole large pages inside the image: a large page over its
+    // tail would hold memory the image does not use.
+    madvise(pixels, size / kLargePage * kLargePage, MADV_HUGEPAGE);
     return QImage(static_cast<uchar*>(pixels), width, height, bytesPerLine, QImage::Format_RGB32, std::free, pixels);
   }
 #endif
@@ -185,8 +189,16 @@ const QImage& dragPieceFor(const DesignPictures& p, int color) { return isBlack(
 
 void paintBackground(WindowImages& w, const DesignPictures& p) {
   const int s = w.scale;
-  blit(p.background, 0, 0, w.canvas, w.canvas.width() / 2 - kBackgroundWidth * s / 2, kTitleContainerHeight * s,
-       kBackgroundWidth * s, kBackgroundHeight * s);
+  // In bands of rows: each band of a mapped background is let go of once it
+  // is copied, so the picture and the canvas are never both held whole.
+  const int height = kBackgroundHeight * s;
+  constexpr int kBand = 64;
+  for (int y = 0; y < height; y += kBand) {
+    const int rows = std::min(kBand, height - y);
+    blit(p.background, 0, y, w.canvas, w.canvas.width() / 2 - kBackgroundWidth * s / 2,
+         kTitleContainerHeight * s + y, kBackgroundWidth * s, rows);
+    releaseMappedRows(p.background, y, y + rows);
+  }
 }
 
 void restoreBoardBox(WindowImages& w) {

@@ -35,6 +35,21 @@ TEST(ArtRaw, EveryRawPictureEqualsItsPngPixelForPixel) {
   }
 }
 
+// A mapped picture whose rows are let go of reads the same pixels again;
+// a picture in ordinary memory is left as it is.
+TEST(ArtRaw, RowsLetGoOfReadTheSameAgain) {
+  const QImage mapped = ui::mapRawPicture(kAssets + "/design3/background.qraw");
+  ASSERT_FALSE(mapped.isNull());
+  const QImage before = mapped.copy();
+  QImage ordinary = before.copy();
+  ui::releaseMappedRows(mapped, 0, mapped.height());
+  ui::releaseMappedRows(ordinary, 0, ordinary.height());
+  for (const QImage* image : {&mapped, static_cast<const QImage*>(&ordinary)})
+    for (int y = 0; y < image->height(); ++y)
+      ASSERT_EQ(0, std::memcmp(image->constScanLine(y), before.constScanLine(y), 4 * static_cast<size_t>(before.width())))
+          << "row " << y;
+}
+
 TEST(ArtRaw, ADamagedOrMissingRawFileLeavesThePngToBeRead) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
