@@ -2,11 +2,12 @@
 //
 // main starts it before the application object exists, so loading the
 // design's pictures, the first rendering pass, the two bars and the small
-// sizes of the program icon overlap Qt's connection to the display. The main window takes the result only when it
-// is exactly what it would compose itself at that point (same pictures,
-// scale, colour, flags and board); otherwise it composes its own frame and
-// this one is dropped. Everything here is image work on scanlines: no
-// widget, font or pixmap, which need the application object.
+// sizes of the program icon overlap Qt's connection to the display. The main
+// window takes the result only when it is exactly what it would compose
+// itself at that point (same pictures, scale, colour, flags and board);
+// otherwise it composes its own frame and this one is dropped. Everything
+// here is work on images: no widget, font or pixmap, which need the
+// application object.
 #pragma once
 
 #include <QImage>
