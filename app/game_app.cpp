@@ -166,6 +166,8 @@ void GameApp::setComputerLabelColour(const QColor& colour) { window_->setCompute
 
 void GameApp::showResultDialog(const QString& heading, int headingY) {
   if (ended_) return;
+  // The game is over: its trail mask makes room for the dialog's pictures.
+  window_->releaseGameImages();
   ResultDialog dialog(*this, window_.get());
   dialog.setHeading(heading, headingY);
   dialog.exec();

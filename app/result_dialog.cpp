@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <algorithm>
+#include <utility>
 
 #include "app/dialog_style.h"
 #include "app/profile_file.h"
@@ -88,8 +89,9 @@ void drawChart(QImage& canvas, const ActivityIndex& index) {
   drawBar(canvas, kComputerBarLeft, barRows(index.c, index.n), computerColour);
 }
 
-QImage composeResultCanvas(const QImage& background, const ActivityIndex& index, const QImage& at1x) {
-  QImage canvas = background.convertToFormat(QImage::Format_RGB32);
+QImage composeResultCanvas(QImage background, const ActivityIndex& index, const QImage& at1x) {
+  // A background handed over whole is drawn on where it lies.
+  QImage canvas = std::move(background).convertToFormat(QImage::Format_RGB32);
   const QRgb line = kLineColour.rgb();
   horizontalLine(canvas, 64, 16, 624, line);   // separator
   horizontalLine(canvas, 243, 8, 240, line);   // chart base line, 2 wide
@@ -107,9 +109,7 @@ ResultDialog::ResultDialog(ResultDialogHost& host, QWidget* parent)
   setModal(true);
   setFixedSize(kWidth, kHeight);
   applyDialogPalette(this);
-  const QString file = host.programFolder() + QStringLiteral("/assets/dialogs/result.png");
-  background_ = dialogBackground(file, kWidth, kHeight, dialogScale(this));
-  if (pictureScale(background_) > 1) backgroundAt1x_ = dialogBackground(file, kWidth, kHeight);
+  backgroundFile_ = host.programFolder() + QStringLiteral("/assets/dialogs/result.png");
   build();
   load();
 }
@@ -265,7 +265,13 @@ void ResultDialog::load() {
   compare_->setEnabled(enabled);
   withdraw_->setEnabled(enabled);
   notice_->setVisible(!enabled);
-  canvas_ = composeResultCanvas(background_, index, backgroundAt1x_);
+  // The background is read for each composition and not kept: the canvas is
+  // drawn on it, and a recomposition (a click on the dialog) is rare. At 2x
+  // that leaves one 3 MB picture instead of two while the dialog is open.
+  canvas_ = QImage();
+  QImage background = dialogBackground(backgroundFile_, kWidth, kHeight, dialogScale(this));
+  const QImage at1x = pictureScale(background) > 1 ? dialogBackground(backgroundFile_, kWidth, kHeight) : QImage();
+  canvas_ = composeResultCanvas(std::move(background), index, at1x);
   centre();
   update();
 }

@@ -104,8 +104,7 @@ class ResultDialog : public QDialog {
   ResultDialogHost& host_;
   bool english_;
   ResultLogic logic_;
-  QImage background_;
-  QImage backgroundAt1x_;  // the 1x picture the frame's colours come from when background_ is at 2x
+  QString backgroundFile_;  // the dialog's picture, read for each composition of the canvas
   QImage canvas_;
   QLabel* heading_ = nullptr;
   QLabel* continue_ = nullptr;
@@ -140,6 +139,6 @@ void drawChart(QImage& canvas, const ActivityIndex& index);
 // chart and the lightened frame. Positions are logical pixels; at scale 2
 // each is a block of 2 x 2 device pixels, and the frame's colours come from
 // `at1x`, the 1x background.
-QImage composeResultCanvas(const QImage& background, const ActivityIndex& index, const QImage& at1x = QImage());
+QImage composeResultCanvas(QImage background, const ActivityIndex& index, const QImage& at1x = QImage());
 
 }  // namespace quarn

@@ -290,6 +290,8 @@ void MainWindow::UpdateBoard(const GameState& s, bool dragTimerRunning) {
   boardBox_->update();
 }
 
+void MainWindow::releaseGameImages() { images_.mask = QImage(); }
+
 void MainWindow::renderGUI() {
   ensurePictures();
   // The bars composed ahead are these pictures' bars, until the design changes.

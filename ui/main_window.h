@@ -48,6 +48,10 @@ class MainWindow : public QWidget {
   void RenderBoardCache();                                      // the piece pictures for the design and colour
   void UpdateBoard(const GameState& s, bool dragTimerRunning);  // the pieces onto the board box
   void renderGUI();                                             // title bar and status bar for the design
+  // Lets go of the trail mask, which only a computer's move in a game uses,
+  // while the result dialog is open; the next trail makes it again. (The
+  // piece cache stays: a pass between games still draws the last board.)
+  void releaseGameImages();
   void inactiveSyms();                                          // dims the bar texts while a question is open
   void restoreActiveSyms();  // undoes the dimming when it is in effect
   void setActiveSyms();      // the bar texts in the design's colour (game start)

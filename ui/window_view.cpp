@@ -79,15 +79,7 @@ void WindowView::drawDropRing(int point) {
 
 void WindowView::paintBackgroundOver(int point, int width, int height) {
   if (point < 0 || point >= 24) return;
-  WindowImages& w = window_.images();
-  const QPoint c = cellCorner(point);
-  if (boardBackground_.isNull()) {
-    ui::paintBackgroundOver(w, point, width, height);
-  } else {
-    QPainter painter(&w.boardBox);
-    const int s = w.scale;  // the source rectangle is in device pixels
-    painter.drawImage(c, boardBackground_, QRect(c * s, QSize(width, height) * s));
-  }
+  ui::paintBackgroundOver(window_.images(), point, width, height);
   window_.boardBox()->update();
 }
 
@@ -233,7 +225,12 @@ void WindowView::enterGame() {
   window_.setActiveSyms();
 }
 
-void WindowView::keepBoardBackground() { boardBackground_ = window_.images().boardBox.copy(); }
+// The board box at a game start is the canvas's board area (the pass has just
+// restored it), and the canvas keeps that background through the whole game:
+// only a design step, between games, paints another. So the patches that
+// cover a lifted or moved piece come from the canvas (paintBackgroundOver),
+// and no copy of the board box is kept (4.6 MB at 2x).
+void WindowView::keepBoardBackground() {}
 
 void WindowView::refreshStocks() {
   window_.leftColumn()->repaint();

@@ -72,7 +72,6 @@ class WindowView : public quarn::ViewPort {
   std::function<void()> enterGameHook_;
   std::function<bool()> pendingRender_;
   QImage dragPicture_, keyedDragPicture_;  // the floating piece's picture, as it is and keyed
-  QImage boardBackground_;                 // the board box's picture kept at the game start
 
   int color();
 };
