@@ -359,6 +359,9 @@ void renderGUI(WindowImages& w, const DesignPictures& p) {
     darkEdge(w.titleBarAt1x, kTitleBarHeight - 1, 1);
   }
   w.overlayColour = QColor::fromRgb(row(titleBarColours(w), 15)[450]);
+  // The bar pictures are copied into the bars; mapped ones are let go of, as
+  // the background is.
+  for (const QImage* bar : {&p.bar, &colourSource(p).bar}) releaseMappedRows(*bar, 0, bar->height());
 }
 
 // The columns of row y that a stroke of the given half width along p..q can
