@@ -79,6 +79,10 @@ if [[ $mode == stamp ]]; then
 
   for attempt in 1 2; do
     rm -f "$trace"
+    # The copy killed in the attempt before may have refreshed its stamp in
+    # the new minute just before it was killed; that stamp would refuse this
+    # attempt's first copy.
+    [[ -f $ini ]] && sed -i 's/^timestamp=.*/timestamp=/' "$ini"
     minute=$(date +%M)
     QT_QPA_PLATFORM=offscreen QUARN_TRACE=$trace "$quarn" >"$work/game.log" 2>&1 &
     game_pid=$!
