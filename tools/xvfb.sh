@@ -57,3 +57,16 @@ find_main_window() {
     sleep 0.1
   done
 }
+
+# expect_clean_exit WHEN: the game (game_pid) ends by itself within 10 s,
+# with status 0; otherwise the sourcing script's fail says so, naming WHEN
+# ("after Escape in the start dialog"). Clears game_pid.
+expect_clean_exit() {
+  local when=$1 status
+  for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$game_pid" 2>/dev/null && fail "the program did not end $when"
+  wait "$game_pid"
+  status=$?
+  game_pid=""
+  [[ $status -eq 0 ]] || fail "the program ended with status $status"
+}

@@ -142,10 +142,10 @@ QImage scaledImage(int width, int height, int scale) {
 WindowImages::WindowImages(int s, Start start) : scale(s) {
   if (start == Start::Unmade) return;
   const bool black = start == Start::Black;
-  const auto make = [&](int width, int height, int at = 0) {
-    return black ? scaledImage(width, height, at ? at : s) : uncoveredImage(width, height, at ? at : s);
+  const auto make = [black](int width, int height, int scale) {
+    return black ? scaledImage(width, height, scale) : uncoveredImage(width, height, scale);
   };
-  canvas = make(kWindowWidth, kWindowHeight);
+  canvas = make(kWindowWidth, kWindowHeight, s);
   if (!black) {
     // The background covers the rows from the title bar container's bottom;
     // the rows above and below it start black, as in a black canvas.
@@ -153,13 +153,13 @@ WindowImages::WindowImages(int s, Start start) : scale(s) {
     for (int y = 0; y < top; ++y) std::fill_n(row(canvas, y), canvas.width(), qRgb(0, 0, 0));
     for (int y = bottom; y < canvas.height(); ++y) std::fill_n(row(canvas, y), canvas.width(), qRgb(0, 0, 0));
   }
-  boardBox = make(kBoardBoxWidth, kBoardBoxHeight);
-  leftColumnBackground = make(kColumnWidth, kColumnHeight);
-  rightColumnBackground = make(kColumnWidth, kColumnHeight);
-  leftColumn = make(kColumnWidth, kColumnHeight);
-  rightColumn = make(kColumnWidth, kColumnHeight);
-  titleBar = make(kTitleBarWidth, kTitleBarHeight);
-  statusBar = make(kStatusBarWidth, kStatusBarHeight);
+  boardBox = make(kBoardBoxWidth, kBoardBoxHeight, s);
+  leftColumnBackground = make(kColumnWidth, kColumnHeight, s);
+  rightColumnBackground = make(kColumnWidth, kColumnHeight, s);
+  leftColumn = make(kColumnWidth, kColumnHeight, s);
+  rightColumn = make(kColumnWidth, kColumnHeight, s);
+  titleBar = make(kTitleBarWidth, kTitleBarHeight, s);
+  statusBar = make(kStatusBarWidth, kStatusBarHeight, s);
   if (s != 1) titleBarAt1x = make(kTitleBarWidth, kTitleBarHeight, 1);
   // work, mask and the piece cache are made black on first use (RenderBoardCache,
   // DrawMovingLine, UpdateBoard): none of them is in the first frame.

@@ -201,11 +201,6 @@ launch
   fail "the third start read wonY=$(ini_value wonY) wonC=$(ini_value wonC) id=$(ini_value id) from the profile file"
 sleep 0.5
 xdotool key Escape
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "the program did not end after Escape in the start dialog"
-wait "$game_pid"
-status=$?
-game_pid=""
-[[ $status -eq 0 ]] || fail "the program ended with status $status"
+expect_clean_exit "after Escape in the start dialog"
 [[ $(ini_value timestamp) == "" ]] || fail "the single-instance stamp was not cleared"
 echo "PASS"

@@ -161,12 +161,7 @@ xdotool key Return
 wait_count '^dialog start$' 2 10
 sleep 0.5
 xdotool key Escape
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$game_pid" 2>/dev/null; then fail "the program did not end after Escape in the start dialog"; fi
-wait "$game_pid"
-status=$?
-game_pid=""
-[[ $status -eq 0 ]] || fail "the program ended with status $status"
+expect_clean_exit "after Escape in the start dialog"
 grep -q '^timestamp=$' "$ini" || fail "the single-instance stamp was not cleared"
 [[ -s $HOME/Quarn/Profil.txt ]] || fail "no profile file was written"
 [[ $(head -n1 "$HOME/Quarn/Profil.txt" | tr -d '\r') == "$profile_header" ]] ||

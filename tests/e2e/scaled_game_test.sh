@@ -96,12 +96,7 @@ shot_pid=$!
 play=$(python3 "$root/tools/perf/play_game.py" --trace "$trace" --window "$window" --scale "$scale" --seed "$level" \
   --start --close --script "$script" --timeout 400)
 echo "$play"
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "the program did not end after the game"
-wait "$game_pid"
-status=$?
-game_pid=""
-[[ $status -eq 0 ]] || fail "the program ended with status $status"
+expect_clean_exit "after the game"
 grep -q '^dialog result ' "$trace" || fail "the game did not reach the result dialog"
 seconds=$(($(date +%s) - started))
 
