@@ -53,6 +53,16 @@ bool flag(const std::string& json, const std::string& name) {
   return json.find("\"" + name + "\":true") != std::string::npos;
 }
 
+// The rate limit counts per wall-clock minute. A test that fills a client's
+// budget waits out the last seconds of a minute first, so the count does not
+// start over in the middle of it.
+void clearOfMinuteTurn(int seconds = 10) {
+  using namespace std::chrono;
+  const auto now = system_clock::now().time_since_epoch();
+  const auto into = now % minutes(1);
+  if (into > minutes(1) - std::chrono::seconds(seconds)) std::this_thread::sleep_for(minutes(1) - into + milliseconds(50));
+}
+
 class Site : public ::testing::Test {
  protected:
   TestDb db;
@@ -347,6 +357,7 @@ TEST_F(Site, PagesRoutesAndHeaders) {
 
 TEST_F(Site, RateLimitAndTrustedProxy) {
   Service s({"--database", db.url, "--rate-limit", "3", "--trusted-proxy", "127.0.0.1"});
+  clearOfMinuteTurn();
   auto stats = [&](const std::string& client) {
     std::map<std::string, std::string> h{{"Accept", "application/json"}};
     if (!client.empty()) h["X-Forwarded-For"] = "203.0.113.9, " + client;
@@ -365,6 +376,7 @@ TEST_F(Site, RateLimitAndTrustedProxy) {
   EXPECT_EQ(request(s.port, "/healthz").status, 200);
   // Without a trusted proxy the header is not believed: the connection's address counts.
   Service plain({"--database", db.url, "--rate-limit", "2"});
+  clearOfMinuteTurn();
   int ok = 0;
   for (int i = 0; i < 4; ++i)
     ok += request(plain.port, gameTarget("78", 10), "GET", {{"X-Forwarded-For", "192.0.2." + std::to_string(i)}}).status == 200;

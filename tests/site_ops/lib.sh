@@ -26,6 +26,15 @@ sec_of() {
   python3 -c 'import sys; i, x, a, b = map(int, sys.argv[1:]); print(f"{a*i*x}{b*i*x}")' "$1" "$2" "${3:-3}" "${4:-7}"
 }
 
+# clear_of_minute_turn [SECONDS]: the rate limit counts per wall-clock minute;
+# a test that fills a budget first waits out the minute's last SECONDS
+# (default 10), so the count does not start over halfway.
+clear_of_minute_turn() {
+  local into
+  into=$(( $(date +%s) % 60 ))
+  (( into < 60 - ${1:-10} )) || sleep $(( 60 - into ))
+}
+
 # free_port: a TCP port on loopback that nothing listens on right now.
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'

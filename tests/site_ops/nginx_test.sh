@@ -29,7 +29,9 @@ idx=17
 sec=$(sec_of $id $idx)
 query="idxnr=000$idx&id=$id&sec=$sec&lang=en"
 
-# A rank request through the edge, with a forged X-Forwarded-For.
+# A rank request through the edge, with a forged X-Forwarded-For. The five
+# requests of the budget check below fall in one minute.
+clear_of_minute_turn
 answer=$(curl -sk -H 'Accept: application/json' -H 'X-Forwarded-For: 198.51.100.1' -w '\n%{http_code}' \
   "$edge/app/quarn5_stats/?$query")
 [[ ${answer##*$'\n'} == 200 ]] || fail "the rank request through nginx answered: $answer"
