@@ -72,6 +72,7 @@ class Session {
     std::vector<std::function<void(Session&)>> steps;
     std::function<bool(Session&, StartDialog&)> onStartDialog;  // true: done, not called again
     std::function<void(Session&)> onOverlay;
+    std::function<void(Session&)> onYesNo;  // once, while the next yes/no question is open
     std::function<void(Session&)> afterStartUp;  // right after start-up, before any event is handled
   };
 
@@ -227,6 +228,11 @@ class Session {
         QTest::keyClick(d, Qt::Key_Escape);
       }
     } else if (auto* y = dynamic_cast<YesNoDialog*>(modal)) {
+      if (setup_.onYesNo) {
+        auto hook = std::move(setup_.onYesNo);
+        setup_.onYesNo = nullptr;
+        hook(*this);
+      }
       // The abandon question is answered yes; the give-up offer either way.
       const bool yes = nextAnswer_ ? nextAnswer_ == 1 : abandoning_ || rng_() % 2 == 0;
       abandoning_ = false;
@@ -582,6 +588,32 @@ TEST(GameWindow, TheCloseSignAsksLikeEscape) {
   session.play();
 }
 
+// The program ends while the abort question is open (as when the game ended
+// beneath it and the start dialog that followed was closed). The question's
+// answer arrives as the dialogs unwind; nothing of the game may follow it.
+TEST(GameWindow, NothingOfTheGameFollowsTheEndOfTheProgram) {
+  Session::Setup setup = playerBegins();
+  std::size_t atExit = 0;
+  setup.steps = {
+      [](Session& x) { x.click(3); },
+      [](Session& x) {
+        x.answerNext(true);
+        x.key(Qt::Key_Escape, "Escape");
+      },
+  };
+  setup.onYesNo = [&atExit](Session& x) {
+    atExit = x.mark();
+    x.app().ExitProgram();
+  };
+  Session session(setup);
+  session.play();
+  ASSERT_TRUE(session.app().ended());
+  ASSERT_GT(atExit, 0u);
+  const auto after = session.since(atExit);
+  EXPECT_FALSE(has(after, "end ")) << session.trace();
+  EXPECT_FALSE(has(after, "dialog ")) << session.trace();
+}
+
 TEST(GameWindow, TheDesignStepEmptiesTheBoardAndClearsTheTrapWatch) {
   Session::Setup setup = playerBegins();
   setup.games = 2;
@@ -738,7 +770,9 @@ TEST(SelectedPiece, RingFollowsTheSelectionAndTheDrag) {
     for (const Step& step : steps) {
       SCOPED_TRACE(step.what);
       step.act();
-      if (step.ringed >= 0) EXPECT_TRUE(ringAround(x, step.ringed)) << ringPixels(x, step.ringed);
+      if (step.ringed >= 0) {
+        EXPECT_TRUE(ringAround(x, step.ringed)) << ringPixels(x, step.ringed);
+      }
       EXPECT_TRUE(noRingAround(x, step.unringed)) << ringPixels(x, step.unringed);
     }
     EXPECT_EQ(s.Board[4], kHuman);
