@@ -9,7 +9,8 @@
 // the next prompt. An end of game runs its overlay modally, and a new game
 // may start from inside it: every sequence notes the game's Epoch before a
 // call that can end the game and stops as soon as the epoch has changed, so a
-// finished game never acts on the one that followed it.
+// finished game never acts on the one that followed it. The program's end
+// moves the epoch on too (GameApp::ExitProgram), so nothing acts after it.
 #pragma once
 
 #include <array>
