@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include <QApplication>
+#include <utility>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QEvent>
@@ -132,18 +133,25 @@ int GameApp::startUp() {
   });
   window_->show();
 
-  // The profile is read while the display maps the window: nothing before
-  // this point reads the scores it restores, and the first overlay comes
-  // after it. Its new identity draws from its own generator, so the game's
-  // random source hands out the same values with or without a profile.
-  DefaultRandom profileRandom(static_cast<std::uint64_t>(nowTime.toMSecsSinceEpoch()));
-  readProfile(profileFolder_, store_, now, profileRandom);
-
-  // Timer2: the first overlay, which opens the start dialog.
+  // Timer2: the first overlay, which opens the start dialog. The window's
+  // first expose is handled before it, so the profile is read here, after
+  // the first frame: nothing before this point reads the scores it restores.
+  profileTime_ = nowTime;
   QTimer::singleShot(1, this, [this] {
-    if (!ended_) flow_->firstOverlay();
+    if (ended_) return;
+    readProfileOnce();
+    flow_->firstOverlay();
   });
   return -1;
+}
+
+// The profile's scores are restored into the settings once. Its new identity
+// draws from its own generator, so the game's random source hands out the
+// same values with or without a profile.
+void GameApp::readProfileOnce() {
+  if (std::exchange(profileRead_, true)) return;
+  DefaultRandom profileRandom(static_cast<std::uint64_t>(profileTime_.toMSecsSinceEpoch()));
+  readProfile(profileFolder_, store_, localDateTime(profileTime_), profileRandom);
 }
 
 void GameApp::rewriteProfile() { writeProfile(profileFolder_, store_, english()); }
@@ -195,6 +203,9 @@ void GameApp::prepareRestart() {
 void GameApp::ExitProgram() {
   if (ended_) return;
   window_->flags().LayoutFrozen = 1;
+  // An end before the first overlay (a quick exit) has not read the profile
+  // yet; it is read first, so the rewrite keeps the player's scores.
+  if (!profileTime_.isNull()) readProfileOnce();
   rewriteProfile();
   guard_.release();
   if (restartRequested_ && options_.restartOnExit) {

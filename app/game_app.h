@@ -5,6 +5,7 @@
 // what they need, and it carries out start-up and the exit routine.
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -117,6 +118,7 @@ class GameApp : public QObject,
   void ExitProgram() override;
 
  private:
+  void readProfileOnce();
   void rewriteProfile();
   const BoardArray& board() const { return game_->state().Board; }
 
@@ -147,6 +149,8 @@ class GameApp : public QObject,
   InstanceGuard guard_;
   QTimer timer7_;  // Timer7: refreshes the single-instance stamp every second
   QString profileFolder_;
+  QDateTime profileTime_;  // the start's time, for the profile's read; null before startUp reaches it
+  bool profileRead_ = false;
   bool restartRequested_ = false;
   bool ended_ = false;
 };

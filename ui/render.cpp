@@ -129,6 +129,9 @@ QImage pixelsOnLargePages(int width, int height) {
 
 QImage uncoveredImage(int width, int height, int scale) {
   QImage img = pixelsOnLargePages(width * scale, height * scale);
+  // Every caller writes all of its pixels at once (the pass, the bars, a
+  // fill): their pages are mapped for writing in one go.
+  populatePages(img.constBits(), img.constBits() + img.sizeInBytes(), true);
   img.setDevicePixelRatio(scale);
   return img;
 }
@@ -195,6 +198,7 @@ void paintBackground(WindowImages& w, const DesignPictures& p) {
   constexpr int kBand = 64;
   for (int y = 0; y < height; y += kBand) {
     const int rows = std::min(kBand, height - y);
+    populateMappedRows(p.background, y, y + rows);
     blit(p.background, 0, y, w.canvas, w.canvas.width() / 2 - kBackgroundWidth * s / 2,
          kTitleContainerHeight * s + y, kBackgroundWidth * s, rows);
     releaseMappedRows(p.background, y, y + rows);

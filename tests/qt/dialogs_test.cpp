@@ -598,7 +598,9 @@ TEST(DialogStyle, BackgroundAtScale2TakesThe2xPictureOrFallsBack) {
                         Case{"2x file of another size", noisePicture(41, 20, 3), false}}) {
     SCOPED_TRACE(c.name);
     QFile::remove(file2x);
-    if (!c.at2x.isNull()) ASSERT_TRUE(c.at2x.save(file2x));
+    if (!c.at2x.isNull()) {
+      ASSERT_TRUE(c.at2x.save(file2x));
+    }
     const QImage got = dialogBackground(file, 20, 10, 2);
     EXPECT_EQ(pictureScale(got), c.taken ? 2 : 1);
     EXPECT_EQ(got.size(), c.taken ? QSize(40, 20) : QSize(20, 10));

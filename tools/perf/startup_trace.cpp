@@ -38,6 +38,7 @@
 #include "ui/first_frame.h"
 #include "ui/main_window.h"
 #include "ui/render.h"
+#include "ui/title_bar.h"
 
 namespace {
 
@@ -126,11 +127,12 @@ int main(int argc, char** argv) {
 
   quarn::QtSettingsStore settings;
   mark("settings store");
-  if (!quarn::InstanceGuard(settings).claim(quarn::localDateTime(QDateTime::currentDateTime()))) {
+  quarn::InstanceGuard guard(settings);
+  if (guard.taken(quarn::localDateTime(QDateTime::currentDateTime()))) {
     std::fprintf(stderr, "another copy runs\n");
     return 1;
   }
-  mark("single-instance guard");
+  mark("single-instance stamp read");
   std::thread warmUp = quarn::warmUp();  // as the game does
   std::optional<quarn::ui::FirstFrame> firstFrame;
   if (ahead) {
@@ -181,6 +183,14 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::thread fonts = quarn::ui::warmUpWindowFonts();  // as the game does
+  if (!guard.claim(quarn::localDateTime(QDateTime::currentDateTime()))) {
+    std::fprintf(stderr, "another copy runs\n");
+    fonts.join();
+    return 1;
+  }
+  mark("single-instance stamp written");
+
   quarn::AppOptions options;
   options.appFolder = folder;
   options.settings = &settings;
@@ -192,7 +202,8 @@ int main(int argc, char** argv) {
   Watcher watcher(&game.window());
   app.installEventFilter(&watcher);
   const int status = game.startUp();
-  mark("startUp returned (profile, rendering pass, bars, window shown)");
+  mark("startUp returned (rendering pass, bars, window shown)");
+  fonts.join();
   if (status >= 0) return status;
   QTimer::singleShot(0, [] { mark("event loop running"); });
   QTimer::singleShot(10000, [] { std::_Exit(1); });
