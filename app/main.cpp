@@ -50,8 +50,10 @@ int main(int argc, char** argv) {
   // The window's pictures, first rendering pass and bars are composed while
   // Qt connects to the display.
   const QString appFolder = programFolder();
+  // The scale comes from the desktop's Xft.dpi, read on the composing thread.
   quarn::ui::FirstFrame firstFrame(
-      quarn::ui::likelyFirstFrame(settings, quarn::GameApp::assetsFolder(appFolder), commandLine.plain));
+      quarn::ui::likelyFirstFrame(settings, quarn::GameApp::assetsFolder(appFolder), commandLine.plain),
+      [] { return quarn::ui::likelyImageScale(quarn::desktopXftDpi()); });
   quarn::choosePlatform();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // only the exit routine ends the program

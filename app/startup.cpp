@@ -7,6 +7,11 @@
 #ifdef QUARN_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
+#ifdef QUARN_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
 
 namespace quarn {
 
@@ -34,6 +39,35 @@ std::thread warmUp() {
     }
 #endif
   });
+}
+
+double desktopXftDpi() {
+#ifdef QUARN_HAVE_XCB
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) return 0;
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+  double dpi = 0;
+  if (!xcb_connection_has_error(connection)) {
+    xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screen.rem > 0; ++i) xcb_screen_next(&screen);
+    if (screen.rem > 0) {
+      // The resources are a few kilobytes; 64 kB is read at most.
+      const xcb_get_property_cookie_t cookie = xcb_get_property(
+          connection, 0, screen.data->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 16384);
+      if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+        const int length = xcb_get_property_value_length(reply);
+        if (length > 0)
+          dpi = xftDpiOf(std::string_view(static_cast<const char*>(xcb_get_property_value(reply)),
+                                          static_cast<std::size_t>(length)));
+        std::free(reply);
+      }
+    }
+  }
+  xcb_disconnect(connection);
+  return dpi;
+#else
+  return 0;
+#endif
 }
 
 }  // namespace quarn

@@ -104,6 +104,38 @@ class InstanceGuard {
   SettingsStore& settings_;
 };
 
+// The Xft.dpi of the X resources text the desktop puts on the root window
+// ("name:\tvalue" lines, as xrdb writes them), or 0 when it sets none or no
+// positive number. Qt reads the same entry for the screen's logical dots per
+// inch, which sets the device pixel ratio.
+inline double xftDpiOf(std::string_view resources) {
+  constexpr std::string_view kName = "Xft.dpi:";
+  std::size_t at = 0;
+  while (at < resources.size()) {
+    std::size_t end = resources.find('\n', at);
+    if (end == std::string_view::npos) end = resources.size();
+    std::string_view line = resources.substr(at, end - at);
+    at = end + 1;
+    if (line.substr(0, kName.size()) != kName) continue;
+    line.remove_prefix(kName.size());
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    double value = 0;
+    std::size_t digits = 0;
+    while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) {
+      value = value * 10 + (line[digits] - '0');
+      if (value > 1e6) return 0;
+      ++digits;
+    }
+    return digits > 0 ? value : 0;
+  }
+  return 0;
+}
+
+// The desktop's Xft.dpi, read over a short connection of its own to the X
+// display in DISPLAY, before the application object exists; 0 when there is
+// none or no display answers. One round trip: call it on a thread.
+double desktopXftDpi();
+
 // On a Wayland session the game runs through XWayland (its own frame and the
 // title-bar drag move the window there), unless QT_QPA_PLATFORM says
 // otherwise. Call before the application object is made.

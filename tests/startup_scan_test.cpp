@@ -33,6 +33,24 @@ TEST(StartupScan, HomePathScan) {
     EXPECT_EQ(homePathProfileFolder(c.environment, c.appFolder), c.profileFolder) << c.environment[0];
 }
 
+TEST(StartupScan, XftDpiOfTheDesktopResources) {
+  const struct {
+    const char* resources;
+    double dpi;
+  } cases[] = {
+      {"Xft.dpi:\t192\n", 192},
+      {"Xcursor.size:\t24\nXft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n", 144},
+      {"Xft.dpi: 120", 120},  // the last line without its end
+      {"Xft.dpi:\t96.5\n", 96},  // Qt takes the whole number
+      {"Xft.antialias:\t1\n", 0},
+      {"Xft.dpi:\tmany\n", 0},
+      {"Xft.dpix:\t192\n*Xft.dpi:\t192\n", 0},  // only the entry itself, at a line's start
+      {"Xft.dpi:\t99999999999\n", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(xftDpiOf(c.resources), c.dpi) << c.resources;
+}
+
 TEST(StartupScan, OnlyTheFirst255EntriesAreRead) {
   std::vector<std::string> environment(255, "X=1");
   environment.push_back("HomePath=\\late");

@@ -3,7 +3,7 @@
 # any of them is missing. Uses sudo when not run as root.
 set -euo pipefail
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-multimedia-dev libpulse-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libx11-dev libxdamage-dev libfontconfig-dev dpkg-dev desktop-file-utils appstream clang libclang-rt-14-dev xvfb xauth x11-apps x11-xserver-utils xdotool python3 imagemagick fonts-liberation fonts-dejavu-core
+          libbenchmark-dev libx11-dev libxcb1-dev libxdamage-dev libfontconfig-dev dpkg-dev desktop-file-utils appstream clang libclang-rt-14-dev xvfb xauth x11-apps x11-xserver-utils xdotool python3 imagemagick fonts-liberation fonts-dejavu-core
           pulseaudio pulseaudio-utils locales)
 # The manuals' tests: spelling and the text of the typeset pages.
 packages+=(hunspell hunspell-en-us hunspell-de-de poppler-utils)

@@ -2,10 +2,11 @@
 
 #include <QThread>
 #include <QtGlobal>
+#include <utility>
 
 namespace quarn::ui {
 
-FirstFrame::FirstFrame(FirstFrameKey key) : key_(std::move(key)) {
+FirstFrame::FirstFrame(FirstFrameKey key, std::function<int()> scaleOf) : key_(std::move(key)) {
   // Qt takes the first thread that asks for its thread data as the main
   // thread; the thread below reads files through QObjects, so the calling
   // (main) thread asks first.
@@ -13,13 +14,18 @@ FirstFrame::FirstFrame(FirstFrameKey key) : key_(std::move(key)) {
   // The threads work on their own copies of the key; nothing else is shared
   // until the hand-over (the promise, or take() having joined).
   // The icon's pictures are decoded beside the frame, which needs no decoding.
-  iconThread_ = std::thread([this, key = key_] {
+  if (!scaleOf) scalePromise_.set_value(key_.scale);
+  iconThread_ = std::thread([this, key = key_, scale = scale_] {
     std::vector<QImage> icon;
-    for (const QString& file : iconPictureFiles(key.assetsDir, kFirstIconSizes, key.scale))
+    for (const QString& file : iconPictureFiles(key.assetsDir, kFirstIconSizes, scale.get()))
       if (QImage picture(file); !picture.isNull()) icon.push_back(std::move(picture));
     iconPromise_.set_value(std::move(icon));
   });
-  thread_ = std::thread([this, key = key_] {
+  thread_ = std::thread([this, key = key_, scaleOf = std::move(scaleOf)]() mutable {
+    if (scaleOf) {
+      key.scale = scaleOf();
+      scalePromise_.set_value(key.scale);
+    }
     auto frame = std::make_unique<ComposedFrame>();
     QString missing;
     if (!loadDesignPictures(key.assetsDir, key.design, key.plain, frame->pictures, &missing, key.scale)) return;
@@ -37,6 +43,11 @@ FirstFrame::~FirstFrame() {
     if (t->joinable()) t->join();
 }
 
+const FirstFrameKey& FirstFrame::key() {
+  if (!std::exchange(scaleTaken_, true)) key_.scale = scale_.get();
+  return key_;
+}
+
 std::unique_ptr<ComposedFrame> FirstFrame::take() {
   if (thread_.joinable()) thread_.join();
   return std::move(frame_);
@@ -46,10 +57,10 @@ std::vector<QImage> FirstFrame::takeIconPictures() {
   return iconPictures_.valid() ? iconPictures_.get() : std::vector<QImage>{};
 }
 
-int likelyImageScale() {
+int likelyImageScale(double desktopDpi) {
   bool ok = false;
   const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
-  return imageScaleFor(ok && factor > 0 ? factor : 1.0);
+  return imageScaleFor((ok && factor > 0 ? factor : 1.0) * (desktopDpi > 0 ? desktopDpi / 96.0 : 1.0));
 }
 
 FirstFrameKey likelyFirstFrame(SettingsStore& settings, const QString& assetsDir, bool plain) {

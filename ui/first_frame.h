@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -45,13 +46,16 @@ struct ComposedFrame {
 
 class FirstFrame {
  public:
-  // Starts composing at once.
-  explicit FirstFrame(FirstFrameKey key);
+  // Starts composing at once. With `scaleOf`, the composing thread asks it
+  // for the scale first (it may ask the display, which takes a round trip)
+  // and composes at that scale instead of the key's.
+  explicit FirstFrame(FirstFrameKey key, std::function<int()> scaleOf = {});
   ~FirstFrame();  // waits for the threads
   FirstFrame(const FirstFrame&) = delete;
   FirstFrame& operator=(const FirstFrame&) = delete;
 
-  const FirstFrameKey& key() const { return key_; }
+  // What the frame is composed for; waits for the scale when scaleOf gives it.
+  const FirstFrameKey& key();
   // Waits for the thread and hands the frame over, once; null when a picture
   // was missing (the window then loads them itself and names the file).
   std::unique_ptr<ComposedFrame> take();
@@ -62,6 +66,9 @@ class FirstFrame {
 
  private:
   FirstFrameKey key_;
+  std::promise<int> scalePromise_;
+  std::shared_future<int> scale_ = scalePromise_.get_future().share();
+  bool scaleTaken_ = false;
   std::unique_ptr<ComposedFrame> frame_;
   std::promise<std::vector<QImage>> iconPromise_;
   std::future<std::vector<QImage>> iconPictures_ = iconPromise_.get_future();
@@ -74,9 +81,10 @@ class FirstFrame {
 inline constexpr int kFirstIconSizes = 48;
 
 // The image scale a window is likely to get, read before the application
-// object exists: from QT_SCALE_FACTOR. A ratio the screen sets itself
-// (Xft.dpi) is not known yet; the window then composes its own frame.
-int likelyImageScale();
+// object exists: QT_SCALE_FACTOR times the desktop's Xft.dpi / 96 when
+// `desktopDpi` (the Xft.dpi the desktop sets) is above 0. When the guess
+// misses, the window composes its own frame.
+int likelyImageScale(double desktopDpi = 0);
 
 // What a window over these pictures will most likely compose first: the
 // design and colour the settings hold now, at the likely scale.

@@ -74,6 +74,22 @@ TEST(FirstFrame, IsTheFirstRenderingPassAndBarsOfAFreshGame) {
   }
 }
 
+// The scale the desktop sets (its Xft.dpi, read on the composing thread)
+// replaces the key's: the frame, the icon and the key follow it.
+TEST(FirstFrame, ComposesAtTheScaleTheDesktopSets) {
+  EXPECT_EQ(likelyImageScale(192), 2);
+  EXPECT_EQ(likelyImageScale(144), 2);
+  FirstFrame ahead({kAssets, 3, false, 1, 1}, [] { return likelyImageScale(192); });
+  EXPECT_EQ(ahead.key().scale, 2);
+  const std::unique_ptr<ComposedFrame> frame = ahead.take();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->images.scale, 2);
+  EXPECT_EQ(frame->images.canvas.devicePixelRatio(), 2.0);
+  // The icon's files at 2x come with those at 1x.
+  FirstFrame atOne({kAssets, 3, false, 1, 1});
+  EXPECT_GT(ahead.takeIconPictures().size(), atOne.takeIconPictures().size());
+}
+
 TEST(FirstFrame, MissingPicturesGiveNoFrame) {
   FirstFrame ahead({QStringLiteral("/nonexistent/assets"), 3, false, 1, 1});
   EXPECT_FALSE(ahead.take());

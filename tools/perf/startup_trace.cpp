@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
   std::thread warmUp = quarn::warmUp();  // as the game does
   std::optional<quarn::ui::FirstFrame> firstFrame;
   if (ahead) {
-    firstFrame.emplace(quarn::ui::likelyFirstFrame(settings, quarn::GameApp::assetsFolder(folder), false));
+    firstFrame.emplace(quarn::ui::likelyFirstFrame(settings, quarn::GameApp::assetsFolder(folder), false),
+                       [] { return quarn::ui::likelyImageScale(quarn::desktopXftDpi()); });  // as the game does
     mark("first frame's thread started");
   }
   quarn::choosePlatform();
