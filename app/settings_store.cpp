@@ -31,12 +31,21 @@ std::optional<std::string> QtSettingsStore::read(std::string_view section, std::
 void QtSettingsStore::write(std::string_view section, std::string_view key, std::string_view value) {
   settings_->setValue(keyPath(section, key),
                       QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
-  settings_->sync();
+  syncUnlessBatched();
 }
 
 void QtSettingsStore::remove(std::string_view section, std::string_view key) {
   settings_->remove(keyPath(section, key));
-  settings_->sync();
+  syncUnlessBatched();
+}
+
+// Every change reaches the disk at once, or at the end of its batch.
+void QtSettingsStore::syncUnlessBatched() {
+  if (batchDepth_ == 0) settings_->sync();
+}
+
+void QtSettingsStore::endBatch() {
+  if (batchDepth_ > 0 && --batchDepth_ == 0) settings_->sync();
 }
 
 }  // namespace quarn

@@ -20,11 +20,16 @@ class QtSettingsStore : public SettingsStore {
   std::optional<std::string> read(std::string_view section, std::string_view key) override;
   void write(std::string_view section, std::string_view key, std::string_view value) override;
   void remove(std::string_view section, std::string_view key) override;
+  void beginBatch() override { ++batchDepth_; }
+  void endBatch() override;
 
   QString fileName() const { return settings_->fileName(); }
 
  private:
+  void syncUnlessBatched();
+
   std::unique_ptr<QSettings> settings_;
+  int batchDepth_ = 0;
 };
 
 }  // namespace quarn

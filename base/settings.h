@@ -64,12 +64,29 @@ class SettingsStore {
   virtual std::optional<std::string> read(std::string_view section, std::string_view key) = 0;
   virtual void write(std::string_view section, std::string_view key, std::string_view value) = 0;
   virtual void remove(std::string_view section, std::string_view key) = 0;
+  // Writes between beginBatch and the matching endBatch may reach the disk
+  // together at endBatch: a store that syncs every write then syncs once.
+  // A store without the notion ignores both.
+  virtual void beginBatch() {}
+  virtual void endBatch() {}
 
   // The same by the setting's constant. A store that overrides the three
   // above brings these in with `using SettingsStore::read, ...`.
   std::optional<std::string> read(const Setting& s) { return read(s.section, s.key); }
   void write(const Setting& s, std::string_view value) { write(s.section, s.key, value); }
   void remove(const Setting& s) { remove(s.section, s.key); }
+};
+
+// A batch of writes for the lifetime of the object (see beginBatch).
+class SettingsBatch {
+ public:
+  explicit SettingsBatch(SettingsStore& store) : store_(store) { store_.beginBatch(); }
+  ~SettingsBatch() { store_.endBatch(); }
+  SettingsBatch(const SettingsBatch&) = delete;
+  SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+ private:
+  SettingsStore& store_;
 };
 
 // The default of every key, the one every reader uses: the default of its

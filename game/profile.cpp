@@ -249,6 +249,7 @@ ProfileData profileFromSettings(SettingsStore& settings) {
 }
 
 void applyProfile(SettingsStore& settings, const ProfileData& data) {
+  const SettingsBatch batch(settings);  // the three reach the disk together
   settings.write(settings::kIdentity, data.id);
   writeNumber(settings, settings::kWonY, data.wonY);
   writeNumber(settings, settings::kWonC, data.wonC);

@@ -81,7 +81,9 @@ class Site : public ::testing::Test {
 TEST(SiteEngine, PostgresqlSuiteIsNotSkipped) {
   // tools/site_test.sh runs the suite a second time with the cluster; a
   // missing address there is a failure, never a skip.
-  if (usePostgres()) ASSERT_FALSE(std::string(std::getenv("QUARN_SITE_PG") ? std::getenv("QUARN_SITE_PG") : "").empty());
+  if (usePostgres()) {
+    ASSERT_FALSE(std::string(std::getenv("QUARN_SITE_PG") ? std::getenv("QUARN_SITE_PG") : "").empty());
+  }
 }
 
 TEST_F(Site, EveryRequestTheGameBuildsIsAccepted) {
@@ -533,7 +535,9 @@ TEST(SiteOptions, BadOptionsGiveOneLineAndStatusTwo) {
     while (const auto n = fread(buf, 1, sizeof buf, p)) err.append(buf, n);
     const int status = pclose(p);
     EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
-    if (c.status == 2) EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.args << ": " << err;
+    if (c.status == 2) {
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.args << ": " << err;
+    }
   }
 }
 

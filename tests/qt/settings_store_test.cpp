@@ -1,6 +1,7 @@
 // The QSettings store: round trip through the INI file, locale independence.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <clocale>
@@ -24,6 +25,33 @@ TEST(QtSettingsStore, WritesReadBackInANewStoreAndDeletesKeys) {
   EXPECT_EQ(again.read(settings::kFirstRequest), "14.12.2026 12:00:00");
   again.remove(settings::kLevel);
   EXPECT_EQ(readInt(again, settings::kLevel), 2);
+}
+
+// A batch's writes are read back at once but reach the file together at its
+// end, with a nested batch ending inside it.
+TEST(QtSettingsStore, ABatchReachesTheFileAtItsEnd) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("Quarn gen5.ini");
+  const auto onDisk = [&file] {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  QtSettingsStore store(file);
+  {
+    const SettingsBatch outer(store);
+    store.write(settings::kLevel, "3");
+    {
+      const SettingsBatch inner(store);
+      store.write(settings::kDesign, "7");
+    }
+    EXPECT_EQ(readInt(store, settings::kLevel), 3);
+    EXPECT_FALSE(onDisk().contains("Level=3"));
+    EXPECT_FALSE(onDisk().contains("Design=7"));
+  }
+  EXPECT_TRUE(onDisk().contains("Level=3"));
+  EXPECT_TRUE(onDisk().contains("Design=7"));
+  store.write(settings::kLevel, "1");  // after the batch: at once again
+  EXPECT_TRUE(onDisk().contains("Level=1"));
 }
 
 TEST(QtSettingsStore, AHalfWrittenUnderAGermanLocaleReadsBackAsAHalf) {
