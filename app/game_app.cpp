@@ -1,7 +1,6 @@
 #include "app/game_app.h"
 
 #include <QApplication>
-#include <utility>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QEvent>
@@ -9,6 +8,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <iostream>
+#include <utility>
 
 #include "app/dialog_style.h"
 #include "app/profile_file.h"

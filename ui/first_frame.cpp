@@ -12,7 +12,9 @@ FirstFrame::FirstFrame(FirstFrameKey key, std::function<int()> scaleOf) : key_(s
   // (main) thread asks first.
   QThread::currentThread();
   // The threads work on their own copies of the key; nothing else is shared
-  // until the hand-over (the promise, or take() having joined).
+  // but the scale (a shared future the composing thread fulfils when it
+  // reads the scale itself) until the hand-over (the promise, or take()
+  // having joined).
   // The icon's pictures are decoded beside the frame, which needs no decoding.
   if (!scaleOf) scalePromise_.set_value(key_.scale);
   iconThread_ = std::thread([this, key = key_, scale = scale_] {

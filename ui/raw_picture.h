@@ -109,7 +109,7 @@ inline QImage mapRawPicture(const QString& path) {
       new Mapping{file, pixels});
 }
 
-// The whole memory pages inside [from, to) are given their page-table
+// The memory pages that [from, to) touches are given their page-table
 // entries in one call, for reading or for writing, instead of one fault per
 // 4 kB page as the pixels are first touched; on a virtual machine each such
 // fault is costly, and the window's first frame touches thousands. Kernels
