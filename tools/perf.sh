@@ -14,7 +14,10 @@
 # and prints a summary table. Figures only: nothing here passes or fails.
 #
 #   bash tools/perf.sh [--runs N] [--scales "1 2"] [--build DIR] [--idle-seconds S] [--level L]
-#                      [--startup-only] [--no-bench] [--no-game] [--no-build]
+#                      [--startup-only] [--no-bench] [--no-game] [--no-build] [--cold]
+#
+# --cold empties the page cache (as root) before each start-up run, of the
+# empty window and of the game alike: starts from disk, as after a boot.
 set -u
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-perf
@@ -26,6 +29,7 @@ level=2
 do_bench=1
 do_game=1
 do_build=1
+cold=0
 while [[ $# -gt 0 ]]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
@@ -37,7 +41,8 @@ while [[ $# -gt 0 ]]; do
     --no-bench) do_bench=0; shift ;;
     --no-game) do_game=0; shift ;;
     --no-build) do_build=0; shift ;;
-    *) echo "usage: tools/perf.sh [--runs N] [--scales \"1 2\"] [--build DIR] [--idle-seconds S] [--level L] [--startup-only] [--no-bench] [--no-game] [--no-build]" >&2
+    --cold) cold=1; shift ;;
+    *) echo "usage: tools/perf.sh [--runs N] [--scales \"1 2\"] [--build DIR] [--idle-seconds S] [--level L] [--startup-only] [--no-bench] [--no-game] [--no-build] [--cold]" >&2
        exit 2 ;;
   esac
 done
@@ -51,7 +56,7 @@ if [[ $do_build == 1 ]]; then
   mkdir -p "$build"
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >"$build/perf-configure.log" 2>&1 ||
     { cat "$build/perf-configure.log"; exit 2; }
-  targets=(quarn quarn-render quarn-frame-probe quarn-empty-window)
+  targets=(quarn quarn-render quarn-frame-probe quarn-empty-window quarn-startup-trace)
   [[ $do_bench == 1 ]] && targets+=(quarn_bench)
   cmake --build "$build" -j2 --target "${targets[@]}" 2>&1 | grep -E 'error|warning: unused|Error' 
   [[ ${PIPESTATUS[0]} == 0 ]] || { echo "perf.sh: the build failed" >&2; exit 2; }
@@ -118,6 +123,16 @@ compare_rects="0,0,949,670"
 scaled() { awk -v s="$1" -v v="$2" 'BEGIN { n = split(v, a, /[x,]/); sep = (v ~ /x/) ? "x" : ","
   for (i = 1; i <= n; ++i) printf "%s%d", (i > 1 ? sep : ""), int(a[i] * s + 0.5); print "" }'; }
 field() { awk -v k="$1" '$1 == k { print $2 }' <<<"$2"; }
+# The page cache emptied, for --cold.
+drop_caches() {
+  [[ $cold == 1 ]] || return 0
+  sync
+  echo 3 >/proc/sys/vm/drop_caches
+}
+if [[ $cold == 1 ]] && ! [[ -w /proc/sys/vm/drop_caches ]]; then
+  echo "perf.sh: --cold needs to write /proc/sys/vm/drop_caches (run as root)" >&2
+  exit 2
+fi
 for scale in $scales; do
   tag="s$scale"
   echo "== start-up at scale $scale: $runs runs each, interleaved"
@@ -134,9 +149,11 @@ for scale in $scales; do
   bad=0
   for r in $(seq "$runs"); do
     fresh_home
+    drop_caches
     out=$(QT_SCALE_FACTOR=$scale "$probe" --timeout 20000 --size "$size" -- "$empty" 2>/dev/null)
     e=$(field frame "$out"); em=$(field map "$out")
     fresh_home
+    drop_caches
     out=$(QT_SCALE_FACTOR=$scale "$probe" --timeout 20000 --size "$size" --dialog "$dialog" "${compare[@]}" --reference "$reference" -- "$quarn" 2>/dev/null)
     m=$(field frame "$out"); mm=$(field map "$out"); d=$(field dialog "$out")
     earlier=$(field earlier_different "$out")
@@ -251,7 +268,7 @@ fi
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f x", a / b; else print "-" }'; }
 row() { printf "%-46s %14s   %-28s %s\n" "$1" "$2" "$3" "$4"; }
 echo
-echo "== summary (display $display, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "== summary (display $display, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))$([[ $cold == 1 ]] && echo ", page cache emptied before each start")"
 row "measure" "figure" "against" "target"
 for scale in $scales; do
   tag="s$scale"
