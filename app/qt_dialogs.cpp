@@ -6,7 +6,7 @@
 
 namespace quarn {
 
-QtDialogs::~QtDialogs() = default;
+QtDialogs::~QtDialogs() { delete prepared_.data(); }
 
 void QtDialogs::dim() {
   overlays_.push_back(std::make_unique<ui::Overlay>(host_.mainWindow(), [this] { return host_.overlayColour(); }));
@@ -40,7 +40,18 @@ void QtDialogs::result(const std::string& heading, int headingY) {
   host_.showResultDialog(QString::fromStdString(heading), headingY);
 }
 
-void QtDialogs::start() { showStartDialog(host_); }
+// The dialog (its fonts, its background, its layout) is built within the
+// flow's pause before it, not after.
+void QtDialogs::prepareStart() {
+  if (!prepared_ && !host_.programEnded()) prepared_ = new StartDialog(host_);
+}
+
+void QtDialogs::start() {
+  std::unique_ptr<StartDialog> dialog(prepared_.data());
+  prepared_ = nullptr;
+  if (!dialog) dialog = std::make_unique<StartDialog>(host_);
+  showStartDialog(*dialog);
+}
 
 void QtDialogs::hideLayers() {
   if (overlays_.empty()) return;

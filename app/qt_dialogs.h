@@ -3,6 +3,7 @@
 // start dialog.
 #pragma once
 
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "ui/overlay.h"
 
 namespace quarn {
+
+class StartDialog;
 
 class QtDialogs : public DialogWindows {
  public:
@@ -24,6 +27,7 @@ class QtDialogs : public DialogWindows {
   void message(const std::string& text) override;
   void result(const std::string& heading, int headingY) override;
   void start() override;
+  void prepareStart() override;
   bool screenChanged() override { return host_.screenChanged(); }
   void prepareRestart() override { host_.prepareRestart(); }
   bool programEnded() override { return host_.programEnded(); }
@@ -36,6 +40,9 @@ class QtDialogs : public DialogWindows {
  private:
   DialogHost& host_;
   std::vector<std::unique_ptr<ui::Overlay>> overlays_;  // innermost last
+  // The start dialog built ahead, hidden (a child of the main window, which
+  // deletes it if it goes first).
+  QPointer<StartDialog> prepared_;
 };
 
 }  // namespace quarn

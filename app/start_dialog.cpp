@@ -271,8 +271,7 @@ void StartDialog::closeAction() {
   done(Rejected);
 }
 
-void showStartDialog(DialogHost& host) {
-  StartDialog dialog(host);
+void showStartDialog(StartDialog& dialog) {
   StartDialog* previous = g_open;
   dialog.exec();
   g_open = previous;

@@ -98,9 +98,9 @@ class StartDialog : public QDialog {
   QWidget* focusTarget_ = nullptr;
 };
 
-// Shows a new start dialog modally; returns when a game has started from it
-// or the program's exit routine has returned. The dialog is gone afterwards.
-void showStartDialog(DialogHost& host);
+// Shows a start dialog modally; returns when a game has started from it or
+// the program's exit routine has returned.
+void showStartDialog(StartDialog& dialog);
 
 // The open start dialog, or null.
 StartDialog* openStartDialog();

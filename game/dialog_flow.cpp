@@ -1,5 +1,7 @@
 #include "game/dialog_flow.h"
 
+#include <algorithm>
+
 #include "game/game_reset.h"
 #include "game/result_logic.h"
 #include "game/texts.h"
@@ -57,7 +59,7 @@ void DialogFlow::showEndOverlay(int overlayNext) {
   game_->globals.OverlayNext = overlayNext;
   windows_.dim();
   if (overlayNext == kOverlayStartDialog) {
-    time_.wait(kStartDialogWaitMs);
+    waitBuildingStart(kStartDialogWaitMs);
     view_.inactiveSyms();
     startDialog();
   } else if (overlayNext == kOverlayResultDialog) {
@@ -83,10 +85,19 @@ void DialogFlow::resultThenStart() {
     closeStart(choices);
     return;
   }
-  time_.wait(kContinueWaitMs);  // after "Continue", before the start dialog
+  waitBuildingStart(kContinueWaitMs);  // after "Continue", before the start dialog
   view_.inactiveSyms();
   if (windows_.programEnded()) return;
   startDialog();
+}
+
+// The pause before the start dialog, with the dialog built inside it: the
+// pause ends when it would have, and the dialog shows then.
+void DialogFlow::waitBuildingStart(int ms) {
+  const std::int64_t from = time_.monotonicMs();
+  windows_.prepareStart();
+  const std::int64_t spent = time_.monotonicMs() - from;
+  time_.wait(static_cast<int>(std::max<std::int64_t>(0, ms - spent)));
 }
 
 void DialogFlow::startDialog() {

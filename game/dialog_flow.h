@@ -35,6 +35,11 @@ class DialogWindows {
   // The start dialog; returns when a game has started from it or the
   // program has ended. Its controls run the flow's start actions.
   virtual void start() = 0;
+  // The start dialog follows the pause the flow is about to make: a window
+  // may build it now, hidden, and the pause is shortened by the time that
+  // took, so start() only has to show it at the same moment. Building it
+  // shows nothing and changes no setting.
+  virtual void prepareStart() {}
   // The size of the screen changed while the game ran (the window only).
   virtual bool screenChanged() = 0;
   // The window's side of the restart after a change of screen: the stock
@@ -91,6 +96,7 @@ class DialogFlow : public DialogPort {
 
  private:
   void resultThenStart();
+  void waitBuildingStart(int ms);
   void startDialog();
   void opened(const std::string& kind, const std::string& text);
 

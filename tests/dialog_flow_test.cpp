@@ -26,6 +26,10 @@ class LoggedWindows : public DialogWindows {
     log.push_back("start");
     if (onStart) onStart();
   }
+  void prepareStart() override {
+    log.push_back("prepareStart");
+    if (onPrepare) onPrepare();
+  }
   bool screenChanged() override { return changed; }
   void prepareRestart() override { log.push_back("prepareRestart"); }
   bool programEnded() override { return ended; }
@@ -35,6 +39,7 @@ class LoggedWindows : public DialogWindows {
   bool changed = false;
   bool ended = false;
   std::function<void()> onStart;
+  std::function<void()> onPrepare;  // the time building the start dialog takes
 };
 
 // The view and the clock log into the same list.
@@ -98,8 +103,8 @@ TEST_F(DialogFlowTest, TheResultOverlayLeadsThroughTheResultToTheStartDialog) {
     game.globals.GuestRound = c.guest;
     flow.setResultHeading(c.english ? "The computer won this game." : "Der Computer hat dieses Spiel gewonnen.");
     flow.showEndOverlay(kOverlayResultDialog);
-    const std::vector<std::string> expected{"dim",      "wait 700",     c.result, "refresh",
-                                            "wait 800", "inactiveSyms", "start",  "undim"};
+    const std::vector<std::string> expected{"dim",          "wait 700", c.result,       "refresh", "prepareStart",
+                                            "wait 800",     "inactiveSyms", "start", "undim"};
     EXPECT_EQ(windows.log, expected);
     EXPECT_EQ(game.globals.OverlayNext, kOverlayResultDialog);
   }
@@ -107,9 +112,24 @@ TEST_F(DialogFlowTest, TheResultOverlayLeadsThroughTheResultToTheStartDialog) {
 
 TEST_F(DialogFlowTest, TheStartOverlayWaitsAndDimsTheBarTexts) {
   flow.firstOverlay();
-  const std::vector<std::string> expected{"dim", "wait 150", "inactiveSyms", "start", "undim"};
+  const std::vector<std::string> expected{"dim", "prepareStart", "wait 150", "inactiveSyms", "start", "undim"};
   EXPECT_EQ(windows.log, expected);
   EXPECT_EQ(game.globals.OverlayNext, kOverlayStartDialog);
+}
+
+// The start dialog is built inside the pause before it: the pause ends when
+// it would have ended, and a build longer than the pause leaves none.
+TEST_F(DialogFlowTest, TheStartDialogIsBuiltWithinThePauseBeforeIt) {
+  for (const auto& [buildMs, waitMs] : {std::pair{40, 110}, std::pair{150, 0}, std::pair{200, 0}}) {
+    windows.log.clear();
+    windows.onPrepare = [this, buildMs = buildMs] { time.advance(buildMs); };
+    const std::int64_t from = time.monotonicMs();
+    flow.firstOverlay();
+    const std::vector<std::string> expected{"dim",          "prepareStart", "wait " + std::to_string(waitMs),
+                                            "inactiveSyms", "start",        "undim"};
+    EXPECT_EQ(windows.log, expected) << buildMs;
+    EXPECT_EQ(time.monotonicMs() - from, std::max(buildMs, 150)) << buildMs;
+  }
 }
 
 TEST_F(DialogFlowTest, AfterAChangeOfScreenContinueRestartsThroughTheCloseAction) {
