@@ -2,7 +2,7 @@
 # quarn-site's pages in a real headless Chromium (tests/site_ops/browser,
 # puppeteer-core as pinned in its package-lock.json): a service with several
 # players, each page in both languages at 360 px, screenshots of the
-# statistics, privacy and product pages.
+# statistics, privacy, product and updates pages in both languages.
 # Usage: browser_test.sh PATH/TO/quarn-site [SCREENSHOT_DIR]
 # Exit 0 pass, 1 fail, 77 skipped.
 set -u
@@ -46,11 +46,11 @@ cat >"$work/pages.json" <<JSON
   {"name": "statistics-en", "path": "$(stats en)", "lang": "en", "chart": true, "shot": true},
   {"name": "statistics-de", "path": "$(stats de)", "lang": "de", "chart": true, "shot": true},
   {"name": "privacy-en", "path": "/privacy.php", "lang": "en", "shot": true},
-  {"name": "privacy-de", "path": "/datenschutz.php", "lang": "de", "shot": false},
+  {"name": "privacy-de", "path": "/datenschutz.php", "lang": "de", "shot": true},
   {"name": "product-en", "path": "/quarn/en.php", "lang": "en", "pictures": 2, "shot": true},
-  {"name": "product-de", "path": "/quarn/", "lang": "de", "pictures": 2, "shot": false},
-  {"name": "updates-en", "path": "/updates/en.php", "lang": "en", "texts": ["5.02"], "shot": false},
-  {"name": "updates-de", "path": "/updates/", "lang": "de", "texts": ["5.02"], "shot": false},
+  {"name": "product-de", "path": "/quarn/", "lang": "de", "pictures": 2, "shot": true},
+  {"name": "updates-en", "path": "/updates/en.php", "lang": "en", "texts": ["5.02"], "shot": true},
+  {"name": "updates-de", "path": "/updates/", "lang": "de", "texts": ["5.02"], "shot": true},
   {"name": "withdraw-en", "path": "$(withdraw $gone_en en)", "lang": "en", "shot": false},
   {"name": "withdraw-de", "path": "$(withdraw $gone_de de)", "lang": "de", "shot": false}
 ]

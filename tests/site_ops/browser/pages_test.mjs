@@ -1,8 +1,8 @@
 // quarn-site's pages in a real headless Chromium: each page in both languages
 // loads without a console error, a page error, a blocked resource (the
 // content security policy) or an answer of 400 or more, and fits a 360 pixel
-// wide phone without sideways scrolling. Screenshots of the statistics, privacy
-// and product pages go to the given folder.
+// wide phone without sideways scrolling. Screenshots of the pages marked "shot"
+// go to the given folder.
 //
 //   node pages_test.mjs BASE_URL PAGES.json SCREENSHOT_DIR
 //
