@@ -13,7 +13,6 @@
 #include "app/settings_store.h"
 #include "app/startup.h"
 #include "ui/first_frame.h"
-#include "ui/title_bar.h"
 
 namespace {
 
@@ -57,14 +56,9 @@ int main(int argc, char** argv) {
   quarn::choosePlatform();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // only the exit routine ends the program
-  // The window's fonts are looked up while the stamp is written and the
-  // window is built, once fontconfig's set-up of the warm-up is done.
+  // fontconfig's set-up is done before the window's first label asks for a font.
   if (warmUp.joinable()) warmUp.join();
-  std::thread fonts = quarn::ui::warmUpWindowFonts();
-  if (!guard.claim(quarn::localDateTime(QDateTime::currentDateTime()))) {
-    fonts.join();
-    return 0;
-  }
+  if (!guard.claim(quarn::localDateTime(QDateTime::currentDateTime()))) return 0;
 
   quarn::AppOptions options;
   options.appFolder = appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder;
@@ -77,7 +71,6 @@ int main(int argc, char** argv) {
   options.firstFrame = &firstFrame;
   quarn::GameApp game(options);
   const int status = game.startUp();
-  fonts.join();
   if (status >= 0) return status;
   return QApplication::exec();
 }

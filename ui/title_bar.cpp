@@ -1,6 +1,5 @@
 #include "ui/title_bar.h"
 
-#include <QFontMetrics>
 #include <QMouseEvent>
 
 namespace quarn::ui {
@@ -17,14 +16,6 @@ QFont titleFont() { return barFont({"Segoe UI", "DejaVu Sans"}, 11.25); }
 QFont signFont() { return barFont({"MS Sans Serif", "DejaVu Sans"}, 12); }
 QFont statusFont() { return barFont({"Tahoma", "DejaVu Sans"}, 8.25); }
 QFont computerLabelFont() { return barFont({"Tahoma", "DejaVu Sans"}, 9.75, true); }
-
-std::thread warmUpWindowFonts() {
-  return std::thread([] {
-    QFontMetrics(titleFont()).boundingRect(QStringLiteral("Quarn"));
-    QFontMetrics(signFont()).boundingRect(QStringLiteral(" X "));
-    QFontMetrics(statusFont()).boundingRect(QStringLiteral("0:00"));
-  });
-}
 
 TitleBar::TitleBar(const QIcon& icon, QWidget* parent) : ImageBox(parent) {
   iconArea_ = new QLabel(this);

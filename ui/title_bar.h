@@ -7,7 +7,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPoint>
-#include <thread>
 
 #include "ui/image_box.h"
 
@@ -21,11 +20,6 @@ QFont titleFont();
 QFont signFont();
 QFont statusFont();
 QFont computerLabelFont();
-// Measures the texts of the first frame in these fonts on a thread of its
-// own, right after the application object exists: the font database, the
-// fallback lists and the font files are then ready when the window's labels
-// ask. Join it before the program ends.
-std::thread warmUpWindowFonts();
 
 class TitleBar : public ImageBox {
   Q_OBJECT

@@ -38,7 +38,6 @@
 #include "ui/first_frame.h"
 #include "ui/main_window.h"
 #include "ui/render.h"
-#include "ui/title_bar.h"
 
 namespace {
 
@@ -184,10 +183,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::thread fonts = quarn::ui::warmUpWindowFonts();  // as the game does
   if (!guard.claim(quarn::localDateTime(QDateTime::currentDateTime()))) {
     std::fprintf(stderr, "another copy runs\n");
-    fonts.join();
     return 1;
   }
   mark("single-instance stamp written");
@@ -204,7 +201,6 @@ int main(int argc, char** argv) {
   app.installEventFilter(&watcher);
   const int status = game.startUp();
   mark("startUp returned (rendering pass, bars, window shown)");
-  fonts.join();
   if (status >= 0) return status;
   QTimer::singleShot(0, [] { mark("event loop running"); });
   QTimer::singleShot(10000, [] { std::_Exit(1); });
