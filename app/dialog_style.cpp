@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui/render.h"
+#include "ui/title_bar.h"
 
 namespace quarn {
 
@@ -35,7 +36,7 @@ inline QRgb lighter(QRgb p) {
 
 QFont dialogFont(const QString& family, double points, bool bold, bool underline) {
   QFont f;
-  f.setFamilies(familiesFor(family));
+  f.setFamilies(ui::installedFamilies(familiesFor(family)));
   f.setPixelSize(static_cast<int>(std::lround(points * 4.0 / 3.0)));
   f.setBold(bold);
   f.setUnderline(underline);

@@ -98,7 +98,7 @@ int GameApp::startUp() {
   // leaves the settings store as it was.
   const QDateTime nowTime = QDateTime::currentDateTime();
   const LocalDateTime now = localDateTime(nowTime);
-  if (!options_.instanceClaimed && !guard_.claim(now)) {
+  if (!options_.instanceChecked && guard_.taken(now)) {
     ended_ = true;
     return 0;
   }
@@ -134,11 +134,14 @@ int GameApp::startUp() {
   window_->show();
 
   // Timer2: the first overlay, which opens the start dialog. The window's
-  // first expose is handled before it, so the profile is read here, after
-  // the first frame: nothing before this point reads the scores it restores.
+  // first expose is handled before it, so the stamp is written and the
+  // profile read here, after the first frame: each write syncs the settings
+  // file to disk, and nothing before this point reads the scores the profile
+  // restores. Timer7 refreshes the stamp from here on.
   profileTime_ = nowTime;
   QTimer::singleShot(1, this, [this] {
     if (ended_) return;
+    guard_.refresh(localDateTime(QDateTime::currentDateTime()));
     readProfileOnce();
     flow_->firstOverlay();
   });

@@ -53,7 +53,7 @@ struct AppOptions {
   bool restartOnExit = true;       // the exit routine may start the program again
   // How the restart is started: null starts the program detached.
   std::function<void(const QString& program, const QStringList& arguments)> startProgram;
-  bool instanceClaimed = false;    // the stamp has already been claimed (main does it first)
+  bool instanceChecked = false;    // main has already read the stamp (it does so first)
   bool quitApplication = true;     // the exit routine ends the application's event loops
   ui::FirstFrame* firstFrame = nullptr;  // the window's first frame composed ahead (not owned), or none
 };

@@ -38,9 +38,10 @@ int main(int argc, char** argv) {
   }
 
   // The single-instance stamp is read first: a second copy ends at once,
-  // silently, before it has touched the screen or the settings. It is written
-  // only once the application object exists, so a start that fails on the
-  // way there (no display: the platform aborts) leaves no stamp behind.
+  // silently, before it has touched the screen or the settings. The window
+  // writes it once its first frame is shown (GameApp::startUp), so a start
+  // that fails on the way there (no display: the platform aborts) leaves no
+  // stamp behind, and its sync to disk is not on the way to the first frame.
   quarn::QtSettingsStore settings;
   quarn::InstanceGuard guard(settings);
   if (guard.taken(quarn::localDateTime(QDateTime::currentDateTime()))) return 0;
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);  // only the exit routine ends the program
   // fontconfig's set-up is done before the window's first label asks for a font.
   if (warmUp.joinable()) warmUp.join();
-  if (!guard.claim(quarn::localDateTime(QDateTime::currentDateTime()))) return 0;
+  const quarn::ApplicationWarmUp warmUpWithApplication;
 
   quarn::AppOptions options;
   options.appFolder = appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder;
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
   options.arguments = commandLine.args;
   options.settings = &settings;
   options.environment = QProcessEnvironment::systemEnvironment().toStringList();
-  options.instanceClaimed = true;
+  options.instanceChecked = true;
   options.firstFrame = &firstFrame;
   quarn::GameApp game(options);
   const int status = game.startUp();

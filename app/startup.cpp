@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
 #include <QByteArray>
+#include <QFontDatabase>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #ifdef QUARN_HAVE_FONTCONFIG
@@ -39,6 +41,12 @@ std::thread warmUp() {
     }
 #endif
   });
+}
+
+ApplicationWarmUp::ApplicationWarmUp() : fonts_([] { (void)QFontDatabase::families(); }) {}
+
+ApplicationWarmUp::~ApplicationWarmUp() {
+  if (fonts_.joinable()) fonts_.join();
 }
 
 double desktopXftDpi() {

@@ -95,7 +95,8 @@ class InstanceGuard {
   bool taken(const LocalDateTime& now) {
     return settings_.read(settings::kTimestamp).value_or("") == minuteStamp(now);
   }
-  // Timer7: the stamp written again, every second.
+  // The stamp written: once the window's first frame is shown, then by
+  // Timer7 every second.
   void refresh(const LocalDateTime& now) { settings_.write(settings::kTimestamp, minuteStamp(now)); }
   // The exit routine: a new start is allowed at once.
   void release() { settings_.write(settings::kTimestamp, ""); }
@@ -147,5 +148,21 @@ void choosePlatform();
 // image readers, are the icon's, on the first frame's threads.) Join the
 // thread before the first window is built.
 std::thread warmUp();
+
+// Made right after the application object, while the main thread builds the
+// window, it fills Qt's font database on a thread of its own: the database
+// is read in full at the first font's use, which would otherwise be the
+// window's first label. Its destructor waits for the thread, so make it after
+// the application object: it then ends first.
+class ApplicationWarmUp {
+ public:
+  ApplicationWarmUp();
+  ~ApplicationWarmUp();
+  ApplicationWarmUp(const ApplicationWarmUp&) = delete;
+  ApplicationWarmUp& operator=(const ApplicationWarmUp&) = delete;
+
+ private:
+  std::thread fonts_;
+};
 
 }  // namespace quarn

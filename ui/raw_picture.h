@@ -109,35 +109,6 @@ inline QImage mapRawPicture(const QString& path) {
       new Mapping{file, pixels});
 }
 
-// The memory pages that [from, to) touches are given their page-table
-// entries in one call, for reading or for writing, instead of one fault per
-// 4 kB page as the pixels are first touched; on a virtual machine each such
-// fault is costly, and the window's first frame touches thousands. Kernels
-// without the advice (before Linux 5.14) refuse it, and the pages then fault
-// as usual.
-inline void populatePages(const void* from, const void* to, bool forWriting) {
-#if defined(MADV_POPULATE_READ) && defined(MADV_POPULATE_WRITE)
-  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto a = reinterpret_cast<std::uintptr_t>(from), b = reinterpret_cast<std::uintptr_t>(to);
-  const std::uintptr_t start = a / page * page, end = (b + page - 1) / page * page;
-  if (b > a) madvise(reinterpret_cast<void*>(start), end - start, forWriting ? MADV_POPULATE_WRITE : MADV_POPULATE_READ);
-#else
-  (void)from, (void)to, (void)forWriting;
-#endif
-}
-
-// Rows [first, last) of a picture that mapRawPicture mapped are read in from
-// the file's pages ahead of a copy (see populatePages); pictures in ordinary
-// memory are left alone.
-inline void populateMappedRows(const QImage& picture, int first, int last) {
-  const uchar* pixels = picture.constBits();
-  {
-    const std::lock_guard<std::mutex> lock(MappedPictures::all().mutex);
-    if (!MappedPictures::all().pixels.count(pixels)) return;
-  }
-  populatePages(picture.constScanLine(first), pixels + picture.bytesPerLine() * qsizetype(last), false);
-}
-
 // Rows [first, last) of a picture that mapRawPicture mapped are let go of:
 // the process no longer holds their memory, and the next read of them maps
 // the file's pages again, unchanged (the pictures are only ever read). A

@@ -3,10 +3,8 @@
 #include "ui/render.h"
 
 #include <QPainter>
-#include <sys/mman.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "ui/raw_picture.h"
@@ -102,36 +100,16 @@ void darkEdge(QImage& bar, int logicalRow, int s) {
 
 int imageScaleFor(qreal devicePixelRatio) { return devicePixelRatio > 1.0 ? 2 : 1; }
 
-namespace {
-
-// An RGB32 image whose pixels lie on memory the kernel may back with 2 MB
-// pages: the window's large images (the 10 MB canvas at 2x) are then
-// faulted in a few large pages instead of thousands of 4 kB ones, which is
-// much of the cost of making them before the first frame. Small images, and
-// systems without the advice, take the usual allocation.
-QImage pixelsOnLargePages(int width, int height) {
-#ifdef MADV_HUGEPAGE
-  constexpr std::size_t kLargePage = std::size_t(2) << 20;
-  const qsizetype bytesPerLine = qsizetype(width) * 4;
-  const std::size_t size = std::size_t(bytesPerLine) * std::size_t(height);
-  void* pixels = nullptr;
-  if (size >= 2 * kLargePage && posix_memalign(&pixels, kLargePage, size) == 0) {
-    // Only the whole large pages inside the image: a large page over its
-    // tail would hold memory the image does not use.
-    madvise(pixels, size / kLargePage * kLargePage, MADV_HUGEPAGE);
-    return QImage(static_cast<uchar*>(pixels), width, height, bytesPerLine, QImage::Format_RGB32, std::free, pixels);
-  }
-#endif
-  return QImage(width, height, QImage::Format_RGB32);
-}
-
-}  // namespace
-
 QImage uncoveredImage(int width, int height, int scale) {
-  QImage img = pixelsOnLargePages(width * scale, height * scale);
-  // Every caller writes all of its pixels at once (the pass, the bars, a
-  // fill): their pages are mapped for writing in one go.
-  populatePages(img.constBits(), img.constBits() + img.sizeInBytes(), true);
+  // Plain memory, its pages faulting in as the pixels are first written.
+  // Two ways to make that faster were measured on a virtual machine and made
+  // start-up slower instead: mapping the pages ahead in one call
+  // (MADV_POPULATE_WRITE) holds the process's memory-map lock while the
+  // kernel clears them, about 20 ms for the 2x canvas, and the main thread,
+  // loading Qt's libraries meanwhile, waited for it in every mmap; 2 MB pages
+  // (MADV_HUGEPAGE) come from memory the machine has not touched yet, which
+  // the host must first supply: the 2x frame came 30 ms later.
+  QImage img(width * scale, height * scale, QImage::Format_RGB32);
   img.setDevicePixelRatio(scale);
   return img;
 }
@@ -198,7 +176,6 @@ void paintBackground(WindowImages& w, const DesignPictures& p) {
   constexpr int kBand = 64;
   for (int y = 0; y < height; y += kBand) {
     const int rows = std::min(kBand, height - y);
-    populateMappedRows(p.background, y, y + rows);
     blit(p.background, 0, y, w.canvas, w.canvas.width() / 2 - kBackgroundWidth * s / 2,
          kTitleContainerHeight * s + y, kBackgroundWidth * s, rows);
     releaseMappedRows(p.background, y, y + rows);

@@ -1,12 +1,24 @@
 #include "ui/title_bar.h"
 
+#include <QFontDatabase>
 #include <QMouseEvent>
 
 namespace quarn::ui {
 
+QStringList installedOf(const QStringList& wanted, const QStringList& installed) {
+  QStringList present;
+  for (const QString& family : wanted)
+    if (installed.contains(family, Qt::CaseInsensitive)) present << family;
+  return present.isEmpty() ? wanted : present;
+}
+
+QStringList installedFamilies(const QStringList& wanted) {
+  return installedOf(wanted, QFontDatabase::families());
+}
+
 QFont barFont(const QStringList& families, double points, bool bold) {
   QFont f;
-  f.setFamilies(families);
+  f.setFamilies(installedFamilies(families));
   f.setPixelSize(int(points * 4 / 3 + 0.5));
   f.setBold(bold);
   return f;

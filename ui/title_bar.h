@@ -12,6 +12,15 @@
 
 namespace quarn::ui {
 
+// The families of `wanted` that are in `installed` (without regard to case),
+// in their order; all of `wanted` when none is.
+QStringList installedOf(const QStringList& wanted, const QStringList& installed);
+// The families of `wanted` that this system has. A font asked for by a
+// family it lacks first (the Windows families of the texts) makes Qt look up
+// that family's substitutes, several milliseconds at the first label; asking
+// only for the families there are gives the same font, which is the next one
+// in the list, without that search.
+QStringList installedFamilies(const QStringList& wanted);
 // A font of the window's bars, given in points of a 96-dpi screen.
 QFont barFont(const QStringList& families, double points, bool bold = false);
 // The fonts of the window's texts: the title, the two signs, the status bar's

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -10,6 +11,7 @@
 
 #include "base/settings.h"
 #include "ui/main_window.h"
+#include "ui/title_bar.h"
 #include "ui/window_view.h"
 
 namespace quarn::ui {
@@ -48,6 +50,31 @@ struct MainWindowTest : ::testing::Test {
   }
   QColor textColour(QLabel* l) { return l->palette().color(QPalette::WindowText); }
 };
+
+TEST(BarFonts, OnlyTheFamiliesThereAreAreAskedFor) {
+  const struct {
+    QStringList wanted, installed, asked;
+  } cases[] = {
+      {{"Segoe UI", "DejaVu Sans"}, {"DejaVu Sans", "Liberation Sans"}, {"DejaVu Sans"}},
+      {{"Segoe UI", "DejaVu Sans"}, {"segoe ui", "DejaVu Sans"}, {"Segoe UI", "DejaVu Sans"}},
+      {{"Tahoma", "DejaVu Sans"}, {"Liberation Sans", "tahoma"}, {"Tahoma"}},
+      // Without any of them Qt is left to find a substitute, as before.
+      {{"Tahoma", "DejaVu Sans"}, {"Liberation Sans"}, {"Tahoma", "DejaVu Sans"}},
+      {{"Tahoma", "DejaVu Sans"}, {}, {"Tahoma", "DejaVu Sans"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(installedOf(c.wanted, c.installed), c.asked) << c.wanted.join(',').toStdString();
+
+  // On this system a bar font is the font that the whole list gave.
+  app();
+  for (const QStringList& families : {QStringList{"Segoe UI", "DejaVu Sans"}, QStringList{"MS Sans Serif", "DejaVu Sans"},
+                                      QStringList{"Tahoma", "DejaVu Sans"}}) {
+    QFont whole;
+    whole.setFamilies(families);
+    whole.setPixelSize(15);
+    EXPECT_EQ(QFontInfo(barFont(families, 11.25)).family(), QFontInfo(whole).family())
+        << families.join(',').toStdString();
+  }
+}
 
 TEST_F(MainWindowTest, FrameAndBars) {
   EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);

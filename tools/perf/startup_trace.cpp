@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
   mark("QApplication");
   warmUp.join();
   mark("warm-up thread joined (fonts, picture readers)");
+  const quarn::ApplicationWarmUp warmUpWithApplication;  // as the game does
 
   if (parts) {
     const QString assets = folder + QStringLiteral("/assets");
@@ -183,17 +184,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (!guard.claim(quarn::localDateTime(QDateTime::currentDateTime()))) {
-    std::fprintf(stderr, "another copy runs\n");
-    return 1;
-  }
-  mark("single-instance stamp written");
-
   quarn::AppOptions options;
   options.appFolder = folder;
   options.settings = &settings;
   options.environment = QProcessEnvironment::systemEnvironment().toStringList();
-  options.instanceClaimed = true;
+  options.instanceChecked = true;  // the stamp is written after the first frame, as in the game
   options.firstFrame = firstFrame ? &*firstFrame : nullptr;
   quarn::GameApp game(options);
   mark("GameApp constructed (main window, view, controller)");
