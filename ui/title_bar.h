@@ -15,11 +15,13 @@ namespace quarn::ui {
 // The families of `wanted` that are in `installed` (without regard to case),
 // in their order; all of `wanted` when none is.
 QStringList installedOf(const QStringList& wanted, const QStringList& installed);
-// The families of `wanted` that this system has. A font asked for by a
-// family it lacks first (the Windows families of the texts) makes Qt look up
-// that family's substitutes, several milliseconds at the first label; asking
-// only for the families there are gives the same font, which is the next one
-// in the list, without that search.
+// The families of `wanted` that this system has. A font whose first family
+// is missing (the Windows families of the texts) makes Qt ask fontconfig for
+// that family's substitutes, 1-2 ms at the window's first label, and use
+// the first of them; asking only for the families there are gives the next
+// family of the list instead, without that search. On Debian's fonts both are
+// DejaVu Sans for the bars and Liberation Sans for the dialogs' Arial (a test
+// checks the bars).
 QStringList installedFamilies(const QStringList& wanted);
 // A font of the window's bars, given in points of a 96-dpi screen.
 QFont barFont(const QStringList& families, double points, bool bold = false);

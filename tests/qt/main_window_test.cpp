@@ -51,7 +51,7 @@ struct MainWindowTest : ::testing::Test {
   QColor textColour(QLabel* l) { return l->palette().color(QPalette::WindowText); }
 };
 
-TEST(BarFonts, OnlyTheFamiliesThereAreAreAskedFor) {
+TEST(BarFonts, AskOnlyForTheFamiliesTheSystemHas) {
   const struct {
     QStringList wanted, installed, asked;
   } cases[] = {
