@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
   quarn::ui::FirstFrame firstFrame(
       quarn::ui::likelyFirstFrame(settings, quarn::GameApp::assetsFolder(appFolder), commandLine.plain),
       [] { return quarn::ui::likelyImageScale(quarn::desktopXftDpi()); });
+  // Qt's accessibility bridge finds the session bus connected (or known to be missing).
+  const quarn::SessionBusWarmUp sessionBus;
   quarn::choosePlatform();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // only the exit routine ends the program

@@ -1,9 +1,11 @@
 #include "app/startup.h"
 
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QFontDatabase>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QtGlobal>
 
 #ifdef QUARN_HAVE_FONTCONFIG
@@ -41,6 +43,17 @@ std::thread warmUp() {
     }
 #endif
   });
+}
+
+SessionBusWarmUp::SessionBusWarmUp() {
+  // The calling thread asks for its Qt thread data first, so that Qt takes
+  // it, not the thread below, for the main thread.
+  QThread::currentThread();
+  bus_ = std::thread([] { (void)QDBusConnection::sessionBus().isConnected(); });
+}
+
+SessionBusWarmUp::~SessionBusWarmUp() {
+  if (bus_.joinable()) bus_.join();
 }
 
 ApplicationWarmUp::ApplicationWarmUp() : fonts_([] { (void)QFontDatabase::families(); }) {}

@@ -149,6 +149,27 @@ void choosePlatform();
 // thread before the first window is built.
 std::thread warmUp();
 
+// Made before the application object, it connects to the desktop's session
+// bus on a thread of its own. Qt's accessibility bridge asks for that
+// connection when the window's first label gets its text, and Qt keeps the
+// connection it made first (or the failure to make one) for the whole
+// program, so the window no longer waits for it there. Without a session bus
+// libdbus tries to launch one (dbus-launch), which forks the program: done
+// here, the fork is of a program that has not loaded Qt's platform yet, and
+// it runs beside the application object. Make it after the first frame's
+// threads (whose constructor tells Qt which thread is the main one); its
+// destructor waits for the thread.
+class SessionBusWarmUp {
+ public:
+  SessionBusWarmUp();
+  ~SessionBusWarmUp();
+  SessionBusWarmUp(const SessionBusWarmUp&) = delete;
+  SessionBusWarmUp& operator=(const SessionBusWarmUp&) = delete;
+
+ private:
+  std::thread bus_;
+};
+
 // Made right after the application object, while the main thread builds the
 // window, it fills Qt's font database on a thread of its own: the database
 // is read in full at the first font's use, which would otherwise be the

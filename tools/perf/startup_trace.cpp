@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
                        [] { return quarn::ui::likelyImageScale(quarn::desktopXftDpi()); });  // as the game does
     mark("first frame's thread started");
   }
+  const quarn::SessionBusWarmUp sessionBus;  // as the game does
   quarn::choosePlatform();
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
