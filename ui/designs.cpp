@@ -157,6 +157,13 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
   return ok;
 }
 
+QImage loadIconPicture(const QString& pngPath) {
+  QImage picture = readRawPicture(rawPicturePath(pngPath));
+  if (picture.isNull()) return QImage(pngPath);
+  if (pngPath.endsWith(QLatin1String("@2x.png"))) picture.setDevicePixelRatio(2);
+  return picture;
+}
+
 QStringList iconPictureFiles(const QString& assetsDir, int largest, int scale) {
   const QDir dir(assetsDir + QStringLiteral("/icon"));
   std::vector<std::pair<int, QString>> sized;

@@ -67,6 +67,12 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
 // QIcon::addFile holds on a screen of a ratio above 1.
 QStringList iconPictureFiles(const QString& assetsDir, int largest, int scale);
 
+// One of those files' pictures: from the raw file beside it (NAME.qraw) where
+// there is one, so that nothing is decoded (Qt's PNG reader would first load
+// its image format plugins), else from the PNG. An @2x picture has a device
+// pixel ratio of 2 either way.
+QImage loadIconPicture(const QString& pngPath);
+
 // The picture at twice its size, each pixel a 2 x 2 block. Only a stand-in for
 // a missing @2x picture: the art tool draws the real ones at twice the density.
 QImage pixelDoubled(const QImage& image);

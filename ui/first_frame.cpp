@@ -20,7 +20,7 @@ FirstFrame::FirstFrame(FirstFrameKey key, std::function<int()> scaleOf) : key_(s
   iconThread_ = std::thread([this, key = key_, scale = scale_] {
     std::vector<QImage> icon;
     for (const QString& file : iconPictureFiles(key.assetsDir, kFirstIconSizes, scale.get()))
-      if (QImage picture(file); !picture.isNull()) icon.push_back(std::move(picture));
+      if (QImage picture = loadIconPicture(file); !picture.isNull()) icon.push_back(std::move(picture));
     iconPromise_.set_value(std::move(icon));
   });
   thread_ = std::thread([this, key = key_, scaleOf = std::move(scaleOf)]() mutable {

@@ -53,6 +53,32 @@ inline bool writeRawPicture(const QImage& picture, const QString& path) {
   return ok;
 }
 
+// A raw file's header that names a known format and a size the file holds exactly.
+inline bool rawHeaderFits(const RawPictureHeader& h, qint64 fileSize) {
+  const bool formatKnown =
+      h.format == QImage::Format_RGB32 || h.format == QImage::Format_ARGB32_Premultiplied;
+  return std::memcmp(h.magic, "QRAW", 4) == 0 && formatKnown && h.width > 0 && h.height > 0 && h.width <= 8192 &&
+         h.height <= 8192 && fileSize == static_cast<qint64>(sizeof h) + 4LL * h.width * h.height;
+}
+
+// The picture of a raw file read into ordinary memory: for small pictures
+// that are used once and let go, which then change nothing of the program's
+// memory map (no mapping made or ended). Null when the file is missing or is
+// not a raw picture.
+inline QImage readRawPicture(const QString& path) {
+  QFile file(path);
+  RawPictureHeader h{};
+  if (!file.open(QIODevice::ReadOnly) || file.read(reinterpret_cast<char*>(&h), sizeof h) != sizeof h ||
+      !rawHeaderFits(h, file.size()))
+    return {};
+  QImage picture(static_cast<int>(h.width), static_cast<int>(h.height), static_cast<QImage::Format>(h.format));
+  const qint64 bytes = 4LL * h.width * h.height;
+  if (picture.isNull() || picture.bytesPerLine() != 4 * static_cast<qsizetype>(h.width) ||
+      file.read(reinterpret_cast<char*>(picture.bits()), bytes) != bytes)
+    return {};
+  return picture;
+}
+
 // The pixels of the raw pictures mapped now (their first bytes), so that
 // releaseMappedRows can tell a mapped picture from one in ordinary memory.
 struct MappedPictures {
@@ -77,11 +103,7 @@ inline QImage mapRawPicture(const QString& path) {
   RawPictureHeader h{};
   uchar* map = file->map(0, file->size(), QFileDevice::MapPrivateOption);
   if (map) std::memcpy(&h, map, sizeof h);
-  const bool formatKnown =
-      h.format == QImage::Format_RGB32 || h.format == QImage::Format_ARGB32_Premultiplied;
-  const bool fits = h.width > 0 && h.height > 0 && h.width <= 8192 && h.height <= 8192 &&
-                    file->size() == static_cast<qint64>(sizeof h) + 4LL * h.width * h.height;
-  if (!map || std::memcmp(h.magic, "QRAW", 4) != 0 || !formatKnown || !fits) {
+  if (!map || !rawHeaderFits(h, file->size())) {
     delete file;  // unmaps
     return {};
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "ui/designs.h"
+#include "ui/first_frame.h"
 #include "ui/raw_picture.h"
 
 namespace quarn {
@@ -20,8 +21,9 @@ TEST(ArtRaw, EveryRawPictureEqualsItsPngPixelForPixel) {
   QStringList all;
   for (const QString& folder : QDir(kAssets).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
     for (const QString& f : QDir(kAssets + "/" + folder).entryList({"*.qraw"}, QDir::Files)) all << folder + "/" + f;
-  // Both scales of ten designs' backgrounds and bars and of twenty pieces.
-  ASSERT_EQ(all.size(), 2 * (2 * 10 + 20));
+  // Both scales of ten designs' backgrounds and bars, of twenty pieces and
+  // of the icon's five sizes that the window reads before its first frame.
+  ASSERT_EQ(all.size(), 2 * (2 * 10 + 20 + 5));
   for (const QString& raw : all) {
     SCOPED_TRACE(qPrintable(raw));
     const QImage mapped = ui::mapRawPicture(kAssets + "/" + raw);
@@ -32,6 +34,22 @@ TEST(ArtRaw, EveryRawPictureEqualsItsPngPixelForPixel) {
     for (int y = 0; y < mapped.height(); ++y)
       ASSERT_EQ(0, std::memcmp(mapped.constScanLine(y), decoded.constScanLine(y), 4 * static_cast<size_t>(mapped.width())))
           << "row " << y;
+  }
+}
+
+// The icon's pictures that the window reads before its first frame come
+// from raw files, with the pixels and the device pixel ratio that Qt's
+// reader gives their PNGs.
+TEST(ArtRaw, TheIconsFirstPicturesAreReadFromRawFilesAsTheirPngs) {
+  const QStringList files = ui::iconPictureFiles(kAssets, ui::kFirstIconSizes, 2);
+  ASSERT_EQ(files.size(), 10);
+  for (const QString& file : files) {
+    SCOPED_TRACE(qPrintable(file));
+    EXPECT_TRUE(QFile::exists(ui::rawPicturePath(file)));
+    const QImage fromRaw = ui::loadIconPicture(file), fromPng = QImage(file);
+    EXPECT_EQ(fromRaw.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(fromRaw.devicePixelRatio(), fromPng.devicePixelRatio());
+    EXPECT_EQ(fromRaw, fromPng.convertToFormat(fromRaw.format()));
   }
 }
 
@@ -60,6 +78,7 @@ TEST(ArtRaw, ADamagedOrMissingRawFileLeavesThePngToBeRead) {
   ASSERT_TRUE(picture.save(png));
   ASSERT_TRUE(ui::writeRawPicture(picture, raw));
   EXPECT_EQ(ui::mapRawPicture(raw), picture);
+  EXPECT_EQ(ui::readRawPicture(raw), picture);
   // A picture drawn into is a copy: the file keeps its pixels.
   QImage drawnInto = ui::mapRawPicture(raw);
   drawnInto.setPixel(0, 0, qRgb(1, 2, 3));
@@ -84,6 +103,7 @@ TEST(ArtRaw, ADamagedOrMissingRawFileLeavesThePngToBeRead) {
     file.write(c.bytes);
     file.close();
     EXPECT_TRUE(ui::mapRawPicture(raw).isNull());
+    EXPECT_TRUE(ui::readRawPicture(raw).isNull());
     EXPECT_EQ(ui::loadDesignPicture(png, 45, 41), picture);
   }
   QFile::remove(raw);

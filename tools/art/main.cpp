@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   using namespace quarn::art;
   // Every picture twice: NAME.png, and NAME@2x.png for screens with twice the
   // pixels, the same drawing sampled at twice the density. The design
-  // pictures (raw) also as NAME.qraw and NAME@2x.qraw.
+  // pictures and the icon's small sizes (raw) also as NAME.qraw and NAME@2x.qraw.
   struct Job {
     QString file;
     std::function<QImage(int scale)> draw;
@@ -64,8 +64,11 @@ int main(int argc, char** argv) {
       jobs.push_back({QString("pieces/%1_%2").arg(QChar(set.name)).arg(white ? "white" : "black"),
                       [&set, white](int scale) { return drawPiece(set, white, scale); }});
   jobs.push_back({"dialogs/result", [](int scale) { return drawResultDialog(scale); }, false});
+  // The icon's sizes that the window reads before its first frame are raw
+  // too; the larger ones are read after it.
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-    jobs.push_back({QString("icon/quarn_%1").arg(size), [size](int scale) { return drawIcon(size, scale); }, false});
+    jobs.push_back(
+        {QString("icon/quarn_%1").arg(size), [size](int scale) { return drawIcon(size, scale); }, size <= 48});
 
   // The pictures are drawn side by side, one worker per processor; the
   // logo's lettering is drawn here, where the fonts were set up.
