@@ -138,6 +138,7 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
         img = normalised(img, f.width, f.height);
       }
       out.*f.picture = img;
+      if (f.picture == &DesignPictures::background) out.backgroundRaw = isMappedPicture(img) ? rawPicturePath(path) : QString();
     }
     return ok;
   }
@@ -152,6 +153,8 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
     if (img.isNull()) img = pixelDoubled(single);
     img.setDevicePixelRatio(2);
     out.*f.picture = img;
+    if (f.picture == &DesignPictures::background)
+      out.backgroundRaw = isMappedPicture(img) ? rawPicturePath(dir + f.name + QStringLiteral("@2x.png")) : QString();
   }
   out.at1x = std::move(at1x);
   return ok;

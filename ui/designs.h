@@ -37,6 +37,7 @@ struct DesignPictures {
   int design = -1;
   int scale = 1;
   QImage background;  // 950 x 605
+  QString backgroundRaw;  // the raw file the background is mapped from; empty when it was decoded
   QImage bar;         // 950 x 60
   QImage boardBlack, boardWhite;                          // 45 x 41
   QImage stockBlack, stockWhite, dragBlack, dragWhite;    // 45 x 45

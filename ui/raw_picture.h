@@ -16,8 +16,10 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -90,6 +92,12 @@ struct MappedPictures {
   }
 };
 
+// Whether the picture is one that mapRawPicture mapped.
+inline bool isMappedPicture(const QImage& picture) {
+  const std::lock_guard<std::mutex> lock(MappedPictures::all().mutex);
+  return MappedPictures::all().pixels.count(picture.constBits()) > 0;
+}
+
 // The picture of a raw file, reading straight from the file mapped into
 // memory (privately: drawing into the image never changes the file); the
 // mapping lives as long as the image. Null when the file is missing or is
@@ -131,17 +139,134 @@ inline QImage mapRawPicture(const QString& path) {
       new Mapping{file, pixels});
 }
 
+// The pictures that mapRawPictureFramed made, by their first pixel: where
+// the file lies mapped in each (the page its header starts on).
+struct FramedPictures {
+  std::mutex mutex;
+  std::map<const uchar*, std::uintptr_t> fileStart;
+  static FramedPictures& all() {
+    static FramedPictures f;
+    return f;
+  }
+};
+
+// The header of an RGB32 raw file of the given width, opened; false otherwise.
+inline bool openOpaqueRawPicture(QFile& file, RawPictureHeader& h) {
+  return file.open(QIODevice::ReadOnly) && file.read(reinterpret_cast<char*>(&h), sizeof h) == sizeof h &&
+         rawHeaderFits(h, file.size()) && h.format == QImage::Format_RGB32;
+}
+
+// Maps the file privately at fileStart, a page boundary within the picture
+// (MAP_FIXED, in place of what lay there), and makes every row outside rows
+// [above, above + height) black again: the file's header lies under the last
+// 4 pixels of row above - 1, and the part of its last page past its end under
+// the first row below. Where the mapping fails, plain memory takes its place,
+// and false is returned.
+inline bool mapIntoFrame(const QImage& framed, std::uintptr_t fileStart, QFile& file, int above, int height) {
+  const auto length = static_cast<std::size_t>(file.size());
+  bool mapped = mmap(reinterpret_cast<void*>(fileStart), length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED,
+                     file.handle(), 0) != MAP_FAILED;
+  if (!mapped)
+    mmap(reinterpret_cast<void*>(fileStart), length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED | MAP_ANONYMOUS,
+         -1, 0);
+  // The frame's rows are shared by every copy of the picture, as its pixels
+  // are. Those the mapping did not reach keep their black.
+  auto* pixels = const_cast<uchar*>(framed.constBits());
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t mappedEnd = (fileStart + length + page - 1) / page * page;
+  for (int y = 0; y < framed.height(); ++y) {
+    uchar* row = pixels + y * framed.bytesPerLine();
+    const bool reached = reinterpret_cast<std::uintptr_t>(row) + framed.bytesPerLine() > fileStart &&
+                         reinterpret_cast<std::uintptr_t>(row) < mappedEnd;
+    if ((y < above || y >= above + height) && reached)
+      std::fill_n(reinterpret_cast<QRgb*>(row), framed.width(), qRgb(0, 0, 0));
+  }
+  return mapped;
+}
+
+// An opaque raw picture framed by `above` black rows above it and `below`
+// below, in one image of its width, whose middle rows are the file itself
+// mapped privately: a row is copied into the process's own memory only when
+// it is first written, so nothing is read, copied or cleared to make it.
+// Null when the file is missing, is not an RGB32 raw picture or cannot be
+// mapped.
+inline QImage mapRawPictureFramed(const QString& path, int above, int below) {
+  QFile file(path);
+  RawPictureHeader h{};
+  if (above < 1 || below < 0 || !openOpaqueRawPicture(file, h)) return {};
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t rowBytes = 4 * static_cast<std::size_t>(h.width);
+  const std::size_t rows = static_cast<std::size_t>(above) + h.height + static_cast<std::size_t>(below);
+  // One private anonymous reservation a page longer than the image; the file
+  // is then mapped over it where its first row falls on row `above`, which
+  // puts the file's start on a page boundary.
+  const std::size_t reserved = rows * rowBytes + page;
+  void* area = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return {};
+  const auto base = reinterpret_cast<std::uintptr_t>(area);
+  const std::uintptr_t fileStart = (base + above * rowBytes - sizeof h + page - 1) / page * page;
+  auto* pixels = reinterpret_cast<uchar*>(fileStart + sizeof h - above * rowBytes);
+  struct Reservation {
+    void* area;
+    std::size_t bytes;
+    const uchar* pixels;
+  };
+  QImage framed(
+      pixels, static_cast<int>(h.width), static_cast<int>(rows), static_cast<qsizetype>(rowBytes), QImage::Format_RGB32,
+      [](void* r) {
+        auto* reservation = static_cast<Reservation*>(r);
+        {
+          const std::lock_guard<std::mutex> lock(FramedPictures::all().mutex);
+          FramedPictures::all().fileStart.erase(reservation->pixels);
+        }
+        munmap(reservation->area, reservation->bytes);
+        delete reservation;
+      },
+      new Reservation{area, reserved, pixels});
+  for (int y = 0; y < static_cast<int>(rows); ++y)
+    if (y < above || y >= above + static_cast<int>(h.height))
+      std::fill_n(reinterpret_cast<QRgb*>(pixels + y * rowBytes), h.width, qRgb(0, 0, 0));
+  if (!mapIntoFrame(framed, fileStart, file, above, static_cast<int>(h.height))) return {};
+  const std::lock_guard<std::mutex> lock(FramedPictures::all().mutex);
+  FramedPictures::all().fileStart[pixels] = fileStart;
+  return framed;
+}
+
+// Shows another raw picture of the same size in a picture that
+// mapRawPictureFramed made, in place of the one it shows: the new file is
+// mapped where the old one lay, so again nothing is copied, and the frame's
+// rows are not made anew. False, and the picture left as it was, when it is
+// not such a picture or the file is not an RGB32 raw picture that fits it.
+inline bool remapRawPictureFramed(const QImage& framed, const QString& path) {
+  std::uintptr_t fileStart = 0;
+  {
+    const std::lock_guard<std::mutex> lock(FramedPictures::all().mutex);
+    const auto found = FramedPictures::all().fileStart.find(framed.constBits());
+    if (found == FramedPictures::all().fileStart.end()) return false;
+    fileStart = found->second;
+  }
+  QFile file(path);
+  RawPictureHeader h{};
+  const std::uintptr_t firstRow = fileStart + sizeof h;
+  const auto pixels = reinterpret_cast<std::uintptr_t>(framed.constBits());
+  const auto rowBytes = static_cast<std::uintptr_t>(framed.bytesPerLine());
+  const int above = static_cast<int>((firstRow - pixels) / rowBytes);
+  if (!openOpaqueRawPicture(file, h) || static_cast<int>(h.width) != framed.width() ||
+      above + static_cast<int>(h.height) > framed.height())
+    return false;
+  // Where the mapping fails, the rows are plain memory: the caller draws the
+  // picture in then, as into any picture.
+  return mapIntoFrame(framed, fileStart, file, above, static_cast<int>(h.height));
+}
+
 // Rows [first, last) of a picture that mapRawPicture mapped are let go of:
 // the process no longer holds their memory, and the next read of them maps
 // the file's pages again, unchanged (the pictures are only ever read). A
 // picture in ordinary memory is left alone. The window's large pictures are
 // copied once into its images, so holding both would double their memory.
 inline void releaseMappedRows(const QImage& picture, int first, int last) {
+  if (!isMappedPicture(picture)) return;
   const uchar* pixels = picture.constBits();
-  {
-    const std::lock_guard<std::mutex> lock(MappedPictures::all().mutex);
-    if (!MappedPictures::all().pixels.count(pixels)) return;
-  }
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto from = reinterpret_cast<std::uintptr_t>(picture.constScanLine(first));
   const auto to = reinterpret_cast<std::uintptr_t>(pixels) + static_cast<std::uintptr_t>(picture.bytesPerLine()) * last;

@@ -120,19 +120,34 @@ QImage scaledImage(int width, int height, int scale) {
   return img;
 }
 
-WindowImages::WindowImages(int s, Start start) : scale(s) {
+QImage canvasOverBackground(const DesignPictures& p) {
+  // The background spans the canvas's width: its rows are the canvas's rows
+  // from the title bar container's bottom on.
+  static_assert(kBackgroundWidth == kWindowWidth);
+  if (p.backgroundRaw.isEmpty()) return {};
+  const int s = p.scale;
+  QImage canvas = mapRawPictureFramed(p.backgroundRaw, kTitleContainerHeight * s,
+                                      (kWindowHeight - kTitleContainerHeight - kBackgroundHeight) * s);
+  if (canvas.size() != QSize(kWindowWidth, kWindowHeight) * s) return {};
+  canvas.setDevicePixelRatio(s);
+  return canvas;
+}
+
+WindowImages::WindowImages(int s, Start start, QImage madeCanvas) : scale(s), canvas(std::move(madeCanvas)) {
   if (start == Start::Unmade) return;
   const bool black = start == Start::Black;
   const auto make = [black](int width, int height, int scale) {
     return black ? scaledImage(width, height, scale) : uncoveredImage(width, height, scale);
   };
-  canvas = make(kWindowWidth, kWindowHeight, s);
-  if (!black) {
-    // The background covers the rows from the title bar container's bottom;
-    // the rows above and below it start black, as in a black canvas.
-    const int top = kTitleContainerHeight * s, bottom = (kTitleContainerHeight + kBackgroundHeight) * s;
-    for (int y = 0; y < top; ++y) std::fill_n(row(canvas, y), canvas.width(), qRgb(0, 0, 0));
-    for (int y = bottom; y < canvas.height(); ++y) std::fill_n(row(canvas, y), canvas.width(), qRgb(0, 0, 0));
+  if (canvas.isNull()) {
+    canvas = make(kWindowWidth, kWindowHeight, s);
+    if (!black) {
+      // The background covers the rows from the title bar container's bottom;
+      // the rows above and below it start black, as in a black canvas.
+      const int top = kTitleContainerHeight * s, bottom = (kTitleContainerHeight + kBackgroundHeight) * s;
+      for (int y = 0; y < top; ++y) std::fill_n(row(canvas, y), canvas.width(), qRgb(0, 0, 0));
+      for (int y = bottom; y < canvas.height(); ++y) std::fill_n(row(canvas, y), canvas.width(), qRgb(0, 0, 0));
+    }
   }
   boardBox = make(kBoardBoxWidth, kBoardBoxHeight, s);
   leftColumnBackground = make(kColumnWidth, kColumnHeight, s);
@@ -169,6 +184,12 @@ const QImage& stockPieceFor(const DesignPictures& p, int color, PointValue side)
 const QImage& dragPieceFor(const DesignPictures& p, int color) { return isBlack(color, kHuman) ? p.dragBlack : p.dragWhite; }
 
 void paintBackground(WindowImages& w, const DesignPictures& p) {
+  // Nothing else draws into the canvas: it changes only with the picture.
+  if (w.canvasBackground == p.background.cacheKey()) return;
+  w.canvasBackground = p.background.cacheKey();
+  // A canvas made over a background's raw file (canvasOverBackground) takes
+  // the next one's file in its place, with nothing copied.
+  if (p.scale == w.scale && !p.backgroundRaw.isEmpty() && remapRawPictureFramed(w.canvas, p.backgroundRaw)) return;
   const int s = w.scale;
   // In bands of rows: each band of a mapped background is let go of once it
   // is copied, so the picture and the canvas are never both held whole.

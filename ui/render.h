@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QString>
 #include <array>
+#include <optional>
 
 #include "game/geometry.h"
 #include "rules/game_state.h"
@@ -44,6 +45,9 @@ struct RenderFlags {
 struct WindowImages {
   int scale = 1;
   QImage canvas;    // the window's own picture
+  // The background picture the canvas shows (its cacheKey), so that a pass
+  // draws it again only when the picture is another; none yet when empty.
+  std::optional<qint64> canvasBackground;
   QImage boardBox;  // Picture1
   // The side columns: their persistent picture (the darkened background) and
   // what they show (that picture with the stock on it). Picture4 is the
@@ -69,7 +73,9 @@ struct WindowImages {
   // which are made black all the same); or no images are made at all yet
   // (null, to be given their pictures by assignment).
   enum class Start { Black, ToBeCovered, Unmade };
-  explicit WindowImages(int scale = 1, Start start = Start::Black);
+  // A canvas may be handed in made already (one that shows a background, the
+  // caller then names it in canvasBackground); the others are made as `start` says.
+  explicit WindowImages(int scale = 1, Start start = Start::Black, QImage madeCanvas = {});
 };
 
 // The scale the window's images are composed at on a screen of the given
@@ -81,6 +87,12 @@ int imageScaleFor(qreal devicePixelRatio);
 QImage scaledImage(int width, int height, int scale);
 // The same image with its pixels left as they come, for one about to be covered whole.
 QImage uncoveredImage(int width, int height, int scale);
+
+// The canvas as paintBackground leaves it for the pictures, made from the
+// background's raw file mapped privately (mapRawPictureFramed), so that
+// nothing is copied into it; its rows are copied only when first written.
+// Null where the background was not mapped from a raw file.
+QImage canvasOverBackground(const DesignPictures& p);
 
 // The image, made a black image of the logical size at the scale if it is still null.
 QImage& blackOnFirstUse(QImage& image, int width, int height, int scale);

@@ -79,6 +79,30 @@ TEST(ArtRaw, ADamagedOrMissingRawFileLeavesThePngToBeRead) {
   ASSERT_TRUE(ui::writeRawPicture(picture, raw));
   EXPECT_EQ(ui::mapRawPicture(raw), picture);
   EXPECT_EQ(ui::readRawPicture(raw), picture);
+  // Framed by black rows, the file's header under the last pixels of the row
+  // above; drawing into the frame leaves the file as it is.
+  QImage framed = ui::mapRawPictureFramed(raw, 2, 3);
+  ASSERT_EQ(framed.size(), QSize(45, 46));
+  QImage expected(45, 46, QImage::Format_RGB32);
+  expected.fill(qRgb(0, 0, 0));
+  for (int y = 0; y < 41; ++y) std::memcpy(expected.scanLine(y + 2), picture.constScanLine(y), 4 * 45);
+  EXPECT_EQ(framed, expected);
+  framed.fill(qRgb(1, 2, 3));
+  EXPECT_EQ(ui::mapRawPicture(raw), picture);
+  // Another file of the size takes the first one's place in the frame; one
+  // of another size, or a picture not framed so, is refused.
+  framed = ui::mapRawPictureFramed(raw, 2, 3);
+  QImage other = picture;
+  other.fill(qRgb(90, 30, 60));
+  const QString otherRaw = dir.filePath("other.qraw"), wideRaw = dir.filePath("wide.qraw");
+  ASSERT_TRUE(ui::writeRawPicture(other, otherRaw));
+  ASSERT_TRUE(ui::writeRawPicture(QImage(46, 41, QImage::Format_RGB32), wideRaw));
+  ASSERT_TRUE(ui::remapRawPictureFramed(framed, otherRaw));
+  for (int y = 0; y < 41; ++y) std::memcpy(expected.scanLine(y + 2), other.constScanLine(y), 4 * 45);
+  EXPECT_EQ(framed, expected);
+  EXPECT_FALSE(ui::remapRawPictureFramed(framed, wideRaw));
+  EXPECT_FALSE(ui::remapRawPictureFramed(picture, otherRaw));
+  EXPECT_EQ(framed, expected);
   // A picture drawn into is a copy: the file keeps its pixels.
   QImage drawnInto = ui::mapRawPicture(raw);
   drawnInto.setPixel(0, 0, qRgb(1, 2, 3));
@@ -104,6 +128,7 @@ TEST(ArtRaw, ADamagedOrMissingRawFileLeavesThePngToBeRead) {
     file.close();
     EXPECT_TRUE(ui::mapRawPicture(raw).isNull());
     EXPECT_TRUE(ui::readRawPicture(raw).isNull());
+    EXPECT_TRUE(ui::mapRawPictureFramed(raw, 2, 3).isNull());
     EXPECT_EQ(ui::loadDesignPicture(png, 45, 41), picture);
   }
   QFile::remove(raw);

@@ -3,6 +3,8 @@
 // the game's own pictures.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -180,6 +182,33 @@ TEST(RenderTest, SideColumnsAndStocksMatchTheRules) {
                                                               scale)));
           }
       }
+}
+
+// The canvas follows the background picture: after one design's it shows the
+// next one's, black above and below it, whether the picture was copied in or
+// (mapped from its raw file) became the canvas itself.
+TEST(RenderTest, TheCanvasShowsTheLastBackgroundPainted) {
+  for (int scale : kScales) {
+    const std::vector<DesignPictures> designs = designsToCheck(false, scale);
+    // A canvas of plain memory, and one made over the last design's raw
+    // file, which takes each next raw file in its place.
+    WindowImages plain(scale);
+    WindowImages framed(scale, WindowImages::Start::Black, canvasOverBackground(designs.back()));
+    for (WindowImages* w : {&plain, &framed}) {
+      for (const DesignPictures& p : designs) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale << " design " << p.design
+                                        << (w == &framed ? " framed" : ""));
+        QImage expected = scaledImage(kWindowWidth, kWindowHeight, scale);
+        for (int y = 0; y < p.background.height(); ++y)
+          std::memcpy(expected.scanLine(kTitleContainerHeight * scale + y), p.background.constScanLine(y),
+                      static_cast<std::size_t>(p.background.bytesPerLine()));
+        paintBackground(*w, p);
+        EXPECT_TRUE(samePicture(w->canvas, expected));
+        EXPECT_EQ(w->canvas.devicePixelRatio(), scale);
+        EXPECT_EQ(canvasOverBackground(p).isNull(), p.backgroundRaw.isEmpty());
+      }
+    }
+  }
 }
 
 TEST(RenderTest, ComputerStockSetsStockDrawnColorOnlyWhenItPaintsAPiece) {
