@@ -31,7 +31,6 @@ if [[ $(id -u) -eq 0 ]]; then
   chmod 700 "$tmp"
   as=(runuser -u "$pguser" --)
 fi
-port=$((20000 + RANDOM % 20000))
 pgctl="$pgbin/pg_ctl -D $tmp/data -l $tmp/server.log -w"
 cleanup() {
   "${as[@]}" $pgctl -m immediate stop >/dev/null 2>&1 || true
@@ -40,13 +39,20 @@ cleanup() {
 trap cleanup EXIT
 "${as[@]}" "$pgbin/initdb" -D "$tmp/data" -A trust -U quarn --no-sync >/dev/null
 "${as[@]}" mkdir "$tmp/socket"
-start="$pgctl -o '-k $tmp/socket -p $port -c listen_addresses=127.0.0.1 -c fsync=off' start"
 stop="$pgctl -m fast stop"
-if [[ $(id -u) -eq 0 ]]; then
-  start="runuser -u $pguser -- $start"
-  stop="runuser -u $pguser -- $stop"
-fi
-eval "$start" >/dev/null
+[[ $(id -u) -eq 0 ]] && stop="runuser -u $pguser -- $stop"
+# A port that another program holds keeps the server from starting: up to
+# three random ports are tried.
+for attempt in 1 2 3; do
+  port=$((20000 + RANDOM % 20000))
+  start="$pgctl -o '-k $tmp/socket -p $port -c listen_addresses=127.0.0.1 -c fsync=off' start"
+  [[ $(id -u) -eq 0 ]] && start="runuser -u $pguser -- $start"
+  eval "$start" >/dev/null && break
+  if [[ $attempt == 3 ]]; then
+    cat "$tmp/server.log" >&2
+    exit 1
+  fi
+done
 # The tests stop and start the cluster themselves to see 503 and recovery.
 QUARN_SITE_ENGINE=postgresql QUARN_SITE_PG="postgresql://quarn@127.0.0.1:$port" \
   QUARN_SITE_PG_STOP="$stop >/dev/null" QUARN_SITE_PG_START="$start >/dev/null" \

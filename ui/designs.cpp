@@ -138,7 +138,8 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
         img = normalised(img, f.width, f.height);
       }
       out.*f.picture = img;
-      if (f.picture == &DesignPictures::background) out.backgroundRaw = isMappedPicture(img) ? rawPicturePath(path) : QString();
+      if (f.picture == &DesignPictures::background)
+        out.backgroundRaw = isMappedPicture(img) ? rawPicturePath(path) : QString();
     }
     return ok;
   }

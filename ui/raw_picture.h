@@ -150,7 +150,7 @@ struct FramedPictures {
   }
 };
 
-// The header of an RGB32 raw file of the given width, opened; false otherwise.
+// Opens an RGB32 raw file and reads its header: false when the file is missing or is no such picture.
 inline bool openOpaqueRawPicture(QFile& file, RawPictureHeader& h) {
   return file.open(QIODevice::ReadOnly) && file.read(reinterpret_cast<char*>(&h), sizeof h) == sizeof h &&
          rawHeaderFits(h, file.size()) && h.format == QImage::Format_RGB32;

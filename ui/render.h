@@ -114,7 +114,10 @@ const QImage& boardPieceFor(const DesignPictures& p, int color, PointValue side)
 const QImage& stockPieceFor(const DesignPictures& p, int color, PointValue side);
 const QImage& dragPieceFor(const DesignPictures& p, int color);
 
-// The background onto the canvas (centred, top at the title bar container's bottom).
+// The background onto the canvas (centred, top at the title bar container's
+// bottom). Only when the canvas shows another picture (canvasBackground): a
+// canvas made over a raw file (canvasOverBackground) takes the picture's raw
+// file in place of its own, any other has the picture copied in.
 void paintBackground(WindowImages& w, const DesignPictures& p);
 // The board box restored to the canvas area it covers: the empty board.
 void restoreBoardBox(WindowImages& w);
