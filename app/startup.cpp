@@ -45,22 +45,20 @@ std::thread warmUp() {
   });
 }
 
-SessionBusWarmUp::SessionBusWarmUp() {
-  // The calling thread asks for its Qt thread data first, so that Qt takes
-  // it, not the thread below, for the main thread.
+WarmUpThread::WarmUpThread(void (*work)()) {
+  // The calling thread asks for its Qt thread data first, so that Qt never
+  // takes the warm-up's thread for the main thread.
   QThread::currentThread();
-  bus_ = std::thread([] { (void)QDBusConnection::sessionBus().isConnected(); });
+  thread_ = std::thread(work);
 }
 
-SessionBusWarmUp::~SessionBusWarmUp() {
-  if (bus_.joinable()) bus_.join();
+WarmUpThread::~WarmUpThread() {
+  if (thread_.joinable()) thread_.join();
 }
 
-ApplicationWarmUp::ApplicationWarmUp() : fonts_([] { (void)QFontDatabase::families(); }) {}
+SessionBusWarmUp::SessionBusWarmUp() : WarmUpThread([] { (void)QDBusConnection::sessionBus().isConnected(); }) {}
 
-ApplicationWarmUp::~ApplicationWarmUp() {
-  if (fonts_.joinable()) fonts_.join();
-}
+ApplicationWarmUp::ApplicationWarmUp() : WarmUpThread([] { (void)QFontDatabase::families(); }) {}
 
 double desktopXftDpi() {
 #ifdef QUARN_HAVE_XCB

@@ -149,41 +149,37 @@ void choosePlatform();
 // thread before the first window is built.
 std::thread warmUp();
 
-// Made before the application object, it connects to the desktop's session
-// bus on a thread of its own. Qt's accessibility bridge asks for that
-// connection when the window's first label gets its text, and Qt keeps the
-// connection it made first (or the failure to make one) for the whole
-// program, so the window no longer waits for it there. Without a session bus
-// libdbus tries to launch one (dbus-launch), which forks the program: done
-// here, the fork is of a program that has not loaded Qt's platform yet, and
-// it runs beside the application object. Make it after the first frame's
-// threads (whose constructor tells Qt which thread is the main one); its
-// destructor waits for the thread.
-class SessionBusWarmUp {
+// A warm-up that runs on a thread of its own from the object's making; the
+// object's end waits for it.
+class WarmUpThread {
  public:
-  SessionBusWarmUp();
-  ~SessionBusWarmUp();
-  SessionBusWarmUp(const SessionBusWarmUp&) = delete;
-  SessionBusWarmUp& operator=(const SessionBusWarmUp&) = delete;
+  explicit WarmUpThread(void (*work)());
+  ~WarmUpThread();
+  WarmUpThread(const WarmUpThread&) = delete;
+  WarmUpThread& operator=(const WarmUpThread&) = delete;
 
  private:
-  std::thread bus_;
+  std::thread thread_;
+};
+
+// Made before the application object, it connects to the desktop's session
+// bus. Qt's accessibility bridge asks for that connection when the window's
+// first label gets its text, and Qt keeps the connection it made first (or
+// the failure to make one) for the whole program, so the window no longer
+// waits for it there. Without a session bus libdbus tries to launch one
+// (dbus-launch), which forks the program: done here, the fork is of a
+// program that has not loaded Qt's platform yet, and it runs beside the
+// application object.
+struct SessionBusWarmUp : WarmUpThread {
+  SessionBusWarmUp();
 };
 
 // Made right after the application object, while the main thread builds the
-// window, it fills Qt's font database on a thread of its own: the database
-// is read in full at the first font's use, which would otherwise be the
-// window's first label. Its destructor waits for the thread, so make it after
-// the application object: it then ends first.
-class ApplicationWarmUp {
- public:
+// window, it fills Qt's font database: the database is read in full at the
+// first font's use, which would otherwise be the window's first label. Make
+// it after the application object, so that it ends first.
+struct ApplicationWarmUp : WarmUpThread {
   ApplicationWarmUp();
-  ~ApplicationWarmUp();
-  ApplicationWarmUp(const ApplicationWarmUp&) = delete;
-  ApplicationWarmUp& operator=(const ApplicationWarmUp&) = delete;
-
- private:
-  std::thread fonts_;
 };
 
 }  // namespace quarn
