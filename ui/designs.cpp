@@ -119,6 +119,13 @@ std::array<PictureFile, 8> pictureFiles(int design, bool plain) {
   }};
 }
 
+// The raw file the background was mapped from, for the canvas to be made
+// over (canvasOverBackground); none where it was decoded.
+void noteBackgroundRaw(DesignPictures& out, const PictureFile& f, const QString& pngPath) {
+  if (f.picture == &DesignPictures::background)
+    out.backgroundRaw = isMappedPicture(out.background) ? rawPicturePath(pngPath) : QString();
+}
+
 }  // namespace
 
 bool loadDesignPictures(const QString& assetsDir, int design, bool plain, DesignPictures& out,
@@ -138,8 +145,7 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
         img = normalised(img, f.width, f.height);
       }
       out.*f.picture = img;
-      if (f.picture == &DesignPictures::background)
-        out.backgroundRaw = isMappedPicture(img) ? rawPicturePath(path) : QString();
+      noteBackgroundRaw(out, f, path);
     }
     return ok;
   }
@@ -154,8 +160,7 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
     if (img.isNull()) img = pixelDoubled(single);
     img.setDevicePixelRatio(2);
     out.*f.picture = img;
-    if (f.picture == &DesignPictures::background)
-      out.backgroundRaw = isMappedPicture(img) ? rawPicturePath(dir + f.name + QStringLiteral("@2x.png")) : QString();
+    noteBackgroundRaw(out, f, dir + f.name + QStringLiteral("@2x.png"));
   }
   out.at1x = std::move(at1x);
   return ok;

@@ -33,10 +33,7 @@ FirstFrame::FirstFrame(FirstFrameKey key, std::function<int()> scaleOf) : key_(s
     if (!loadDesignPictures(key.assetsDir, key.design, key.plain, frame->pictures, &missing, key.scale)) return;
     // The canvas is the background's raw file mapped: the first pass then
     // has no background to copy, and no fresh memory to clear for it.
-    QImage canvas = canvasOverBackground(frame->pictures);
-    const bool overBackground = !canvas.isNull();
-    frame->images = WindowImages(key.scale, WindowImages::Start::ToBeCovered, std::move(canvas));
-    if (overBackground) frame->images.canvasBackground = frame->pictures.background.cacheKey();
+    frame->images = WindowImages(key.scale, WindowImages::Start::ToBeCovered, &frame->pictures);
     frame->flagsBefore.plain = key.plain;
     frame->flagsAfter = frame->flagsBefore;
     RenderPass(frame->images, frame->pictures, frame->flagsAfter, frame->state, key.color, false);

@@ -156,32 +156,34 @@ inline bool openOpaqueRawPicture(QFile& file, RawPictureHeader& h) {
          rawHeaderFits(h, file.size()) && h.format == QImage::Format_RGB32;
 }
 
-// Maps the file privately at fileStart, a page boundary within the picture
-// (MAP_FIXED, in place of what lay there), and makes every row outside rows
-// [above, above + height) black again: the file's header lies under the last
-// 4 pixels of row above - 1, and the part of its last page past its end under
-// the first row below. Where the mapping fails, plain memory takes its place,
-// and false is returned.
-inline bool mapIntoFrame(const QImage& framed, std::uintptr_t fileStart, QFile& file, int above, int height) {
+// Maps the file privately at fileStart, a page boundary (MAP_FIXED, in
+// place of what lay there); where that fails, plain memory takes its place
+// and false is returned. Gives the end of the pages mapped.
+inline bool mapFileAt(std::uintptr_t fileStart, QFile& file, std::uintptr_t* mappedEnd) {
   const auto length = static_cast<std::size_t>(file.size());
-  bool mapped = mmap(reinterpret_cast<void*>(fileStart), length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED,
-                     file.handle(), 0) != MAP_FAILED;
-  if (!mapped)
-    mmap(reinterpret_cast<void*>(fileStart), length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED | MAP_ANONYMOUS,
-         -1, 0);
-  // The frame's rows are shared by every copy of the picture, as its pixels
-  // are. Those the mapping did not reach keep their black.
-  auto* pixels = const_cast<uchar*>(framed.constBits());
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const std::uintptr_t mappedEnd = (fileStart + length + page - 1) / page * page;
+  *mappedEnd = (fileStart + length + page - 1) / page * page;
+  if (mmap(reinterpret_cast<void*>(fileStart), length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, file.handle(),
+           0) != MAP_FAILED)
+    return true;
+  mmap(reinterpret_cast<void*>(fileStart), length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED | MAP_ANONYMOUS, -1,
+       0);
+  return false;
+}
+
+// Makes black the rows of the frame (outside rows [above, above + height))
+// that lie within [from, to). The file's header lies under the last 4
+// pixels of row above - 1, and the part of its last page past its end under
+// the first rows below. The frame's rows are shared by every copy of the
+// picture, as its pixels are.
+inline void blackenFrame(const QImage& framed, int above, int height, std::uintptr_t from, std::uintptr_t to) {
+  auto* pixels = const_cast<uchar*>(framed.constBits());
   for (int y = 0; y < framed.height(); ++y) {
     uchar* row = pixels + y * framed.bytesPerLine();
-    const bool reached = reinterpret_cast<std::uintptr_t>(row) + framed.bytesPerLine() > fileStart &&
-                         reinterpret_cast<std::uintptr_t>(row) < mappedEnd;
-    if ((y < above || y >= above + height) && reached)
+    const auto at = reinterpret_cast<std::uintptr_t>(row);
+    if ((y < above || y >= above + height) && at + framed.bytesPerLine() > from && at < to)
       std::fill_n(reinterpret_cast<QRgb*>(row), framed.width(), qRgb(0, 0, 0));
   }
-  return mapped;
 }
 
 // An opaque raw picture framed by `above` black rows above it and `below`
@@ -223,10 +225,9 @@ inline QImage mapRawPictureFramed(const QString& path, int above, int below) {
         delete reservation;
       },
       new Reservation{area, reserved, pixels});
-  for (int y = 0; y < static_cast<int>(rows); ++y)
-    if (y < above || y >= above + static_cast<int>(h.height))
-      std::fill_n(reinterpret_cast<QRgb*>(pixels + y * rowBytes), h.width, qRgb(0, 0, 0));
-  if (!mapIntoFrame(framed, fileStart, file, above, static_cast<int>(h.height))) return {};
+  std::uintptr_t mappedEnd = 0;
+  if (!mapFileAt(fileStart, file, &mappedEnd)) return {};
+  blackenFrame(framed, above, static_cast<int>(h.height), 0, UINTPTR_MAX);
   const std::lock_guard<std::mutex> lock(FramedPictures::all().mutex);
   FramedPictures::all().fileStart[pixels] = fileStart;
   return framed;
@@ -255,8 +256,12 @@ inline bool remapRawPictureFramed(const QImage& framed, const QString& path) {
       above + static_cast<int>(h.height) > framed.height())
     return false;
   // Where the mapping fails, the rows are plain memory: the caller draws the
-  // picture in then, as into any picture.
-  return mapIntoFrame(framed, fileStart, file, above, static_cast<int>(h.height));
+  // picture in then, as into any picture. The frame's rows that the mapping
+  // did not reach keep their black.
+  std::uintptr_t mappedEnd = 0;
+  const bool mapped = mapFileAt(fileStart, file, &mappedEnd);
+  blackenFrame(framed, above, static_cast<int>(h.height), fileStart, mappedEnd);
+  return mapped;
 }
 
 // Rows [first, last) of a picture that mapRawPicture mapped are let go of:

@@ -133,8 +133,10 @@ QImage canvasOverBackground(const DesignPictures& p) {
   return canvas;
 }
 
-WindowImages::WindowImages(int s, Start start, QImage madeCanvas) : scale(s), canvas(std::move(madeCanvas)) {
+WindowImages::WindowImages(int s, Start start, const DesignPictures* background) : scale(s) {
   if (start == Start::Unmade) return;
+  if (background && background->scale == s) canvas = canvasOverBackground(*background);
+  if (!canvas.isNull()) canvasBackground = background->background.cacheKey();
   const bool black = start == Start::Black;
   const auto make = [black](int width, int height, int scale) {
     return black ? scaledImage(width, height, scale) : uncoveredImage(width, height, scale);
@@ -189,7 +191,7 @@ void paintBackground(WindowImages& w, const DesignPictures& p) {
   w.canvasBackground = p.background.cacheKey();
   // A canvas made over a background's raw file (canvasOverBackground) takes
   // the next one's file in its place, with nothing copied.
-  if (p.scale == w.scale && !p.backgroundRaw.isEmpty() && remapRawPictureFramed(w.canvas, p.backgroundRaw)) return;
+  if (!p.backgroundRaw.isEmpty() && remapRawPictureFramed(w.canvas, p.backgroundRaw)) return;
   const int s = w.scale;
   // In bands of rows: each band of a mapped background is let go of once it
   // is copied, so the picture and the canvas are never both held whole.

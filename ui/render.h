@@ -73,9 +73,10 @@ struct WindowImages {
   // which are made black all the same); or no images are made at all yet
   // (null, to be given their pictures by assignment).
   enum class Start { Black, ToBeCovered, Unmade };
-  // A canvas may be handed in made already (one that shows a background, the
-  // caller then names it in canvasBackground); the others are made as `start` says.
-  explicit WindowImages(int scale = 1, Start start = Start::Black, QImage madeCanvas = {});
+  // With `background`, the canvas is made over its raw file where it has one
+  // (canvasOverBackground), already showing it; the other images, and the
+  // canvas otherwise, are made as `start` says.
+  explicit WindowImages(int scale = 1, Start start = Start::Black, const DesignPictures* background = nullptr);
 };
 
 // The scale the window's images are composed at on a screen of the given

@@ -193,7 +193,7 @@ TEST(RenderTest, TheCanvasShowsTheLastBackgroundPainted) {
     // A canvas of plain memory, and one made over the last design's raw
     // file, which takes each next raw file in its place.
     WindowImages plain(scale);
-    WindowImages framed(scale, WindowImages::Start::Black, canvasOverBackground(designs.back()));
+    WindowImages framed(scale, WindowImages::Start::Black, &designs.back());
     for (WindowImages* w : {&plain, &framed}) {
       for (const DesignPictures& p : designs) {
         SCOPED_TRACE(testing::Message() << "scale " << scale << " design " << p.design
