@@ -123,7 +123,8 @@ bool GameController::jumpTurn(int lvl, unsigned epoch) {
 
 // No strategy moved: any legal slide, found in up to three circles from r.
 // The first circle respects the excluded points and the hold flags, the
-// second only the excluded points, the third nothing.
+// second only the excluded points, the third nothing; the third starts after
+// r and looks at r last, and only with more than three pieces.
 void GameController::fallbackSearch(int r, int computerPieces, int lvl) {
   const bool exclusions = s_.p1_nein != kNoPoint;
   const auto excluded = [&](int q) { return q == s_.p1_nein || q == s_.p2_nein || q == s_.p3_nein; };
@@ -153,6 +154,10 @@ void GameController::fallbackSearch(int r, int computerPieces, int lvl) {
   if (exclusions) {
     for (int i = 1; i < kPoints; ++i)
       if (tryFrom((r + i) % kPoints)) return;
+    // r itself comes last, and only where no forced jump follows: with more
+    // than three pieces a piece left movable on r would otherwise be missed
+    // and the computer declared blocked although it can slide.
+    if (computerPieces > 3 && tryFrom(r)) return;
   }
 
   if (computerPieces == 3) {

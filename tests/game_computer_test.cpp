@@ -96,14 +96,15 @@ TEST_F(ComputerTurn, JumpStrategyMovesFirstWithThreePieces) {
 
 // The fallback search from r: the first circle passes over held and
 // excluded points, the second clears the hold flags, the third drops the
-// exclusions but never looks at r itself.
+// exclusions and looks at r itself last, unless the computer has three
+// pieces and the forced jump follows instead.
 TEST_F(ComputerTurn, FallbackCircles) {
   struct Case {
     std::initializer_list<int> computer;
     int r;
     int hold;      // a held point, or -1
     int excluded;  // p1_nein, or 99
-    int from, to;  // the expected slide; from -1: no slide, the player wins
+    int from, to;  // the expected slide; from -1: none, the forced jump is asked for
   };
   const Case cases[] = {
       {{0, 1, 2, 3, 14, 22}, 0, -1, kNoPoint, 14, 10},
@@ -111,15 +112,21 @@ TEST_F(ComputerTurn, FallbackCircles) {
       {{0, 1, 2, 3, 14}, 0, 14, kNoPoint, 14, 10},
       {{0, 1, 2, 3, 14, 22}, 0, -1, 14, 22, 9},
       {{0, 1, 2, 3, 14}, 0, -1, 14, 14, 10},
-      {{0, 1, 2, 3, 14}, 14, -1, 14, -1, -1},
       {{0, 1, 2, 3, 14, 22}, 22, 22, kNoPoint, 14, 10},
+      // The only movable piece stands on r, which is excluded.
+      {{0, 1, 2, 3, 14}, 14, -1, 14, 14, 10},
+      {{0, 1, 2, 14}, 14, -1, 14, 14, 10},
+      {{0, 1, 2, 14}, 14, 14, 14, 14, 10},
+      {{0, 1, 14}, 14, -1, 14, -1, -1},
   };
   for (const Case& c : cases) {
     log.moves.clear();
     score.results.clear();
+    strategy.forcedSeen.clear();
     settle();
     position({4, 5, 6, 7, 20}, c.computer);
     s().HoldFlags.fill(0);
+    s().ForcedJump = 0;
     if (c.hold >= 0) s().setHoldFlag(c.hold, 1);
     s().p1_nein = c.excluded;
     rnd.push((c.r + 0.5) / 24.0);
@@ -128,9 +135,11 @@ TEST_F(ComputerTurn, FallbackCircles) {
     std::vector<MoveRecord> slides;
     for (const MoveRecord& m : log.moves)
       if (m.kind == MoveKind::Slide) slides.push_back(m);
+    EXPECT_TRUE(score.results.empty()) << "r " << c.r;
     if (c.from < 0) {
       EXPECT_TRUE(slides.empty());
-      EXPECT_EQ(score.results, std::vector<std::string>{"player"});
+      EXPECT_EQ(s().ForcedJump, 1);
+      EXPECT_EQ(strategy.forcedSeen.back(), 1);
     } else {
       ASSERT_EQ(slides.size(), 1u) << "r " << c.r;
       EXPECT_EQ(slides[0].from, c.from) << "r " << c.r;

@@ -144,11 +144,7 @@ class Referee {
     End why = End::kCount;
     if (winner == "player") {
       if (moving && computer < 3) why = End::FewerThanThree;
-      // The computer's search for any slide starts at a random point and,
-      // once its excluded points are dropped, no longer looks at that point:
-      // a single movable piece standing there is missed, and the computer
-      // gives up as if blocked.
-      else if (moving && computer >= 4 && movablePieces(kComputerSide) <= 1) why = End::Blocked;
+      else if (moving && computer >= 4 && !canSlide(kComputerSide)) why = End::Blocked;
       else if (limit && human > computer) why = End::MoveLimit;
     } else if (winner == "computer") {
       if (question_ == Question::Abort) why = End::Abandoned;

@@ -81,8 +81,7 @@ TEST(Referee, ChecksWhyEachGameEnded) {
       {"111122220000000000000000", 20, {"status It´s your turn."}, kFault},  // asked to move while blocked
       {"111122220000000000000000", 20, {"status Sie sind am Zug."}, kFault},
       {"222211110000000000000000", 20, {"end player"}, End::Blocked},    // the computer cannot move
-      {"222211111020000000000000", 20, {"end player"}, End::Blocked},    // its search may miss one movable piece
-      {"222211111220000000000000", 20, {"end player"}, kFault},          // but not two
+      {"222211111020000000000000", 20, {"end player"}, kFault},          // one movable piece is enough
       {"111000000000000022220000", 20, {"end computer"}, kFault},        // three pieces may jump
       {"110000000000000022220000", 20, {"end computer"}, End::FewerThanThree},
       {"220000000000000011110000", 20, {"end player"}, End::FewerThanThree},

@@ -20,7 +20,8 @@ std::string board(std::initializer_list<int> human, std::initializer_list<int> c
   return b;
 }
 
-// The computer's actions (place, slide, jump, remove) that the turn printed.
+// The computer's actions (place, slide, jump, remove) and the game's end, if
+// any, that the turn printed.
 std::vector<std::string> computerActions(std::vector<std::string> args) {
   args.insert(args.begin(), "turn");
   std::istringstream in;
@@ -30,7 +31,7 @@ std::vector<std::string> computerActions(std::vector<std::string> args) {
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) {
     if (line.starts_with("place ") || line.starts_with("slide ") || line.starts_with("jump ") ||
-        line.starts_with("remove "))
+        line.starts_with("remove ") || line.starts_with("end "))
       actions.push_back(line);
   }
   return actions;
@@ -106,6 +107,12 @@ const std::vector<TurnCase> kSlidingCases = {
     {"blocking 4 -> 14, level 3",
      {"--board", board({1, 10, 12, 16, 23}, {0, 4, 11, 20}), "--set", "Settings/Level=3"},
      {"slide 4 14"}},
+    {"the only movable piece on the search's excluded start point",
+     {"--board", "122110111210221100000000", "--move-count", "12", "--give-up", "1", "--set", "Settings/Level=3",
+      "--set", "Settings/IntMove4=1", "--rnd",
+      "0.4018,0.801,0.4636,0.2582,0.3957,0.6717,0.5587,0.2951,0.1728,0.6036,0.061,0.7685,0.3214,0.6927,0.2786,"
+      "0.2304,0.8716,0.2719,0.8115,0.5394"},
+     {"slide 9 22"}},
 };
 
 std::string caseName(const ::testing::TestParamInfo<TurnCase>& info) {
