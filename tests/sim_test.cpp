@@ -192,7 +192,9 @@ TEST(SimScript, APlayerWithEveryPieceBlockedLosesAtThePrompt) {
     EXPECT_EQ(hasLine(r.out, "status The game is finished."), c.ends) << c.board;
     EXPECT_EQ(hasLine(r.out, "dialog result The computer won this game."), c.ends) << c.board;
     EXPECT_EQ(hasLine(r.out, "sound 4 13"), c.ends) << c.board;  // the computer's win sound
-    if (!c.ends) EXPECT_TRUE(hasLine(r.out, "status It´s your turn.")) << r.out;
+    if (!c.ends) {
+      EXPECT_TRUE(hasLine(r.out, "status It´s your turn.")) << r.out;
+    }
   }
 }
 
