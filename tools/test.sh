@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once as a normal build, once the
 # core and Qt tests under the address and undefined-behaviour sanitizers.
+#   bash tools/test.sh           everything, as CI runs it
+#   bash tools/test.sh --quick   the edit loop: one build, the core and Qt tests
+#                                (no end-to-end, site, browser, package or sanitizer run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=0
+[[ ${1:-} == --quick ]] && quick=1
 bash tools/deps.sh
 jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
+if ((quick)); then
+  (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" -E '^(e2e_|site_|quarn_site_)')
+  exit
+fi
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 # The maker's site against SQLite and a throwaway PostgreSQL cluster.
 bash tools/site_test.sh build
