@@ -37,10 +37,21 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Qt's platform chooses the window system (Wayland or X11, or what
+  // QT_QPA_PLATFORM names) and aborts inside the application object when it
+  // can open none: that is found out here first, from a socket connection or
+  // two, and said in one line.
+  const quarn::PlatformEnvironment platform = quarn::platformEnvironment(argc, argv);
+  const quarn::WindowSystem windowSystem = quarn::reachableWindowSystem(platform);
+  if (windowSystem == quarn::WindowSystem::None) {
+    std::fprintf(stderr, "%s\n", quarn::noWindowSystemMessage(platform).c_str());
+    return 1;
+  }
+
   // The single-instance stamp is read first: a second copy ends at once,
   // silently, before it has touched the screen or the settings. The window
   // writes it once its first frame is shown (GameApp::startUp), so a start
-  // that fails on the way there (no display: the platform aborts) leaves no
+  // that fails on the way there (the display goes away: the platform aborts) leaves no
   // stamp behind, and its sync to disk is not on the way to the first frame.
   quarn::QtSettingsStore settings;
   quarn::InstanceGuard guard(settings);
@@ -50,13 +61,13 @@ int main(int argc, char** argv) {
   // The window's pictures, first rendering pass and bars are composed while
   // Qt connects to the display.
   const QString appFolder = programFolder();
-  // The scale comes from the desktop's Xft.dpi, read on the composing thread.
+  // The scale comes from the desktop's Xft.dpi or the compositor's output
+  // scale, asked for on the composing thread.
   quarn::ui::FirstFrame firstFrame(
       quarn::ui::likelyFirstFrame(settings, quarn::GameApp::assetsFolder(appFolder), commandLine.plain),
-      [] { return quarn::ui::likelyImageScale(quarn::desktopXftDpi()); });
+      [windowSystem] { return quarn::ui::likelyImageScale(quarn::desktopDpi(windowSystem)); });
   // Qt's accessibility bridge finds the session bus connected (or known to be missing).
   const quarn::SessionBusWarmUp sessionBus;
-  quarn::choosePlatform();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // only the exit routine ends the program
   // fontconfig's set-up is done before the window's first label asks for a font.

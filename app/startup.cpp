@@ -13,18 +13,53 @@
 #endif
 #ifdef QUARN_HAVE_XCB
 #include <xcb/xcb.h>
-
-#include <cstdlib>
 #endif
+#ifdef QUARN_HAVE_WAYLAND
+#include <wayland-client.h>
+#endif
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 namespace quarn {
 
-void choosePlatform() {
-  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
-  const bool wayland =
-      qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
-      qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-  if (wayland) qputenv("QT_QPA_PLATFORM", "xcb");
+PlatformEnvironment platformEnvironment(int argc, char** argv) {
+  auto variable = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  PlatformEnvironment env{variable("QT_QPA_PLATFORM"), variable("WAYLAND_DISPLAY"), variable("WAYLAND_SOCKET"),
+                          variable("XDG_RUNTIME_DIR"), variable("DISPLAY"),         variable("XDG_SESSION_TYPE")};
+  // Qt takes "-platform NAME" (or "--platform NAME") over the variable.
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) env.platform = argv[i + 1];
+  return env;
+}
+
+bool socketAnswers(const std::string& address) {
+  sockaddr_un name{};
+  name.sun_family = AF_UNIX;
+  const bool abstract = !address.empty() && address.front() == '@';
+  const std::string path = abstract ? address.substr(1) : address;
+  const std::size_t offset = abstract ? 1 : 0;  // an abstract name starts with a zero byte
+  if (path.empty() || path.size() + offset >= sizeof(name.sun_path)) return false;
+  std::memcpy(name.sun_path + offset, path.data(), path.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+  // A server whose queue of new connections is full still listens (EAGAIN).
+  const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&name), length) == 0 || errno == EAGAIN;
+  ::close(fd);
+  return answers;
+}
+
+WindowSystem reachableWindowSystem(const PlatformEnvironment& env) {
+  return firstReachable(displayRoutes(env), socketAnswers);
 }
 
 std::thread warmUp() {
@@ -87,6 +122,64 @@ double desktopXftDpi() {
 #else
   return 0;
 #endif
+}
+
+#ifdef QUARN_HAVE_WAYLAND
+namespace {
+
+// The scale of the compositor's first output, which Qt makes its primary
+// screen: the wl_output's scale event (version 2 on) before its done event.
+struct OutputScale {
+  wl_output* output = nullptr;
+  int scale = 0;
+};
+
+void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                    int32_t) {}
+void outputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+void outputDone(void*, wl_output*) {}
+void outputScale(void* data, wl_output*, int32_t factor) { static_cast<OutputScale*>(data)->scale = factor; }
+const wl_output_listener kOutputListener = {outputGeometry, outputMode, outputDone, outputScale, nullptr, nullptr};
+
+void registryGlobal(void* data, wl_registry* registry, uint32_t id, const char* interface, uint32_t version) {
+  auto* first = static_cast<OutputScale*>(data);
+  if (first->output || std::strcmp(interface, wl_output_interface.name) != 0 || version < 2) return;
+  first->output = static_cast<wl_output*>(wl_registry_bind(registry, id, &wl_output_interface, 2));
+  wl_output_add_listener(first->output, &kOutputListener, first);
+}
+void registryGlobalRemove(void*, wl_registry*, uint32_t) {}
+const wl_registry_listener kRegistryListener = {registryGlobal, registryGlobalRemove};
+
+int waylandOutputScale() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return 0;
+  OutputScale first;
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &kRegistryListener, &first);
+  // The first round trip brings the globals, the second the output's events.
+  if (wl_display_roundtrip(display) >= 0 && first.output) wl_display_roundtrip(display);
+  if (first.output) wl_output_destroy(first.output);
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return first.scale;
+}
+
+}  // namespace
+#endif
+
+double desktopDpi(WindowSystem system) {
+  switch (system) {
+    case WindowSystem::X11:
+      return desktopXftDpi();
+    case WindowSystem::Wayland:
+#ifdef QUARN_HAVE_WAYLAND
+      // Qt draws a Wayland window at its output's scale; Xft.dpi is for X clients.
+      if (const int scale = waylandOutputScale(); scale > 0) return 96.0 * scale;
+#endif
+      return 0;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace quarn

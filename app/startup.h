@@ -1,11 +1,13 @@
 // The start-up helpers: the program folder, the player's profile folder from
 // the environment, the single-instance guard with its minute stamp, and the
-// platform choice before the application object exists. Everything but
-// choosePlatform is plain C++, so the core tests check it too.
+// look, before the application object exists, at whether any window system
+// can be reached. The helpers declared inline here are plain C++, so the
+// core tests check them too.
 #pragma once
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -137,10 +139,134 @@ inline double xftDpiOf(std::string_view resources) {
 // none or no display answers. One round trip: call it on a thread.
 double desktopXftDpi();
 
-// On a Wayland session the game runs through XWayland (its own frame and the
-// title-bar drag move the window there), unless QT_QPA_PLATFORM says
-// otherwise. Call before the application object is made.
-void choosePlatform();
+// The window systems Qt's platform can open, and where each one listens.
+enum class WindowSystem { None, Wayland, X11, Other };
+
+// What the platform choice reads: QT_QPA_PLATFORM (or a -platform argument,
+// which wins), WAYLAND_DISPLAY, WAYLAND_SOCKET, XDG_RUNTIME_DIR, DISPLAY and
+// XDG_SESSION_TYPE; nullopt for a variable that is not set.
+struct PlatformEnvironment {
+  std::optional<std::string> platform{}, waylandDisplay{}, waylandSocket{}, runtimeDir{}, display{}, sessionType{};
+};
+
+// One window system the platform will try, in Qt's order, with the Unix
+// sockets it connects to (one answering is enough; "@name" is an abstract
+// socket). `unchecked`: one this look cannot try cheaply (offscreen, a
+// remote X server, a Wayland socket handed down), taken as reachable.
+struct DisplayRoute {
+  WindowSystem system = WindowSystem::None;
+  std::vector<std::string> sockets;
+  bool unchecked = false;
+};
+
+// The Wayland compositor's socket as libwayland finds it: WAYLAND_DISPLAY
+// ("wayland-0" when unset) below XDG_RUNTIME_DIR, or as it is when it is a
+// path; none without a runtime folder for a name.
+inline DisplayRoute waylandRoute(const PlatformEnvironment& env) {
+  DisplayRoute route{WindowSystem::Wayland, {}, env.waylandSocket.has_value()};
+  const std::string name = env.waylandDisplay.value_or("wayland-0");
+  if (!name.empty() && name.front() == '/')
+    route.sockets.push_back(name);
+  else if (env.runtimeDir && !env.runtimeDir->empty())
+    route.sockets.push_back(withTrailingSeparator(*env.runtimeDir) + name);
+  return route;
+}
+
+// The X server's sockets for a local DISPLAY (":N", ":N.S", "unix:N"): the
+// abstract one libxcb tries first and the file; a display on another host
+// is not tried. None without DISPLAY.
+inline DisplayRoute x11Route(const PlatformEnvironment& env) {
+  DisplayRoute route{WindowSystem::X11, {}, false};
+  if (!env.display || env.display->empty()) return route;
+  std::string_view d = *env.display;
+  const std::size_t colon = d.rfind(':');
+  const std::string_view host = colon == std::string_view::npos ? d : d.substr(0, colon);
+  if (colon == std::string_view::npos || !(host.empty() || host == "unix")) {
+    route.unchecked = true;
+    return route;
+  }
+  std::string_view number = d.substr(colon + 1);
+  number = number.substr(0, number.find('.'));
+  if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    route.unchecked = true;  // a form of DISPLAY this look does not know: left to libxcb
+    return route;
+  }
+  const std::string file = "/tmp/.X11-unix/X" + std::string(number);
+  route.sockets = {"@" + file, file};
+  return route;
+}
+
+// The window systems in the order Qt tries them: the platforms of the
+// platform list ("wayland;xcb", each perhaps with ":options") when one is
+// given, otherwise Wayland when WAYLAND_DISPLAY is set or the session is a
+// Wayland one, then X11.
+inline std::vector<DisplayRoute> displayRoutes(const PlatformEnvironment& env) {
+  std::vector<DisplayRoute> routes;
+  if (env.platform && !env.platform->empty()) {
+    std::string_view list = *env.platform;
+    while (!list.empty()) {
+      const std::size_t end = std::min(list.find(';'), list.size());
+      std::string_view name = list.substr(0, end);
+      list.remove_prefix(std::min(end + 1, list.size()));
+      name = name.substr(0, name.find(':'));
+      if (name.empty()) continue;
+      if (name.substr(0, 7) == "wayland")
+        routes.push_back(waylandRoute(env));
+      else if (name == "xcb")
+        routes.push_back(x11Route(env));
+      else
+        routes.push_back({WindowSystem::Other, {}, true});
+    }
+    return routes;
+  }
+  std::string session = env.sessionType.value_or("");
+  std::transform(session.begin(), session.end(), session.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (env.waylandDisplay || session == "wayland") routes.push_back(waylandRoute(env));
+  routes.push_back(x11Route(env));
+  return routes;
+}
+
+// The first window system of `routes` that is unchecked or has a socket for
+// which `answers` is true; None when there is none.
+template <typename Answers>
+WindowSystem firstReachable(const std::vector<DisplayRoute>& routes, Answers&& answers) {
+  for (const DisplayRoute& route : routes) {
+    if (route.unchecked) return route.system;
+    for (const std::string& socket : route.sockets)
+      if (answers(socket)) return route.system;
+  }
+  return WindowSystem::None;
+}
+
+// The one line standard error gets when no window system can be reached.
+inline std::string noWindowSystemMessage(const PlatformEnvironment& env) {
+  auto named = [](const char* variable, const std::optional<std::string>& value) {
+    return std::string(variable) + (value ? "=" + *value : " unset");
+  };
+  std::string line = "quarn: no window system to show the game on: no Wayland compositor or X server answers (" +
+                     named("WAYLAND_DISPLAY", env.waylandDisplay) + ", " + named("DISPLAY", env.display);
+  if (env.platform) line += ", platform " + *env.platform;
+  return line + ")";
+}
+
+// The environment and the -platform argument of this process.
+PlatformEnvironment platformEnvironment(int argc, char** argv);
+
+// Whether a Unix socket (an "@" first: an abstract one) has a server
+// listening; a connection is opened and closed at once, without a word.
+bool socketAnswers(const std::string& address);
+
+// The window system Qt's platform will open, found with no more than a
+// socket connection or two: call before the application object is made,
+// whose constructor aborts the program when it can open none.
+WindowSystem reachableWindowSystem(const PlatformEnvironment& env);
+
+// The dots per inch of the desktop the game will show on (96 times its
+// scale), for the first frame composed ahead: on X11 the desktop's Xft.dpi,
+// on Wayland the compositor's output scale; 0 when unknown. One or two
+// round trips: call it on a thread.
+double desktopDpi(WindowSystem system);
 
 // Starts, on a thread of its own, the work of the first font match (the
 // fonts' index and configuration) while Qt connects to the display, before a

@@ -136,11 +136,12 @@ int main(int argc, char** argv) {
   std::optional<quarn::ui::FirstFrame> firstFrame;
   if (ahead) {
     firstFrame.emplace(quarn::ui::likelyFirstFrame(settings, quarn::GameApp::assetsFolder(folder), false),
-                       [] { return quarn::ui::likelyImageScale(quarn::desktopXftDpi()); });  // as the game does
+                       [system = quarn::reachableWindowSystem(quarn::platformEnvironment(argc, argv))] {
+                         return quarn::ui::likelyImageScale(quarn::desktopDpi(system));  // as the game does
+                       });
     mark("first frame's thread started");
   }
   const quarn::SessionBusWarmUp sessionBus;  // as the game does
-  quarn::choosePlatform();
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
