@@ -2,10 +2,10 @@
 // player's lines, open a complete mill into a fork, or jump towards a line
 // of its own. One-ply rules in fixed scan orders, weakened at the lower
 // levels by a few draws.
-#include <algorithm>
 #include <span>
 
 #include "ai/jumping_tables.h"
+#include "ai/levels.h"
 #include "ai/strategy.h"
 
 namespace quarn::ai {
@@ -33,7 +33,7 @@ Move completeOwnMill(const Position& pos) { return fillLine(pos, kMillTable, kCo
 Move blockLine(const Position& pos, std::span<const Mill> order) { return fillLine(pos, order, kHuman, false); }
 
 // The positional jump: two passes over the mills that hold an own piece.
-Move positionalJump(const Position& pos, int level, RandomSource& rnd) {
+Move positionalJump(const Position& pos, const Level& level, RandomSource& rnd) {
   for (int pass = 1; pass <= 2; ++pass) {
     for (const Mill& m : kMillTable) {
       const PointMask line = millMask(m);
@@ -41,7 +41,7 @@ Move positionalJump(const Position& pos, int level, RandomSource& rnd) {
       if (own == 0) continue;
       // The three pieces form this mill: the sliding strategy opens it.
       if (own == 3) return {};
-      if (level == 1 && drawOf(rnd, 11) < 4 && own == 1) continue;
+      if (happens(level.overlooksLoneLine, rnd) && own == 1) continue;
       if (own == 2) {
         for (PointMask movers = pos.computer & ~line; movers != 0; movers &= movers - 1) {
           for (int target : m)
@@ -61,14 +61,14 @@ Move positionalJump(const Position& pos, int level, RandomSource& rnd) {
 
 Move IntelligentJump_Level1(const BoardArray& board) { return completeOwnMill(Position::of(board)); }
 
-Move IntelligentJump(const BoardArray& board, int level, int ForcedJump, RandomSource& rnd) {
-  level = std::clamp(level, 1, 3);
+Move IntelligentJump(const BoardArray& board, int levelNumber, int ForcedJump, RandomSource& rnd) {
+  const Level& level = levelOf(levelNumber);
   const Position pos = Position::of(board);
   const int h = pointCount(pos.human);
 
-  // At level 2 the computer now and then skips straight to the positional
-  // jump, unless it is forced to jump.
-  const bool shortcut = ForcedJump != 1 && level == 2 && drawOf(rnd, 33) < 2;
+  // At the normal level the computer now and then skips straight to the
+  // positional jump, unless it is forced to jump.
+  const bool shortcut = ForcedJump != 1 && happens(level.jumpShortcut, rnd);
   if (!shortcut) {
     Move m = completeOwnMill(pos);
     if (m.valid()) return m;
@@ -76,9 +76,8 @@ Move IntelligentJump(const BoardArray& board, int level, int ForcedJump, RandomS
     if ((m = blockLine(pos, kMillTable)).valid()) return m;
     if (h == 3) {
       int q = drawOf(rnd, 33);
-      if (level == 1) q = drawOf(rnd, 8);
-      if (level == 3) q = 10;
-      if (q > 4) {
+      if (level.forkOpeningRedrawOf > 0) q = drawOf(rnd, level.forkOpeningRedrawOf);
+      if (level.opensForksSurely || q > 4) {
         for (const SlideRule& r : kForkOpenings)
           if (r.when.matches(pos)) return {r.from, r.to};
       }

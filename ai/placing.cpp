@@ -4,6 +4,7 @@
 // that always finds a point while pieces remain to be placed.
 #include <algorithm>
 
+#include "ai/levels.h"
 #include "ai/placing_tables.h"
 #include "ai/strategy.h"
 #include "ai/trap_memory.h"
@@ -25,10 +26,10 @@ int completingPoint(const Position& pos, PointValue side) {
 }
 
 // The opening plan: chosen once per game at the first turn that gets here.
-int openingPlanPoint(GameState& s, const Position& pos, int level, RandomSource& rnd) {
+int openingPlanPoint(GameState& s, const Position& pos, const Level& level, RandomSource& rnd) {
   if (s.OpeningPlan == 0) {
     const int r13 = drawOf(rnd, 13);
-    s.OpeningPlan = level == 1 ? kPlanByDrawLevel1[r13] : kPlanByDraw[r13];
+    s.OpeningPlan = level.easyOpeningPlans ? kPlanByDrawLevel1[r13] : kPlanByDraw[r13];
   }
   for (const PlanRow& row : kPlanRows) {
     if (row.plan != s.OpeningPlan) continue;
@@ -36,7 +37,8 @@ int openingPlanPoint(GameState& s, const Position& pos, int level, RandomSource&
   }
   // Plans 1-4 aim at a complete middle-ring mill; from it the computer
   // builds a fork on the inner ring.
-  if (level >= 2 && s.OpeningPlan >= 1 && s.OpeningPlan <= 4) return firstPlayable(kMiddleMillFollowUp, pos);
+  if (level.followsMiddleMill && s.OpeningPlan >= 1 && s.OpeningPlan <= 4)
+    return firstPlayable(kMiddleMillFollowUp, pos);
   return kNoPoint;
 }
 
@@ -56,9 +58,8 @@ int fallbackScan(const Position& pos, int randomStartPoint) {
 
 }  // namespace
 
-Placement ChoosePlacement(GameState& s, int level, bool trapMemorySet, RandomSource& rnd) {
-  // Only 1, 2 and 3 are ever stored; anything else plays as the nearest level.
-  level = std::clamp(level, 1, 3);
+Placement ChoosePlacement(GameState& s, int levelNumber, bool trapMemorySet, RandomSource& rnd) {
+  const Level& level = levelOf(levelNumber);
   const int r11 = drawOf(rnd, 11);
   const Position pos = Position::of(s.Board);
 
@@ -67,13 +68,13 @@ Placement ChoosePlacement(GameState& s, int level, bool trapMemorySet, RandomSou
   int p = kNoPoint;
 
   // 1. Watch for a corner fork the player has just laid.
-  if (level == 3) WatchForTrap(s, pos);
+  if (level.learnsTraps) WatchForTrap(s, pos);
 
-  // 2. Take the player's fork points (at level 2 only in 8 turns of 11).
-  if (level == 3 || (level == 2 && r11 <= 7))
+  // 2. Take the player's fork points (at the normal level only in 8 turns of 11).
+  if (r11 < level.forkPointsBelow)
     if ((p = firstPlayable(kForkRows, pos)) != kNoPoint) return withPrompt(p);
 
-  if (level >= 2) {
+  if (level.answersOpenings) {
     // 3. Answer a lone corner with the opposite corner.
     if ((p = firstPlayable(kOppositeCorner, pos)) != kNoPoint) return withPrompt(p);
     // 4. The second reply, with three pieces on the board.
@@ -85,20 +86,20 @@ Placement ChoosePlacement(GameState& s, int level, bool trapMemorySet, RandomSou
   if ((p = completingPoint(pos, kHuman)) != kNoPoint) return withoutPrompt(p);
 
   // 6. The learned lesson: take the corner of a fork before it is laid.
-  if (level == 3 && trapMemorySet)
+  if (level.learnsTraps && trapMemorySet)
     if ((p = firstPlayable(kTrapPreemption, pos)) != kNoPoint) return withPrompt(p);
 
   // 7. Own forks.
   if ((p = firstPlayable(kOwnForkRows, pos)) != kNoPoint) return withPrompt(p);
 
   // 8. The forks of the player that stage 2 may have let through.
-  if (level >= 2)
+  if (level.answersOpenings)
     if ((p = firstPlayable(kLateForkRows, pos)) != kNoPoint) return withPrompt(p);
 
   // 9. The opening plan.
   if ((p = openingPlanPoint(s, pos, level, rnd)) != kNoPoint) return withPrompt(p);
 
-  if (level == 3) {
+  if (level.playsCorners) {
     // 10. Corner play; the corner reply only in 14 turns of 15.
     const int r15 = drawOf(rnd, 15);
     if (r15 <= 13)

@@ -5,6 +5,7 @@
 // decide rarely or never, and the lowest removable piece goes.
 #include <algorithm>
 
+#include "ai/levels.h"
 #include "ai/removal_tables.h"
 #include "ai/strategy.h"
 #include "rules/rules.h"
@@ -31,7 +32,6 @@ int lastMatch(std::span<const PlaceRule> rules, const Position& pos) {
 }  // namespace
 
 int ChooseRemoval(const BoardArray& board, int level, RandomSource& rnd) {
-  level = std::clamp(level, 1, 3);
   const Position pos = Position::of(board);
 
   int choice = kNoPoint;
@@ -41,9 +41,8 @@ int ChooseRemoval(const BoardArray& board, int level, RandomSource& rnd) {
   }
   if (choice == kNoPoint) choice = lastMatch(kLineRows, pos);
 
-  // The level filter: never at level 1, in one removal of ten at level 2.
-  if (level == 1) choice = kNoPoint;
-  if (level == 2 && drawOf(rnd, 10) <= 8) choice = kNoPoint;
+  // The level filter: never at the easy level, in one removal of ten at the normal one.
+  if (happens(levelOf(level).dropsRemovalChoice, rnd)) choice = kNoPoint;
 
   // The choice stands only for a free piece of the player. Otherwise the
   // removal rule decides in point order: the lowest free piece, and when

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 
+#include "ai/levels.h"
 #include "ai/sliding_stages.h"
 #include "ai/sliding_tables.h"
 #include "ai/strategy.h"
@@ -131,19 +132,19 @@ Move intelligentMove2(Turn& t) {
   return {};
 }
 
-void checkIsBlocked(GameState& s, const Position& pos, int level) {
+void checkIsBlocked(GameState& s, const Position& pos, const Level& level) {
   s.BlockerPoint1 = s.BlockerPoint2 = kNoPoint;
   for (const HolderCombo& h : kBlockerSearch) {
     if (!h.when.matches(pos)) continue;
     if (s.BlockerPoint1 == kNoPoint) s.BlockerPoint1 = h.point;
     else s.BlockerPoint2 = h.point;
   }
-  if (level == 1) s.BlockerPoint2 = kNoPoint;  // the easy level protects only the first holder
+  if (!level.guardsSecondHolder) s.BlockerPoint2 = kNoPoint;
 }
 
-Move intelligentMovesContinued(Turn& t, int level) {
+Move intelligentMovesContinued(Turn& t, const Level& level) {
   if (Move m = firstSlide(kTableA, t); m.valid()) return m;
-  if (level != 1)
+  if (level.slidesOutOfMills)
     if (Move m = intelligentMove2(t); m.valid()) return m;
 
   const int computer = std::popcount(t.pos.computer);
@@ -163,7 +164,7 @@ Move intelligentMovesContinued(Turn& t, int level) {
   }
 
   if (Move m = firstSlide(kTableB, t); m.valid()) return m;
-  if (level != 1)
+  if (level.slidesOutOfMills)
     if (Move m = firstSlide(kTableC, t); m.valid()) return m;
   return {};
 }
@@ -174,7 +175,7 @@ PointMask HolderPoints(const BoardArray& board) { return holderPoints(Position::
 
 Move IntelligentMove3(const BoardArray& board) { return firstUnguardedSlide(kRunningMills, Position::of(board)); }
 
-void CheckIsBlocked(GameState& s, int level) { checkIsBlocked(s, Position::of(s.Board), level); }
+void CheckIsBlocked(GameState& s, int level) { checkIsBlocked(s, Position::of(s.Board), levelOf(level)); }
 
 Move IntelligentMove2(GameState& s, int HumanThreat) {
   Turn t{s, Position::of(s.Board), pinsOf(s), HumanThreat};
@@ -183,10 +184,11 @@ Move IntelligentMove2(GameState& s, int HumanThreat) {
 
 Move IntelligentMovesContinued(GameState& s, int level, int HumanThreat) {
   Turn t{s, Position::of(s.Board), pinsOf(s), HumanThreat};
-  return intelligentMovesContinued(t, level);
+  return intelligentMovesContinued(t, levelOf(level));
 }
 
-Move IntelligentMove(GameState& s, int level, RandomSource& rnd) {
+Move IntelligentMove(GameState& s, int levelNumber, RandomSource& rnd) {
+  const Level& level = levelOf(levelNumber);
   const Position pos = Position::of(s.Board);
 
   // Stage 1: close an own mill.
@@ -201,16 +203,13 @@ Move IntelligentMove(GameState& s, int level, RandomSource& rnd) {
   // forgets to run its mills and to block.
   bool drew = false;
   int d = 0;
-  if (level == 1) {
-    d = drawOf(rnd, 11);
+  const auto lapseDraw = [&](const Chance& overlook) {
+    d = drawOf(rnd, overlook.of);
     drew = true;
-    if (d < 4) HumanThreat = 0;
-  }
-  if (level == 2 || (level == 1 && d == 2)) {
-    d = drawOf(rnd, 33);
-    drew = true;
-    if (d < 2) HumanThreat = 0;
-  }
+    if (d < overlook.below) HumanThreat = 0;
+  };
+  if (level.overlooksThreat.of > 0) lapseDraw(level.overlooksThreat);
+  if (drew && d == level.threatRedrawOn) lapseDraw(level.overlooksThreatAgain);
   const bool lapse = drew && d == 1;
 
   if (!lapse) {
@@ -231,12 +230,12 @@ Move IntelligentMove(GameState& s, int level, RandomSource& rnd) {
   if (Move m = firstSlide(kPreparedMills, t); m.valid()) return m;
 
   // Stage 8: patterns of the difficult level.
-  if (level == 3)
+  if (level.playsDifficultPatterns)
     if (Move m = firstSlide(kDifficultPatterns, t); m.valid()) return m;
 
   // Stage 9: the excluded holder; the easy level sometimes overlooks it.
   const int d9 = drawOf(rnd, 11);
-  if (!(level == 1 && d9 < 4)) {
+  if (d9 >= level.overlooksExcludedHolderBelow) {
     for (const HolderCombo& h : kExcludedHolders)
       if (h.when.matches(pos)) setExcluded(s, h.point, kNoPoint, kNoPoint);
   }

@@ -4,6 +4,7 @@
 #include "game/game_controller.h"
 #include "game/geometry.h"
 
+#include "ai/levels.h"
 #include "ai/trap_memory.h"
 
 namespace quarn {
@@ -104,7 +105,7 @@ bool GameController::drawOffer(unsigned epoch) {
 // levels by the jump search. True when the turn ends here: a jump was made or
 // a new game began meanwhile; false lets the slide search try.
 bool GameController::jumpTurn(int lvl, unsigned epoch) {
-  if (lvl == 1) {
+  if (ai::levelOf(lvl).jumpsOnlyIntoMills) {
     s_.JumpDoneLevel1 = 0;
     const ai::Move m = ports_.strategy.IntelligentJump_Level1(s_.Board);
     if (m.valid()) executeJump(m.from, m.to, true);

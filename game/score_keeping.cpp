@@ -1,12 +1,10 @@
 #include "game/score_keeping.h"
 
+#include "ai/levels.h"
+
 namespace quarn {
 
-double levelWeight(int level) {
-  if (level == 1) return 1.0;
-  if (level == 3) return 2.0;
-  return 1.5;
-}
+double levelWeight(int level) { return ai::levelOf(level).scoreWeight; }
 
 void SettingsScoreKeeping::add(const Setting& score, double weight) {
   writeNumber(settings_, score, readNumber(settings_, score) + weight);

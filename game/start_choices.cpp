@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "ai/levels.h"
+
 namespace quarn {
 
 namespace {
@@ -27,7 +29,7 @@ StartChoices::StartChoices(SettingsStore& settings, bool english, bool soundPlay
   colour_ = readInt(settings_, settings::kColor) == 1 ? ColourChoice::White : ColourChoice::Black;
   if (readInt(settings_, settings::kColorAuto) == 1) colour_ = ColourChoice::WinnerBegins;
   const int level = readInt(settings_, settings::kLevel);
-  levelIndex_ = level >= 1 && level <= 3 ? level - 1 : 1;
+  levelIndex_ = ai::indexOf(ai::levelOf(level));
   limit_ = readInt(settings_, settings::kLimit) == 1;
   DialogLoading_ = 0;
   guest_ = guestRound == 1;
@@ -60,8 +62,8 @@ void StartChoices::chooseColour(ColourChoice c) {
 
 void StartChoices::chooseLevel(int index) {
   if (DialogLoading_ == 1) return;
-  levelIndex_ = index >= 0 && index <= 2 ? index : 1;
-  settings_.write(settings::kLevel, std::to_string(levelIndex_ + 1));
+  levelIndex_ = index >= 0 && index < static_cast<int>(ai::kLevels.size()) ? index : ai::indexOf(ai::defaultLevel());
+  settings_.write(settings::kLevel, std::to_string(ai::kLevels[levelIndex_].number));
 }
 
 void StartChoices::setLimit(bool ticked) {
@@ -84,7 +86,7 @@ int StartChoices::stepDesign() {
 void StartChoices::close() {
   if (colour_ != ColourChoice::WinnerBegins) settings_.write(settings::kColor, flag(colour_ == ColourChoice::White));
   settings_.write(settings::kColorAuto, flag(colour_ == ColourChoice::WinnerBegins));
-  settings_.write(settings::kLevel, std::to_string(levelIndex_ + 1));
+  settings_.write(settings::kLevel, std::to_string(ai::kLevels[levelIndex_].number));
   settings_.write(settings::kSound, flag(!offersOn_));
   settings_.write(settings::kLimit, flag(limit_));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "ai/levels.h"
 #include "game/rgb.h"
 #include "base/settings.h"
 #include "game/texts.h"
@@ -31,7 +32,12 @@ inline constexpr std::array<TextPair, 3> kColours{{{"Winner begins", "Gewinner f
                                                    {"Black", "Schwarz"},
                                                    {"White", "Weiß"}}};
 inline constexpr TextPair kLevelLabel{"Difficulty:", "Schwierigkeitsgrad:"};
-inline constexpr std::array<TextPair, 3> kLevels{{{"Easy", "Leicht"}, {"Normal", "Normal"}, {"Difficult", "Schwierig"}}};
+// The level list's entries, one per level of the computer, in its order.
+inline constexpr auto kLevels = [] {
+  std::array<TextPair, ai::kLevels.size()> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = {ai::kLevels[i].english, ai::kLevels[i].german};
+  return names;
+}();
 inline constexpr TextPair kGuest{"Play this round as guest", "Diese Runde als Gast spielen"};
 inline constexpr TextPair kGuestTip{"Rounds played as guest will not be counted",
                                     "Runden, die als Gast gespielt werden, fließen nicht in die Wertung ein"};
@@ -64,7 +70,7 @@ class StartChoices {
 
   // ---- What the controls show --------------------------------------------------
   ColourChoice colour() const { return colour_; }
-  int levelIndex() const { return levelIndex_; }  // 0 "Leicht", 1 "Normal", 2 "Schwierig"
+  int levelIndex() const { return levelIndex_; }  // the entry of start_texts::kLevels
   bool limitTicked() const { return limit_; }
   bool guestTicked() const { return guest_; }
   bool soundLinkEnabled() const { return soundEnabled_; }

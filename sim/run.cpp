@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "ai/levels.h"
 #include "sim/harness.h"
 #include "sim/script.h"
 
@@ -244,7 +245,7 @@ int runSelfplayMode(const Parsed& p, std::ostream& out) {
   if (it == p.values.end()) throw UsageError("selfplay needs --games N");
   o.games = static_cast<int>(integer("--games", it->second, 0, 100000000));
   if (const auto l = p.values.find("--level"); l != p.values.end())
-    o.level = static_cast<int>(integer("--level", l->second, 1, 3));
+    o.level = static_cast<int>(integer("--level", l->second, 1, static_cast<long long>(ai::kLevels.size())));
   o.limit = p.flags.count("--limit") > 0;
   o.greedy = p.flags.count("--greedy") > 0;
   std::ofstream transcript;

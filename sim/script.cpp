@@ -9,6 +9,7 @@
 #include <istream>
 #include <sstream>
 
+#include "ai/levels.h"
 #include "game/geometry.h"
 #include "game/result_logic.h"
 #include "game/texts.h"
@@ -141,7 +142,7 @@ ScriptRunner::Command ScriptRunner::parse(const std::vector<std::string>& w) con
       if (c.a < 0) throw ScriptError(line_, "'choose colour' takes winner, black or white, not '" + w[2] + "'");
     } else if (c.word == "level") {
       args(2, 2);
-      c.a = number(w[2], 1, 3, "a level");
+      c.a = number(w[2], 1, static_cast<int>(ai::kLevels.size()), "a level");
     } else if (c.word == "design" || c.word == "sound" || c.word == "limit" || c.word == "guest") {
       args(1, 1);
     } else {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/levels.h"
 #include "ai/pattern.h"
 #include "ai/sliding_stages.h"
 #include "ai/strategy.h"
@@ -166,8 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
         LapseCase{1, {gives(2, 11), gives(0, 33)}, kBlock},
         LapseCase{1, {gives(2, 11), gives(5, 33)}, kBlock},
         LapseCase{1, {gives(4, 11)}, kBlock},
-        LapseCase{0, {}, kBlock},  // other levels draw nothing, like level 3
-        LapseCase{4, {}, kBlock}));
+        // A stored value that names no level plays at the default, Normal.
+        LapseCase{0, {gives(2, 33)}, kBlock},
+        LapseCase{static_cast<int>(kLevels.size()) + 1, {gives(1, 33), gives(0, 11)}, kOpen}));
 
 // ---- What a call leaves behind -------------------------------------------------------------------
 
