@@ -72,9 +72,9 @@ DesignColours designColours(int design, bool plain) {
 }
 
 QImage loadDesignPicture(const QString& path, int width, int height) {
-  // The raw file beside the PNG is drawn from where it lies mapped, with
-  // nothing decoded or copied; the PNG is read where there is none.
-  QImage img = mapRawPicture(rawPicturePath(path));
+  // The raw file beside the PNG is unpacked straight into the picture; the
+  // PNG is read where there is none.
+  QImage img = readRawPicture(rawPicturePath(path));
   if (img.format() == QImage::Format_RGB32 && img.size() == QSize(width, height)) return img;
   img = QImage(path);
   if (img.isNull()) return img;
@@ -119,13 +119,6 @@ std::array<PictureFile, 8> pictureFiles(int design, bool plain) {
   }};
 }
 
-// The raw file the background was mapped from, for the canvas to be made
-// over (canvasOverBackground); none where it was decoded.
-void noteBackgroundRaw(DesignPictures& out, const PictureFile& f, const QString& pngPath) {
-  if (f.picture == &DesignPictures::background)
-    out.backgroundRaw = isMappedPicture(out.background) ? rawPicturePath(pngPath) : QString();
-}
-
 }  // namespace
 
 bool loadDesignPictures(const QString& assetsDir, int design, bool plain, DesignPictures& out,
@@ -145,7 +138,6 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
         img = normalised(img, f.width, f.height);
       }
       out.*f.picture = img;
-      noteBackgroundRaw(out, f, path);
     }
     return ok;
   }
@@ -160,7 +152,6 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
     if (img.isNull()) img = pixelDoubled(single);
     img.setDevicePixelRatio(2);
     out.*f.picture = img;
-    noteBackgroundRaw(out, f, dir + f.name + QStringLiteral("@2x.png"));
   }
   out.at1x = std::move(at1x);
   return ok;

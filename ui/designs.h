@@ -37,7 +37,6 @@ struct DesignPictures {
   int design = -1;
   int scale = 1;
   QImage background;  // 950 x 605
-  QString backgroundRaw;  // the raw file the background is mapped from; empty when it was decoded
   QImage bar;         // 950 x 60
   QImage boardBlack, boardWhite;                          // 45 x 41
   QImage stockBlack, stockWhite, dragBlack, dragWhite;    // 45 x 45
@@ -69,8 +68,8 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
 QStringList iconPictureFiles(const QString& assetsDir, int largest, int scale);
 
 // One of those files' pictures: from the raw file beside it (NAME.qraw) where
-// there is one, so that nothing is decoded (Qt's PNG reader would first load
-// its image format plugins), else from the PNG. An @2x picture has a device
+// there is one, so that Qt's PNG reader (which would first load its image
+// format plugins) is not needed, else from the PNG. An @2x picture has a device
 // pixel ratio of 2 either way.
 QImage loadIconPicture(const QString& pngPath);
 

@@ -15,7 +15,8 @@ FirstFrame::FirstFrame(FirstFrameKey key, std::function<int()> scaleOf) : key_(s
   // but the scale (a shared future the composing thread fulfils when it
   // reads the scale itself) until the hand-over (the promise, or take()
   // having joined).
-  // The icon's pictures are decoded beside the frame, which needs no decoding.
+  // The icon's pictures are read beside the frame, whose pictures are
+  // unpacked from their raw files on its own thread.
   if (!scaleOf) scalePromise_.set_value(key_.scale);
   iconThread_ = std::thread([this, key = key_, scale = scale_] {
     std::vector<QImage> icon;
@@ -31,9 +32,8 @@ FirstFrame::FirstFrame(FirstFrameKey key, std::function<int()> scaleOf) : key_(s
     auto frame = std::make_unique<ComposedFrame>();
     QString missing;
     if (!loadDesignPictures(key.assetsDir, key.design, key.plain, frame->pictures, &missing, key.scale)) return;
-    // The canvas is the background's raw file mapped: the first pass then
-    // has no background to copy, and no fresh memory to clear for it.
-    frame->images = WindowImages(key.scale, WindowImages::Start::ToBeCovered, &frame->pictures);
+    // Nothing in the images is cleared that the first pass covers.
+    frame->images = WindowImages(key.scale, WindowImages::Start::ToBeCovered);
     frame->flagsBefore.plain = key.plain;
     frame->flagsAfter = frame->flagsBefore;
     RenderPass(frame->images, frame->pictures, frame->flagsAfter, frame->state, key.color, false);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/raw_picture.h"
 
 namespace quarn::ui {
 
@@ -120,36 +119,19 @@ QImage scaledImage(int width, int height, int scale) {
   return img;
 }
 
-QImage canvasOverBackground(const DesignPictures& p) {
-  // The background spans the canvas's width: its rows are the canvas's rows
-  // from the title bar container's bottom on.
-  static_assert(kBackgroundWidth == kWindowWidth);
-  if (p.backgroundRaw.isEmpty()) return {};
-  const int s = p.scale;
-  QImage canvas = mapRawPictureFramed(p.backgroundRaw, kTitleContainerHeight * s,
-                                      (kWindowHeight - kTitleContainerHeight - kBackgroundHeight) * s);
-  if (canvas.size() != QSize(kWindowWidth, kWindowHeight) * s) return {};
-  canvas.setDevicePixelRatio(s);
-  return canvas;
-}
-
-WindowImages::WindowImages(int s, Start start, const DesignPictures* background) : scale(s) {
+WindowImages::WindowImages(int s, Start start) : scale(s) {
   if (start == Start::Unmade) return;
-  if (background && background->scale == s) canvas = canvasOverBackground(*background);
-  if (!canvas.isNull()) canvasBackground = background->background.cacheKey();
   const bool black = start == Start::Black;
   const auto make = [black](int width, int height, int scale) {
     return black ? scaledImage(width, height, scale) : uncoveredImage(width, height, scale);
   };
-  if (canvas.isNull()) {
-    canvas = make(kWindowWidth, kWindowHeight, s);
-    if (!black) {
-      // The background covers the rows from the title bar container's bottom;
-      // the rows above and below it start black, as in a black canvas.
-      const int top = kTitleContainerHeight * s, bottom = (kTitleContainerHeight + kBackgroundHeight) * s;
-      for (int y = 0; y < top; ++y) std::fill_n(row(canvas, y), canvas.width(), qRgb(0, 0, 0));
-      for (int y = bottom; y < canvas.height(); ++y) std::fill_n(row(canvas, y), canvas.width(), qRgb(0, 0, 0));
-    }
+  canvas = make(kWindowWidth, kWindowHeight, s);
+  if (!black) {
+    // The background covers the rows from the title bar container's bottom;
+    // the rows above and below it start black, as in a black canvas.
+    const int top = kTitleContainerHeight * s, bottom = (kTitleContainerHeight + kBackgroundHeight) * s;
+    for (int y = 0; y < top; ++y) std::fill_n(row(canvas, y), canvas.width(), qRgb(0, 0, 0));
+    for (int y = bottom; y < canvas.height(); ++y) std::fill_n(row(canvas, y), canvas.width(), qRgb(0, 0, 0));
   }
   boardBox = make(kBoardBoxWidth, kBoardBoxHeight, s);
   leftColumnBackground = make(kColumnWidth, kColumnHeight, s);
@@ -189,20 +171,9 @@ void paintBackground(WindowImages& w, const DesignPictures& p) {
   // Nothing else draws into the canvas: it changes only with the picture.
   if (w.canvasBackground == p.background.cacheKey()) return;
   w.canvasBackground = p.background.cacheKey();
-  // A canvas made over a background's raw file (canvasOverBackground) takes
-  // the next one's file in its place, with nothing copied.
-  if (!p.backgroundRaw.isEmpty() && remapRawPictureFramed(w.canvas, p.backgroundRaw)) return;
   const int s = w.scale;
-  // In bands of rows: each band of a mapped background is let go of once it
-  // is copied, so the picture and the canvas are never both held whole.
-  const int height = kBackgroundHeight * s;
-  constexpr int kBand = 64;
-  for (int y = 0; y < height; y += kBand) {
-    const int rows = std::min(kBand, height - y);
-    blit(p.background, 0, y, w.canvas, w.canvas.width() / 2 - kBackgroundWidth * s / 2,
-         kTitleContainerHeight * s + y, kBackgroundWidth * s, rows);
-    releaseMappedRows(p.background, y, y + rows);
-  }
+  blit(p.background, 0, 0, w.canvas, w.canvas.width() / 2 - kBackgroundWidth * s / 2, kTitleContainerHeight * s,
+       kBackgroundWidth * s, kBackgroundHeight * s);
 }
 
 void restoreBoardBox(WindowImages& w) {
@@ -363,9 +334,6 @@ void renderGUI(WindowImages& w, const DesignPictures& p) {
     darkEdge(w.titleBarAt1x, kTitleBarHeight - 1, 1);
   }
   w.overlayColour = QColor::fromRgb(row(titleBarColours(w), 15)[450]);
-  // The bar pictures are copied into the bars; mapped ones are let go of, as
-  // the background is.
-  for (const QImage* bar : {&p.bar, &colourSource(p).bar}) releaseMappedRows(*bar, 0, bar->height());
 }
 
 // The columns of row y that a stroke of the given half width along p..q can

@@ -73,10 +73,7 @@ struct WindowImages {
   // which are made black all the same); or no images are made at all yet
   // (null, to be given their pictures by assignment).
   enum class Start { Black, ToBeCovered, Unmade };
-  // With `background`, the canvas is made over its raw file where it has one
-  // (canvasOverBackground), already showing it; the other images, and the
-  // canvas otherwise, are made as `start` says.
-  explicit WindowImages(int scale = 1, Start start = Start::Black, const DesignPictures* background = nullptr);
+  explicit WindowImages(int scale = 1, Start start = Start::Black);
 };
 
 // The scale the window's images are composed at on a screen of the given
@@ -88,12 +85,6 @@ int imageScaleFor(qreal devicePixelRatio);
 QImage scaledImage(int width, int height, int scale);
 // The same image with its pixels left as they come, for one about to be covered whole.
 QImage uncoveredImage(int width, int height, int scale);
-
-// The canvas as paintBackground leaves it for the pictures, made from the
-// background's raw file mapped privately (mapRawPictureFramed), so that
-// nothing is copied into it; its rows are copied only when first written.
-// Null where the background was not mapped from a raw file.
-QImage canvasOverBackground(const DesignPictures& p);
 
 // The image, made a black image of the logical size at the scale if it is still null.
 QImage& blackOnFirstUse(QImage& image, int width, int height, int scale);
@@ -116,9 +107,7 @@ const QImage& stockPieceFor(const DesignPictures& p, int color, PointValue side)
 const QImage& dragPieceFor(const DesignPictures& p, int color);
 
 // The background onto the canvas (centred, top at the title bar container's
-// bottom). Only when the canvas shows another picture (canvasBackground): a
-// canvas made over a raw file (canvasOverBackground) takes the picture's raw
-// file in place of its own, any other has the picture copied in.
+// bottom). Only when the canvas shows another picture (canvasBackground).
 void paintBackground(WindowImages& w, const DesignPictures& p);
 // The board box restored to the canvas area it covers: the empty board.
 void restoreBoardBox(WindowImages& w);

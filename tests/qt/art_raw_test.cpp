@@ -1,9 +1,11 @@
-// The raw pictures the game maps hold exactly the pixels of the PNGs beside
-// them, and a raw file that is damaged or missing leaves the PNG to be read.
+// The raw pictures the game unpacks hold exactly the pixels of the PNGs
+// beside them, and a raw file that is damaged or missing leaves the PNG to
+// be read.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <cstring>
@@ -24,17 +26,24 @@ TEST(ArtRaw, EveryRawPictureEqualsItsPngPixelForPixel) {
   // Both scales of ten designs' backgrounds and bars, of twenty pieces and
   // of the icon's five sizes that the window reads before its first frame.
   ASSERT_EQ(all.size(), 2 * (2 * 10 + 20 + 5));
+  qint64 packedBytes = 0, pixelBytes = 0;
   for (const QString& raw : all) {
     SCOPED_TRACE(qPrintable(raw));
-    const QImage mapped = ui::mapRawPicture(kAssets + "/" + raw);
-    ASSERT_FALSE(mapped.isNull());
+    const QImage unpacked = ui::readRawPicture(kAssets + "/" + raw);
+    ASSERT_FALSE(unpacked.isNull());
     const QString png = QString(raw).replace(".qraw", ".png");
-    const QImage decoded = QImage(kAssets + "/" + png).convertToFormat(mapped.format());
-    ASSERT_EQ(mapped.size(), decoded.size());
-    for (int y = 0; y < mapped.height(); ++y)
-      ASSERT_EQ(0, std::memcmp(mapped.constScanLine(y), decoded.constScanLine(y), 4 * static_cast<size_t>(mapped.width())))
+    const QImage decoded = QImage(kAssets + "/" + png).convertToFormat(unpacked.format());
+    ASSERT_EQ(unpacked.size(), decoded.size());
+    for (int y = 0; y < unpacked.height(); ++y)
+      ASSERT_EQ(0, std::memcmp(unpacked.constScanLine(y), decoded.constScanLine(y),
+                               4 * static_cast<size_t>(unpacked.width())))
           << "row " << y;
+    packedBytes += QFileInfo(kAssets + "/" + raw).size();
+    pixelBytes += 4LL * unpacked.width() * unpacked.height();
   }
+  // Packed: the pictures are what keeps the installed game small (a sixth
+  // of their pixels' size; the small icons pack least).
+  EXPECT_LT(packedBytes, pixelBytes / 4);
 }
 
 // The icon's pictures that the window reads before its first frame come
@@ -53,21 +62,6 @@ TEST(ArtRaw, TheIconsFirstPicturesAreReadFromRawFilesAsTheirPngs) {
   }
 }
 
-// A mapped picture whose rows are let go of reads the same pixels again;
-// a picture in ordinary memory is left as it is.
-TEST(ArtRaw, RowsLetGoOfReadTheSameAgain) {
-  const QImage mapped = ui::mapRawPicture(kAssets + "/design3/background.qraw");
-  ASSERT_FALSE(mapped.isNull());
-  const QImage before = mapped.copy();
-  QImage ordinary = before.copy();
-  ui::releaseMappedRows(mapped, 0, mapped.height());
-  ui::releaseMappedRows(ordinary, 0, ordinary.height());
-  for (const QImage* image : {&mapped, static_cast<const QImage*>(&ordinary)})
-    for (int y = 0; y < image->height(); ++y)
-      ASSERT_EQ(0, std::memcmp(image->constScanLine(y), before.constScanLine(y), 4 * static_cast<size_t>(before.width())))
-          << "row " << y;
-}
-
 TEST(ArtRaw, ADamagedOrMissingRawFileLeavesThePngToBeRead) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -77,36 +71,11 @@ TEST(ArtRaw, ADamagedOrMissingRawFileLeavesThePngToBeRead) {
   const QString png = dir.filePath("piece.png"), raw = ui::rawPicturePath(png);
   ASSERT_TRUE(picture.save(png));
   ASSERT_TRUE(ui::writeRawPicture(picture, raw));
-  EXPECT_EQ(ui::mapRawPicture(raw), picture);
   EXPECT_EQ(ui::readRawPicture(raw), picture);
-  // Framed by black rows, the file's header under the last pixels of the row
-  // above; drawing into the frame leaves the file as it is.
-  QImage framed = ui::mapRawPictureFramed(raw, 2, 3);
-  ASSERT_EQ(framed.size(), QSize(45, 46));
-  QImage expected(45, 46, QImage::Format_RGB32);
-  expected.fill(qRgb(0, 0, 0));
-  for (int y = 0; y < 41; ++y) std::memcpy(expected.scanLine(y + 2), picture.constScanLine(y), 4 * 45);
-  EXPECT_EQ(framed, expected);
-  framed.fill(qRgb(1, 2, 3));
-  EXPECT_EQ(ui::mapRawPicture(raw), picture);
-  // Another file of the size takes the first one's place in the frame; one
-  // of another size, or a picture not framed so, is refused.
-  framed = ui::mapRawPictureFramed(raw, 2, 3);
-  QImage other = picture;
-  other.fill(qRgb(90, 30, 60));
-  const QString otherRaw = dir.filePath("other.qraw"), wideRaw = dir.filePath("wide.qraw");
-  ASSERT_TRUE(ui::writeRawPicture(other, otherRaw));
-  ASSERT_TRUE(ui::writeRawPicture(QImage(46, 41, QImage::Format_RGB32), wideRaw));
-  ASSERT_TRUE(ui::remapRawPictureFramed(framed, otherRaw));
-  for (int y = 0; y < 41; ++y) std::memcpy(expected.scanLine(y + 2), other.constScanLine(y), 4 * 45);
-  EXPECT_EQ(framed, expected);
-  EXPECT_FALSE(ui::remapRawPictureFramed(framed, wideRaw));
-  EXPECT_FALSE(ui::remapRawPictureFramed(picture, otherRaw));
-  EXPECT_EQ(framed, expected);
   // A picture drawn into is a copy: the file keeps its pixels.
-  QImage drawnInto = ui::mapRawPicture(raw);
+  QImage drawnInto = ui::readRawPicture(raw);
   drawnInto.setPixel(0, 0, qRgb(1, 2, 3));
-  EXPECT_EQ(ui::mapRawPicture(raw).pixel(0, 0), qRgb(10, 120, 200));
+  EXPECT_EQ(ui::readRawPicture(raw).pixel(0, 0), qRgb(10, 120, 200));
 
   QFile file(raw);
   const QByteArray whole = [&] { file.open(QIODevice::ReadOnly); QByteArray b = file.readAll(); file.close(); return b; }();
@@ -116,23 +85,34 @@ TEST(ArtRaw, ADamagedOrMissingRawFileLeavesThePngToBeRead) {
   };
   QByteArray wrongMagic = whole;
   wrongMagic[0] = 'X';
+  QByteArray widerThanPacked = whole;  // the rows then do not fill the picture
+  widerThanPacked[4] = static_cast<char>(46);
   QByteArray hugeWidth = whole;
   hugeWidth[7] = 0x7F;
-  const Case cases[] = {{"cut short", whole.left(whole.size() - 1)}, {"too long", whole + "x"},
-                        {"not a raw picture", wrongMagic}, {"a width past the file", hugeWidth},
+  QByteArray damagedRows = whole;
+  for (int i = 20; i < damagedRows.size(); ++i) damagedRows[i] = static_cast<char>(damagedRows[i] ^ 0x5A);
+  QByteArray unpackedRows = whole.left(16);  // the earlier form: the rows as they are
+  for (int y = 0; y < picture.height(); ++y)
+    unpackedRows.append(reinterpret_cast<const char*>(picture.constScanLine(y)), 4 * picture.width());
+  const Case cases[] = {{"cut short", whole.left(whole.size() - 1)},
+                        {"too long", whole + "x"},
+                        {"not a raw picture", wrongMagic},
+                        {"a width the rows do not fill", widerThanPacked},
+                        {"a width past the limit", hugeWidth},
+                        {"damaged rows", damagedRows},
+                        {"rows not packed", unpackedRows},
+                        {"header only", whole.left(16)},
                         {"empty", QByteArray()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(c.bytes);
     file.close();
-    EXPECT_TRUE(ui::mapRawPicture(raw).isNull());
     EXPECT_TRUE(ui::readRawPicture(raw).isNull());
-    EXPECT_TRUE(ui::mapRawPictureFramed(raw, 2, 3).isNull());
     EXPECT_EQ(ui::loadDesignPicture(png, 45, 41), picture);
   }
   QFile::remove(raw);
-  EXPECT_TRUE(ui::mapRawPicture(raw).isNull());
+  EXPECT_TRUE(ui::readRawPicture(raw).isNull());
   EXPECT_EQ(ui::loadDesignPicture(png, 45, 41), picture);
 }
 

@@ -185,19 +185,17 @@ TEST(RenderTest, SideColumnsAndStocksMatchTheRules) {
 }
 
 // The canvas follows the background picture: after one design's it shows the
-// next one's, black above and below it, whether the picture was copied in or
-// (mapped from its raw file) became the canvas itself.
+// next one's, black above and below it, whether it was made black or left
+// to be covered by the first pass.
 TEST(RenderTest, TheCanvasShowsTheLastBackgroundPainted) {
   for (int scale : kScales) {
     const std::vector<DesignPictures> designs = designsToCheck(false, scale);
-    // A canvas of plain memory, and one made over the last design's raw
-    // file, which takes each next raw file in its place.
-    WindowImages plain(scale);
-    WindowImages framed(scale, WindowImages::Start::Black, &designs.back());
-    for (WindowImages* w : {&plain, &framed}) {
+    WindowImages black(scale);
+    WindowImages covered(scale, WindowImages::Start::ToBeCovered);
+    for (WindowImages* w : {&black, &covered}) {
       for (const DesignPictures& p : designs) {
         SCOPED_TRACE(testing::Message() << "scale " << scale << " design " << p.design
-                                        << (w == &framed ? " framed" : ""));
+                                        << (w == &covered ? " to be covered" : ""));
         QImage expected = scaledImage(kWindowWidth, kWindowHeight, scale);
         for (int y = 0; y < p.background.height(); ++y)
           std::memcpy(expected.scanLine(kTitleContainerHeight * scale + y), p.background.constScanLine(y),
@@ -205,7 +203,6 @@ TEST(RenderTest, TheCanvasShowsTheLastBackgroundPainted) {
         paintBackground(*w, p);
         EXPECT_TRUE(samePicture(w->canvas, expected));
         EXPECT_EQ(w->canvas.devicePixelRatio(), scale);
-        EXPECT_EQ(canvasOverBackground(p).isNull(), p.backgroundRaw.isEmpty());
       }
     }
   }

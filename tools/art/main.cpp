@@ -19,8 +19,8 @@
 
 namespace {
 
-// Writes NAME.png, and with raw also NAME.qraw, the form the game maps
-// without decoding.
+// Writes NAME.png, and with raw also NAME.qraw, the packed form the game
+// unpacks without an image reader.
 bool save(const QImage& img, const QDir& root, const QString& relative, bool raw = false) {
   const QString path = root.filePath(relative);
   // Light compression: the pictures are drawn at every build.
