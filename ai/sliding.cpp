@@ -149,7 +149,7 @@ Move intelligentMovesContinued(Turn& t, const Level& level) {
 
   const int computer = std::popcount(t.pos.computer);
   const int human = std::popcount(t.pos.human);
-  if (computer == 3 && human >= 3) {
+  if (computer == kJumpingPieces && human >= kJumpingPieces) {
     // Emergency jump: the lowest piece that holds no player's mill shut
     // jumps to the lowest empty point.
     checkIsBlocked(t.s, t.pos, level);

@@ -54,7 +54,7 @@ void GameController::ComputerZug2() {
   const int computer = countPieces(s_.Board, kComputer);
   const int lvl = level();
 
-  if (computer == 3 && human >= 3 && jumpTurn(lvl, epoch)) return;
+  if (jumps(s_.Board, kComputer) && human >= kJumpingPieces && jumpTurn(lvl, epoch)) return;
 
   if (s_.MoveSearchBusy == 0) {
     s_.MoveSearchBusy = 1;
@@ -75,7 +75,7 @@ void GameController::ComputerZug2() {
 // end the game as a draw. True when the turn ends here: the offer was taken
 // (the game is over) or a new game began meanwhile.
 bool GameController::drawOffer(unsigned epoch) {
-  if (++s_.GiveUpCnt < 15) return false;
+  if (++s_.GiveUpCnt < kGiveUpOfferTurns) return false;
   ViewPort& view = ports_.view;
   view.setPointer(Pointer::Normal);
   view.inactiveSyms();
@@ -96,7 +96,7 @@ bool GameController::drawOffer(unsigned epoch) {
   }
   if (globals.DialogAnswer == 2) {
     view.setPointer(Pointer::Busy);
-    s_.GiveUpCnt = 8;  // the offer comes again after seven more turns
+    s_.GiveUpCnt = kGiveUpOfferAgain;
   }
   return false;
 }
@@ -161,7 +161,7 @@ void GameController::fallbackSearch(int r, int computerPieces, int lvl) {
     if (computerPieces > 3 && tryFrom(r)) return;
   }
 
-  if (computerPieces == 3) {
+  if (computerPieces == kJumpingPieces) {
     s_.ForcedJump = 1;
     const ai::Move m = ports_.strategy.IntelligentJump(s_.Board, lvl, s_.ForcedJump, ports_.random);
     if (m.valid()) executeJump(m.from, m.to, false);
@@ -285,7 +285,7 @@ bool GameController::ExecuteComputerMove(int from, int to) {
   CheckIfMoveLegal(s_, from, to);
   // The sliding strategy hands over a jump only as its emergency jump, which
   // is legal while the computer has three pieces and the player at least three.
-  if (s_.MoveLegal != 1 && countPieces(s_.Board, kComputer) == 3 && countPieces(s_.Board, kHuman) >= 3)
+  if (s_.MoveLegal != 1 && jumps(s_.Board, kComputer) && countPieces(s_.Board, kHuman) >= kJumpingPieces)
     s_.MoveLegal = 1;
   if (s_.MoveLegal != 1) return false;
   const std::int64_t t0 = liftComputerPiece(from, to);

@@ -200,10 +200,8 @@ void GameController::Timer4Tick() {
     s_.GameOver = 0;
     return;
   }
-  const int human = countPieces(s_.Board, kHuman);
-  // A player with four or more pieces, all of them blocked, can neither move
-  // nor be asked anything: the computer wins.
-  if (!s_.placingPhase() && human >= 4 && !canSlide(s_.Board, kHuman)) {
+  // A player shut in can neither move nor be asked anything: the computer wins.
+  if (!s_.placingPhase() && shutIn(s_.Board, kHuman)) {
     stopClock();
     showFinished();
     computerWins();
@@ -214,12 +212,12 @@ void GameController::Timer4Tick() {
   ports_.view.hideFloatingPiece();
   std::string prompt;
   if (!s_.placingPhase())
-    prompt = text(human == 3 ? texts::kJumpPrompt : texts::kSlidePrompt);
+    prompt = text(jumps(s_.Board, kHuman) ? texts::kJumpPrompt : texts::kSlidePrompt);
   else
     prompt = text(texts::kPlacePrompt);
   s_.DropTarget = kNone;
   s_.DragSource = kNone;
-  if (moveLimitOn()) prompt += movesLeftSuffix(50 - s_.MoveCount, globals.LanguageEnglish == 1);
+  if (moveLimitOn()) prompt += movesLeftSuffix(kMoveLimit - s_.MoveCount, globals.LanguageEnglish == 1);
   setStatus(prompt);
   ports_.view.showComputerLabel(false);
   ports_.view.clearDrawings();

@@ -129,7 +129,7 @@ void GameController::moveBranch(int p) {
     ports_.view.refreshBoard();
     return;
   }
-  if (countPieces(s_.Board, kHuman) == 3) {  // jumping
+  if (jumps(s_.Board, kHuman)) {
     if (s_.Board[p] == kComputer) {
       refuse();
       return;

@@ -18,6 +18,16 @@ inline constexpr int kPoints = 24;
 inline constexpr int kNoPoint = 99;    // "no point" in selections and exclusions
 inline constexpr int kNone = -99;      // "none" in the drag state and stamps
 inline constexpr int kPiecesPerSide = 9;
+// In the moving phase a side with this many pieces jumps instead of sliding,
+// and a side with fewer has lost.
+inline constexpr int kJumpingPieces = 3;
+// With the move limit on, the game ends after this many moves of the player.
+inline constexpr int kMoveLimit = 50;
+// After this many computer turns without a mill the computer offers a draw;
+// declined, the count goes back to kGiveUpOfferAgain, so the offer comes
+// again seven turns later.
+inline constexpr int kGiveUpOfferTurns = 15;
+inline constexpr int kGiveUpOfferAgain = 8;
 
 using BoardArray = std::array<PointValue, kPoints>;
 // Per point, the index 0..8 of the piece control standing there.

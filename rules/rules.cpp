@@ -33,6 +33,12 @@ bool inCompleteMill(const BoardArray& board, int point, PointValue side) {
   return false;
 }
 
+bool jumps(const BoardArray& board, PointValue side) { return countPieces(board, side) == kJumpingPieces; }
+
+bool shutIn(const BoardArray& board, PointValue side) {
+  return countPieces(board, side) > kJumpingPieces && !canSlide(board, side);
+}
+
 bool canSlide(const BoardArray& board, PointValue side) {
   PointMask empty = 0;
   for (int p = 0; p < kPoints; ++p)
@@ -96,7 +102,7 @@ void setGameOverUnlessRestarted(GameState& s, unsigned epochBefore) {
 
 void CheckWin2(GameState& s, RulesPort& port) {
   if (!port.moveLimitOn()) return;
-  if (s.MoveCount < 50) return;
+  if (s.MoveCount < kMoveLimit) return;
   const int human = countPieces(s.Board, kHuman);
   const int computer = countPieces(s.Board, kComputer);
   port.stopClock();
@@ -112,12 +118,12 @@ void CheckWin2(GameState& s, RulesPort& port) {
 void CheckIfSomebodyWon(GameState& s, RulesPort& port) {
   if (s.placingPhase()) return;
   const unsigned epoch = s.Epoch;
-  if (countPieces(s.Board, kComputer) < 3) {
+  if (countPieces(s.Board, kComputer) < kJumpingPieces) {
     port.stopClock();
     port.showFinished();
     port.playerWins();
     setGameOverUnlessRestarted(s, epoch);
-  } else if (countPieces(s.Board, kHuman) < 3) {
+  } else if (countPieces(s.Board, kHuman) < kJumpingPieces) {
     port.stopClock();
     port.showFinished();
     port.computerWins();

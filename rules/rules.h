@@ -29,6 +29,13 @@ int countMills(const BoardArray& board, PointValue side);
 // Does side have a piece with an empty neighbour, that is a slide?
 bool canSlide(const BoardArray& board, PointValue side);
 
+// Does side jump, that is, has it exactly three pieces? (Meant for the moving
+// phase; with fewer the game is already over.)
+bool jumps(const BoardArray& board, PointValue side);
+// Is side shut in: four or more pieces, none of which can slide? In the
+// moving phase such a side has lost; with three it would jump instead.
+bool shutIn(const BoardArray& board, PointValue side);
+
 // What the mill check and the end checks hand to the rest of the game.
 class RulesPort {
  public:

@@ -27,6 +27,24 @@ TEST(CheckIfMoveLegal, NeighbourPairsOnly) {
   }
 }
 
+// Three pieces jump; four or more that cannot slide are shut in and lose.
+TEST(MovingPhase, ThreePiecesJumpAndFourBlockedAreShutIn) {
+  struct Case {
+    BoardArray board;
+    bool computerJumps, computerShutIn;
+  };
+  const Case cases[] = {
+      {boardOf({4, 5, 6, 7}, {0, 1, 2, 3}), false, true},   // the corners 0..3 shut in
+      {boardOf({4, 5, 6, 7}, {0, 1, 2}), true, false},      // three pieces jump, never shut in
+      {boardOf({4, 5, 6, 7}, {0, 1, 2, 3, 14}), false, false},  // one piece can slide
+      {boardOf({4, 5, 6}, {0, 1}), false, false},           // too few: the game is over
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(jumps(c.board, kComputer), c.computerJumps);
+    EXPECT_EQ(shutIn(c.board, kComputer), c.computerShutIn);
+  }
+}
+
 TEST(CheckIfRemoveLegal, ProtectionByCompleteMillsOfTheOwner) {
   GameState s;
   s.Board = boardOf({}, {1, 4, 2, 7});
