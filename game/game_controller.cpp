@@ -59,11 +59,11 @@ void GameController::record(MoveKind kind, int from, int to) {
 }
 
 void GameController::setControl(PointValue side, int index, int point) {
-  if (side <= 2 && index >= 0 && index < 9) controlPoint_[side][index] = point;
+  if (side <= 2 && index >= 0 && index < kPiecesPerSide) controlPoint_[side][index] = point;
 }
 
 int GameController::controlPoint(PointValue side, int index) const {
-  if (side > 2 || index < 0 || index >= 9) return -1;
+  if (side > 2 || index < 0 || index >= kPiecesPerSide) return -1;
   return controlPoint_[side][index];
 }
 

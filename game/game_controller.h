@@ -90,7 +90,7 @@ class GameController : public TimerSink, private RulesPort {
 
   // The point a piece control stands on, or -1 (hidden or never placed).
   int controlPoint(PointValue side, int index) const;
-  bool stockHandleVisible(int k) const { return k >= 0 && k < 9 && handleVisible_[k]; }
+  bool stockHandleVisible(int k) const { return k >= 0 && k < kPiecesPerSide && handleVisible_[k]; }
 
  private:
   // RulesPort: what the mill check and the end checks hand back.
@@ -157,8 +157,8 @@ class GameController : public TimerSink, private RulesPort {
   GameState s_;
   std::string Label3_;           // Label3: the status line
   std::string Label2_ = "0:00";  // Label2: the game clock
-  std::array<std::array<int, 9>, 3> controlPoint_{};  // [side][index]
-  std::array<bool, 9> handleVisible_{};
+  std::array<std::array<int, kPiecesPerSide>, 3> controlPoint_{};  // [side][index]
+  std::array<bool, kPiecesPerSide> handleVisible_{};
   int floatX_ = 0;
   int floatY_ = 0;
 };

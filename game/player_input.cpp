@@ -53,7 +53,7 @@ void GameController::placingBranch(int p) {
   view.drawHumanStock(kPiecesPerSide - s_.HumanPlaced, -1);
   const int emptied = kPiecesPerSide - s_.HumanPlaced;
   view.hideStockHandle(emptied);
-  if (emptied >= 0 && emptied < 9) handleVisible_[emptied] = false;
+  if (emptied >= 0 && emptied < kPiecesPerSide) handleVisible_[emptied] = false;
   CheckHide();
   if (restarted(epoch)) return;
   waitSince(t0, 100);

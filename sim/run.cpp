@@ -189,8 +189,8 @@ Position position(const Parsed& p) {
   };
   Position pos;
   pos.board = *board;
-  pos.humanPlaced = number("--human-placed", 0, 9, 9);
-  pos.computerPlaced = number("--computer-placed", 0, 9, 9);
+  pos.humanPlaced = number("--human-placed", 0, kPiecesPerSide, kPiecesPerSide);
+  pos.computerPlaced = number("--computer-placed", 0, kPiecesPerSide, kPiecesPerSide);
   pos.moveCount = number("--move-count", 0, 1000000, 0);
   pos.giveUp = number("--give-up", 0, 1000000, 0);
   pos.trapWatch = number("--trap-watch", 0, 2, 0);
