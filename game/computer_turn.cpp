@@ -59,13 +59,10 @@ void GameController::ComputerZug2() {
   if (s_.MoveSearchBusy == 0) {
     s_.MoveSearchBusy = 1;
     const ai::Move m = ports_.strategy.IntelligentMove(s_, lvl, ports_.random);
-    if (m.valid()) ExecuteComputerMove(m.from, m.to);
+    const bool moved = m.valid() && ExecuteComputerMove(m.from, m.to);
     if (restarted(epoch)) return;
     s_.MoveSearchBusy = 0;
-    if (s_.MoveDone == 1) {
-      s_.MoveDone = 0;
-      return;
-    }
+    if (moved) return;
   }
 
   fallbackSearch(r, computer, lvl);
@@ -105,21 +102,11 @@ bool GameController::drawOffer(unsigned epoch) {
 // levels by the jump search. True when the turn ends here: a jump was made or
 // a new game began meanwhile; false lets the slide search try.
 bool GameController::jumpTurn(int lvl, unsigned epoch) {
-  if (ai::levelOf(lvl).jumpsOnlyIntoMills) {
-    s_.JumpDoneLevel1 = 0;
-    const ai::Move m = ports_.strategy.IntelligentJump_Level1(s_.Board);
-    if (m.valid()) executeJump(m.from, m.to, true);
-    if (restarted(epoch)) return true;
-    if (s_.JumpDoneLevel1 != 1) return false;
-    s_.JumpDoneLevel1 = 0;
-    return true;
-  }
-  const ai::Move m = ports_.strategy.IntelligentJump(s_.Board, lvl, s_.ForcedJump, ports_.random);
-  if (m.valid()) executeJump(m.from, m.to, false);
-  if (restarted(epoch)) return true;
-  if (s_.JumpDone != 1) return false;
-  s_.JumpDone = 0;
-  return true;
+  const ai::Move m = ai::levelOf(lvl).jumpsOnlyIntoMills
+                         ? ports_.strategy.IntelligentJump_Level1(s_.Board)
+                         : ports_.strategy.IntelligentJump(s_.Board, lvl, s_.ForcedJump, ports_.random);
+  const bool jumped = m.valid() && executeJump(m.from, m.to);
+  return restarted(epoch) || jumped;
 }
 
 // No strategy moved: any legal slide, found in up to three circles from r.
@@ -164,7 +151,7 @@ void GameController::fallbackSearch(int r, int computerPieces, int lvl) {
   if (computerPieces == kJumpingPieces) {
     s_.ForcedJump = 1;
     const ai::Move m = ports_.strategy.IntelligentJump(s_.Board, lvl, s_.ForcedJump, ports_.random);
-    if (m.valid()) executeJump(m.from, m.to, false);
+    if (m.valid()) executeJump(m.from, m.to);
     return;
   }
   // The computer cannot move: the player wins.
@@ -290,17 +277,15 @@ bool GameController::ExecuteComputerMove(int from, int to) {
   if (s_.MoveLegal != 1) return false;
   const std::int64_t t0 = liftComputerPiece(from, to);
   waitSince(t0, 1000);
-  if (landComputerPiece(from, to, areNeighbours(from, to) ? MoveKind::Slide : MoveKind::Jump)) s_.MoveDone = 1;
-  return true;
+  return landComputerPiece(from, to, areNeighbours(from, to) ? MoveKind::Slide : MoveKind::Jump);
 }
 
-bool GameController::executeJump(int from, int to, bool level1) {
+bool GameController::executeJump(int from, int to) {
   if (!isPoint(from) || !isPoint(to)) return false;
   if (s_.Board[to] != kEmpty || s_.Board[from] != kComputer) return false;
   const std::int64_t t0 = liftComputerPiece(from, to);
   thinkingPause(t0, 620);
-  if (landComputerPiece(from, to, MoveKind::Jump)) (level1 ? s_.JumpDoneLevel1 : s_.JumpDone) = 1;
-  return true;
+  return landComputerPiece(from, to, MoveKind::Jump);
 }
 
 void GameController::playFallbackMove(int from, int to) {

@@ -131,8 +131,10 @@ class GameController : public TimerSink, private RulesPort {
   void placeComputerPiece(int point, bool withPrompt);
   void CheckHide();  // shrinks and hides the stock columns once all pieces are placed
   void WeissWin();   // the computer's removal after it closed a mill
-  bool ExecuteComputerMove(int from, int to);  // carries out a slide or jump the strategy chose
-  bool executeJump(int from, int to, bool level1);
+  // Carry out a slide or jump the strategy chose; true when the piece landed
+  // and the game goes on (false: refused, or a new game began meanwhile).
+  bool ExecuteComputerMove(int from, int to);
+  bool executeJump(int from, int to);
   void fallbackSearch(int r, int computerPieces, int level);
   void playFallbackMove(int from, int to);
   std::int64_t liftComputerPiece(int from, int to);

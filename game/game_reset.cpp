@@ -13,8 +13,6 @@ void Form_Load(GameState& s, RandomSource& rnd, int secondsDigit) {
   s.HumanMills = s.ComputerMills = 0;
   s.HumanMillsSeen = s.ComputerMillsSeen = 0;
   s.MoveSearchBusy = 0;
-  s.MoveDone = 0;
-  s.JumpDone = 0;
   s.ComputerBusy = 0;
   s.GameOver = 0;
   s.ClockMinutes = s.ClockSeconds = 0;
@@ -23,7 +21,7 @@ void Form_Load(GameState& s, RandomSource& rnd, int secondsDigit) {
   s.RandomStartPoint = drawOf(rnd, kPoints);
   s.OpeningPlan = 0;
   // Left alone on purpose: TrapWatch (only ResetVars), GiveUpCnt
-  // (ResetGiveUpCnt), JumpDoneLevel1, ForcedJump, HoldFlags, the drag state.
+  // (ResetGiveUpCnt), ForcedJump, HoldFlags, the drag state.
 }
 
 void ResetVars(GameState& s) {

@@ -42,9 +42,6 @@ struct GameState {
   int StockRedrawn = 0;
   int AnimFromPoint = kNone;
   int MoveSearchBusy = 0;
-  int MoveDone = 0;
-  int JumpDone = 0;
-  int JumpDoneLevel1 = 0;
   int ForcedJump = 0;
   std::array<int, 12> HoldFlags{};  // in the order of kHoldFlagPoints
   int p1_nein = kNoPoint;

@@ -89,8 +89,6 @@ TEST_F(ComputerTurn, JumpStrategyMovesFirstWithThreePieces) {
     click(14);
     EXPECT_EQ(s().Board[20], kComputer) << level;
     EXPECT_EQ(strategy.moveCalls, 0);
-    EXPECT_EQ(s().JumpDone, 0);
-    EXPECT_EQ(s().JumpDoneLevel1, 0);
   }
 }
 
@@ -155,7 +153,7 @@ TEST_F(ComputerTurn, SlideTakesOneSecondAndLeavesTheTrailForTimer5) {
   game.ComputerZug();
   EXPECT_EQ(time.monotonicMs() - before, 1000);
   EXPECT_EQ(s().Board[23], kComputer);
-  EXPECT_EQ(s().MoveDone, 0);  // cleared by the dispatcher
+  EXPECT_EQ(log.count(MoveKind::Slide), 1);  // the strategy's slide ends the turn: no fallback slide
   EXPECT_TRUE(time.isActive(TimerId::Timer5));
   EXPECT_EQ(s().MoveCount, 0);  // computer moves never count
 }
