@@ -1,22 +1,29 @@
 // Turns a manual written in Markdown into an A4 PDF: headings, paragraphs,
-// lists, tables and pictures, with a running head and page numbers.
+// lists, tables, pictures and a table of contents, with a running head and
+// page numbers.
 //
 // Usage: quarn_manual_pdf --in TEXT.md --out FILE.pdf [--pictures DIR] [--title TITLE]
 //                         [--lang en|de]
 //
 // A picture is a line of its own, "![Caption](file.png)", or several pictures
 // side by side, "![Caption](a.png b.png c.png)"; the files are looked up in
-// DIR and the caption is set below them. When a file is not there (the
-// pictures were not made), the picture and its caption are left out.
+// DIR and the caption is set below them. A file drawn at twice the window's
+// size is named file@2x.png and is taken before file.png: it is set at the
+// same size and is sharp in print. When neither is there (the pictures were
+// not made), the picture and its caption are left out. A line "[TOC]" is
+// replaced by the list of the chapters (the "##" headings) that follow it,
+// each with its page.
 //
 // Qt's Markdown reader parses the text, but the pages are set here, block by
 // block, because a QTextDocument laid out on pages knows nothing of keeping
 // things together: a heading is kept with the start of what follows it, a
-// table row is never split (a table that runs on repeats its header row), a
-// paragraph is split only between lines and leaves at least two lines on
-// either page, and a picture that does not fit is first made smaller and
-// otherwise lets the following text of its section fill the page and opens
-// the next one. Straight quotes become the language's typographic ones.
+// paragraph that introduces a list or a table with its first lines, a short
+// table is never split and a long one only between rows (it runs on under its
+// header row), a paragraph is split only between lines and leaves at least
+// two lines on either page, and a picture that does not fit is first made
+// smaller and otherwise lets the following text of its chapter fill the page
+// and opens the next one. Straight quotes become the language's typographic
+// ones.
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -38,11 +45,14 @@
 #include <QTextList>
 #include <QTextTable>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "tools/manual/typography.h"
 
 namespace {
 
@@ -53,7 +63,10 @@ constexpr double kMarginTop = 2.0 * kUnitsPerCm;
 constexpr double kMarginBottom = 2.4 * kUnitsPerCm;
 constexpr double kPictureWidth = 500.0;   // the widest a single picture is set
 constexpr double kSmallestPicture = 0.6;  // a picture may shrink to this share to fit a page
-constexpr double kShortTable = 0.3;     // share of a page up to which a table stays whole
+constexpr double kShortTable = 0.2;        // share of a page up to which a table may stay whole
+constexpr std::size_t kShortTableRows = 6;  // rows, header included, up to which a table stays whole
+constexpr double kPrintPixelsPerUnit = 300.0 / 96.0;  // a picture's pixels are kept up to 300 per inch
+constexpr double kContentsNumberWidth = 30.0;  // the page numbers' column in the table of contents
 constexpr double kParagraphGap = 7.0;
 constexpr double kListIndent = 20.0;
 constexpr double kListGap = 4.0;
@@ -83,40 +96,6 @@ bool parse(const QStringList& args, Options& o) {
     else return false;
   }
   return (args.size() % 2) == 1 && !o.in.isEmpty() && !o.out.isEmpty();
-}
-
-// ---- Typographic quotes -------------------------------------------------------------
-
-// Straight double quotes become opening and closing quotes of the language
-// (“…” in English, „…“ in German) and straight apostrophes become ’; code
-// spans in backticks stay as they are. A quote opens at the start of a line or
-// after a blank or an opening bracket (emphasis marks between do not count),
-// and closes everywhere else.
-QString typographicQuotes(const QString& text, bool german) {
-  const QChar open = german ? QChar(0x201E) : QChar(0x201C);
-  const QChar close = german ? QChar(0x201C) : QChar(0x201D);
-  QString out;
-  out.reserve(text.size());
-  bool code = false;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == QLatin1Char('`')) code = !code;
-    if (c == QLatin1Char('\n')) code = false;
-    if (code) {
-      out += c;
-      continue;
-    }
-    // What stands before the quote, looking through emphasis marks.
-    qsizetype b = i - 1;
-    while (b >= 0 && (text[b] == QLatin1Char('*') || text[b] == QLatin1Char('_'))) --b;
-    const QChar before = b >= 0 ? text[b] : QChar(QLatin1Char('\n'));
-    const bool opening = before.isSpace() || before == QLatin1Char('(') || before == QLatin1Char('[') ||
-                         before == QLatin1Char('|') || before == QChar(0x2013);
-    if (c == QLatin1Char('"')) out += opening ? open : close;
-    else if (c == QLatin1Char('\'')) out += QChar(0x2019);
-    else out += c;
-  }
-  return out;
 }
 
 // ---- Blocks of the manual -------------------------------------------------------------
@@ -183,8 +162,9 @@ std::vector<std::pair<double, double>> lineSpans(const QTextDocument& doc) {
 }
 
 struct Unit {
-  enum Kind { Heading, Text, Table, Picture } kind = Text;
+  enum Kind { Heading, Text, Table, Picture, Contents } kind = Text;
   int level = 0;                 // heading level
+  int chapter = -1;              // heading: its line in the table of contents
   double indent = 0;             // text: left indent (list items)
   QString marker;                // text: the bullet or number of a list item
   bool lastOfList = false;       // text: the last item of a list (a paragraph's gap follows)
@@ -192,6 +172,8 @@ struct Unit {
   std::vector<std::vector<std::shared_ptr<QTextDocument>>> rows;  // table rows of cells
   std::vector<double> columns;                                     // table column widths
   std::vector<QImage> images;                                      // picture(s) side by side
+  std::vector<QSizeF> sizes;     // picture: each one's size in the window's pixels
+  std::vector<std::shared_ptr<QTextDocument>> entries;             // contents: the chapters' titles
 };
 
 // Column widths of a table: a column gets the width its longest cell wants
@@ -276,9 +258,26 @@ void textUnits(const QString& markdown, double width, std::vector<Unit>& units) 
   }
 }
 
-// The whole manual as units: text stretches and pictures in their order.
+// A picture file, the one drawn at twice the size first; with the size it is
+// set at, in the window's pixels.
+std::optional<std::pair<QImage, QSizeF>> readPicture(const QString& folder, const QString& name) {
+  if (folder.isEmpty()) return std::nullopt;
+  const QFileInfo plain(QDir(folder).filePath(name));
+  const QString twice = plain.dir().filePath(plain.completeBaseName() + QStringLiteral("@2x.") + plain.suffix());
+  for (const auto& [file, scale] : {std::pair{twice, 2}, std::pair{plain.filePath(), 1}}) {
+    if (!QFileInfo::exists(file)) continue;
+    const QImage image(file);
+    if (image.isNull()) continue;
+    return std::make_pair(image, QSizeF(image.size()) / scale);
+  }
+  return std::nullopt;
+}
+
+// The whole manual as units: text stretches, pictures and the table of
+// contents in their order.
 std::vector<Unit> readUnits(const QString& text, const QString& folder, double width) {
   static const QRegularExpression picture(QStringLiteral("^!\\[([^\\]]*)\\]\\(([^)]+)\\)\\s*$"));
+  static const QRegularExpression contents(QStringLiteral("^\\[TOC\\]\\s*$"));
   std::vector<Unit> units;
   QStringList stretch;
   auto flush = [&] {
@@ -286,6 +285,13 @@ std::vector<Unit> readUnits(const QString& text, const QString& folder, double w
     stretch.clear();
   };
   for (const QString& line : text.split(QLatin1Char('\n'))) {
+    if (contents.match(line).hasMatch()) {
+      flush();
+      Unit u;
+      u.kind = Unit::Contents;
+      units.push_back(std::move(u));
+      continue;
+    }
     const QRegularExpressionMatch m = picture.match(line);
     if (!m.hasMatch()) {
       stretch << line;
@@ -295,13 +301,13 @@ std::vector<Unit> readUnits(const QString& text, const QString& folder, double w
     Unit u;
     u.kind = Unit::Picture;
     for (const QString& name : m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-      const QString file = folder.isEmpty() ? QString() : QDir(folder).filePath(name);
-      const QImage image = QFileInfo::exists(file) ? QImage(file) : QImage();
-      if (image.isNull()) {
+      const auto found = readPicture(folder, name);
+      if (!found) {
         u.images.clear();
         break;
       }
-      u.images.push_back(image);
+      u.images.push_back(found->first);
+      u.sizes.push_back(found->second);
     }
     if (u.images.empty()) continue;
     QTextDocument caption;
@@ -310,6 +316,16 @@ std::vector<Unit> readUnits(const QString& text, const QString& folder, double w
     units.push_back(std::move(u));
   }
   flush();
+  // The chapters after a table of contents are its lines.
+  Unit* toc = nullptr;
+  for (Unit& u : units) {
+    if (u.kind == Unit::Contents && !toc) toc = &u;
+    else if (toc && u.kind == Unit::Heading && u.level == 2) {
+      u.chapter = static_cast<int>(toc->entries.size());
+      toc->entries.push_back(ownDocument(QTextDocumentFragment::fromPlainText(u.doc->toPlainText().trimmed()),
+                                         width - kContentsNumberWidth - 20));
+    }
+  }
   return units;
 }
 
@@ -319,7 +335,10 @@ using Paint = std::function<void(QPainter&)>;
 
 class Pager {
  public:
-  Pager(double width, double height) : width_(width), height_(height) { pages_.emplace_back(); }
+  Pager(double width, double height)
+      : width_(width), height_(height), chapterPages_(std::make_shared<std::vector<int>>()) {
+    pages_.emplace_back();
+  }
 
   void lay(const std::vector<Unit>& units) {
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -329,12 +348,14 @@ class Pager {
         case Unit::Text:
           // A paragraph that introduces a list or a table stays with its
           // first lines.
-          if (introduces(u) && y_ > 0 && u.doc->size().height() + kParagraphGap + start(units, i + 1) > room())
+          if (introduces(units, i) && y_ > 0 &&
+              u.doc->size().height() + kParagraphGap + start(units, i + 1) > room())
             newPage();
           text(u);
           break;
         case Unit::Table: table(u); break;
         case Unit::Picture: picture(u); break;
+        case Unit::Contents: contents(u); break;
       }
     }
     if (deferred_) {
@@ -351,6 +372,9 @@ class Pager {
   std::vector<std::vector<Paint>> pages_;
   const Unit* deferred_ = nullptr;  // a picture waiting for the next page
   bool inList_ = false;             // the last block was a list item with more to come
+  // The page of each chapter, filled in as the chapters are set and read
+  // when the table of contents is painted, after the last page.
+  std::shared_ptr<std::vector<int>> chapterPages_;
 
   double room() const { return height_ - y_ - gap(); }
   double gap() const { return y_ > 0 ? pendingGap_ : 0; }
@@ -366,42 +390,53 @@ class Pager {
     }
   }
 
-  // How much of a unit must follow a heading on its page: the first two
-  // lines of a text, a table's header and first row, a picture at its
-  // smallest; a heading needs what follows it as well.
+  // How much of a unit must follow a heading or an introducing paragraph on
+  // its page: the first two lines of a text, a short table whole and a long
+  // one's header and first row, a picture at its smallest; a heading or a
+  // paragraph that introduces what follows needs that as well.
   double start(const std::vector<Unit>& units, std::size_t i) const {
     if (i >= units.size()) return 0;
     const Unit& u = units[i];
     switch (u.kind) {
       case Unit::Heading: return headingGap(u) + u.doc->size().height() + 6 + start(units, i + 1);
       case Unit::Text: {
-        if (introduces(u)) return u.doc->size().height() + kParagraphGap + start(units, i + 1);
+        if (introduces(units, i)) return u.doc->size().height() + kParagraphGap + start(units, i + 1);
         const auto spans = lineSpans(*u.doc);
         return spans.size() <= 3 ? u.doc->size().height() : spans[1].second;
       }
       case Unit::Table:
-        if (tableHeight(u) <= kShortTable * height_) return tableHeight(u);
+        if (shortTable(u)) return tableHeight(u);
         return rowHeight(u.rows[0]) + (u.rows.size() > 1 ? rowHeight(u.rows[1]) : 0);
       case Unit::Picture: return pictureHeight(u, kSmallestPicture);
+      case Unit::Contents: return contentsHeight(u);
     }
     return 0;
   }
 
-  // A paragraph that introduces a list or a table ends in a colon.
-  static bool introduces(const Unit& u) {
-    return u.kind == Unit::Text && u.marker.isEmpty() && u.doc->toPlainText().trimmed().endsWith(QLatin1Char(':'));
+  // A paragraph introduces what follows when it ends in a colon or stands
+  // right before a table.
+  static bool introduces(const std::vector<Unit>& units, std::size_t i) {
+    const Unit& u = units[i];
+    if (u.kind != Unit::Text || !u.marker.isEmpty()) return false;
+    return u.doc->toPlainText().trimmed().endsWith(QLatin1Char(':')) ||
+           (i + 1 < units.size() && units[i + 1].kind == Unit::Table);
   }
 
   static double headingGap(const Unit& u) { return u.level <= 1 ? 0 : (u.level == 2 ? 22 : 14); }
 
   void heading(const std::vector<Unit>& units, std::size_t i) {
     const Unit& u = units[i];
-    // A picture that waits belongs to the section that ends here.
-    if (deferred_) newPage();
+    // A picture that waits belongs to the chapter that ends here; a section
+    // within the chapter may go before it.
+    if (deferred_ && u.level <= 2) newPage();
     pendingGap_ = std::max(pendingGap_, headingGap(u));
     const double h = u.doc->size().height();
     if (y_ > 0 && gap() + h + 6 + start(units, i + 1) > height_ - y_) newPage();
     y_ += gap();
+    if (u.chapter >= 0) {
+      if (chapterPages_->size() <= static_cast<std::size_t>(u.chapter)) chapterPages_->resize(u.chapter + 1);
+      (*chapterPages_)[u.chapter] = static_cast<int>(pages_.size());
+    }
     drawDocument(u.doc, 0, y_, 0, h);
     if (u.level == 1) {
       const double ruleY = y_ + h + 5;
@@ -417,14 +452,27 @@ class Pager {
     pendingGap_ = u.level == 1 ? 0 : 6;
   }
 
+  // Draws the lines of a document from its height `from` to `to` (line
+  // edges). A paragraph split over two pages draws only its own lines on
+  // each: the document's layout would draw the others too, clipped out of
+  // sight but still in the page's text.
   void drawDocument(const std::shared_ptr<QTextDocument>& doc, double x, double y, double from, double to) {
     add([doc, x, y, from, to](QPainter& p) {
       p.save();
       p.translate(x, y - from);
-      QAbstractTextDocumentLayout::PaintContext context;
-      context.clip = QRectF(0, from, doc->textWidth() + 2, to - from);
-      p.setClipRect(context.clip);
-      doc->documentLayout()->draw(&p, context);
+      p.setClipRect(QRectF(0, from, doc->textWidth() + 2, to - from));
+      if (from <= 0 && to >= doc->size().height()) {
+        doc->documentLayout()->draw(&p, QAbstractTextDocumentLayout::PaintContext());
+      } else {
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+          const QTextLayout* layout = b.layout();
+          for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const double top = layout->position().y() + line.y();
+            if (top >= from - 0.5 && top + line.height() <= to + 0.5) line.draw(&p, layout->position());
+          }
+        }
+      }
       p.restore();
     });
   }
@@ -527,37 +575,88 @@ class Pager {
     return h;
   }
 
+  // A short table is never split: a few rows each side of a break would
+  // read worse than the white space its move to the next page leaves.
+  bool shortTable(const Unit& u) const {
+    return u.rows.size() <= kShortTableRows && tableHeight(u) <= kShortTable * height_;
+  }
+
   void table(const Unit& u) {
     pendingGap_ = std::max(pendingGap_, 4.0);
-    // A short table is not split at all.
-    if (tableHeight(u) <= kShortTable * height_ && tableHeight(u) > room() && y_ > 0) newPage();
-    for (std::size_t r = 0; r < u.rows.size(); ++r) {
+    // A short table that does not fit goes to the next page whole, and so
+    // does a table that would run on while a picture waits: the picture
+    // opens the next page, before the table, not in the middle of it.
+    if (tableHeight(u) > room() && y_ > 0 && (shortTable(u) || deferred_)) newPage();
+    const std::size_t n = u.rows.size();
+    for (std::size_t r = 0; r < n; ++r) {
       double need = rowHeight(u.rows[r]);
-      if (r == 0 && u.rows.size() > 1) need += rowHeight(u.rows[1]);  // no header alone
+      if (r == 0 && n > 1) need += rowHeight(u.rows[1]);  // no header alone
+      if (r >= 2 && r + 2 == n) need += rowHeight(u.rows[r + 1]);  // no last row alone
       if (need > room() && y_ > 0) {
         newPage();
         if (r > 0) drawRow(u, 0);  // the table runs on under its header
       }
-      if (r == 0) y_ += gap();
+      if (r == 0) {
+        y_ += gap();
+        pendingGap_ = 0;
+      }
       drawRow(u, r);
     }
     pendingGap_ = 12;
   }
 
+  // The table of contents: a line for each chapter, its title, a dotted
+  // leader and its page.
+  static double contentsLine(const Unit& u, std::size_t k) { return u.entries[k]->size().height() + 4; }
+  static double contentsHeight(const Unit& u) {
+    double h = 0;
+    for (std::size_t k = 0; k < u.entries.size(); ++k) h += contentsLine(u, k);
+    return h;
+  }
+
+  void contents(const Unit& u) {
+    if (u.entries.empty()) return;
+    if (contentsHeight(u) > room() && y_ > 0) newPage();
+    y_ += gap();
+    for (std::size_t k = 0; k < u.entries.size(); ++k) {
+      const auto& title = u.entries[k];
+      const double top = y_, h = title->size().height(), w = width_;
+      drawDocument(title, kListIndent, top, 0, h);
+      const double textEnd = kListIndent + title->idealWidth();
+      const auto pages = chapterPages_;
+      add([top, w, textEnd, pages, k](QPainter& p) {
+        const QString number = k < pages->size() ? QString::number((*pages)[k]) : QString();
+        const auto doc = ownDocument(QTextDocumentFragment::fromPlainText(number), kContentsNumberWidth, Qt::AlignRight);
+        p.save();
+        p.translate(w - kContentsNumberWidth, top);
+        doc->drawContents(&p);
+        p.restore();
+        p.save();
+        p.setPen(QPen(kRuleColour, 1.1, Qt::SolidLine, Qt::RoundCap));
+        const double numberStart = w - doc->idealWidth();
+        const double baseline = top + lineSpans(*doc)[0].second - 3.5;
+        for (double x = textEnd + 8; x < numberStart - 6; x += 4.5) p.drawPoint(QPointF(x, baseline));
+        p.restore();
+      });
+      y_ += contentsLine(u, k);
+    }
+    pendingGap_ = kParagraphGap + 6;
+  }
+
   // The pictures of a unit side by side at scale s of their set size.
   std::vector<QSizeF> pictureSizes(const Unit& u, double s) const {
     std::vector<QSizeF> sizes;
-    if (u.images.size() == 1) {
-      const QImage& im = u.images[0];
-      const double w = std::min(kPictureWidth, static_cast<double>(im.width())) * s;
-      sizes.emplace_back(w, w * im.height() / im.width());
+    if (u.sizes.size() == 1) {
+      const QSizeF& size = u.sizes[0];
+      const double w = std::min(kPictureWidth, size.width()) * s;
+      sizes.emplace_back(w, w * size.height() / size.width());
       return sizes;
     }
     // Equal heights, filling the width between the gaps.
     double aspects = 0;
-    for (const QImage& im : u.images) aspects += static_cast<double>(im.width()) / im.height();
-    const double hgt = (width_ - kRowPictureGap * (u.images.size() - 1)) / aspects * s;
-    for (const QImage& im : u.images) sizes.emplace_back(hgt * im.width() / im.height(), hgt);
+    for (const QSizeF& size : u.sizes) aspects += size.width() / size.height();
+    const double hgt = (width_ - kRowPictureGap * (u.sizes.size() - 1)) / aspects * s;
+    for (const QSizeF& size : u.sizes) sizes.emplace_back(hgt * size.width() / size.height(), hgt);
     return sizes;
   }
 
@@ -591,7 +690,10 @@ class Pager {
     const double top = y_;
     for (std::size_t k = 0; k < sizes.size(); ++k) {
       const QRectF box(QPointF(x, top), sizes[k]);
-      const QImage image = u.images[k];
+      // More pixels than print shows only make the file larger.
+      QImage image = u.images[k];
+      const int most = static_cast<int>(std::ceil(box.width() * kPrintPixelsPerUnit));
+      if (image.width() > most) image = image.scaledToWidth(most, Qt::SmoothTransformation);
       add([box, image](QPainter& p) {
         p.drawImage(box, image);
         p.save();
@@ -661,7 +763,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quarn_manual_pdf: cannot read %s\n", qPrintable(options.in));
     return 1;
   }
-  const QString text = typographicQuotes(QString::fromUtf8(in.readAll()), options.lang == QLatin1String("de"));
+  const QString text = quarn::manual::typographicQuotes(QString::fromUtf8(in.readAll()), options.lang == QLatin1String("de"));
 
   const QSizeF paper = QPageSize(QPageSize::A4).size(QPageSize::Inch) * 96.0;
   const double width = paper.width() - 2 * kMarginSide;
