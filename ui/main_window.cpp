@@ -105,7 +105,8 @@ void MainWindow::buildWidgets() {
   titleBar_->setGeometry(kTitleBarLeft, kTitleBarTop, kTitleBarWidth, kTitleBarHeight);
   titleBar_->setImage(&images_.titleBar);
   connect(titleBar_, &TitleBar::closeRequested, this, &MainWindow::closeRequested);
-  connect(titleBar_, &TitleBar::released, this, [this] { boardBox_->setFocus(Qt::MouseFocusReason); });
+  connect(titleBar_, &TitleBar::keysToBoard, this, [this] { boardBox_->setFocus(Qt::MouseFocusReason); });
+  connect(titleBar_, &TitleBar::minimiseRequested, this, &MainWindow::minimise);
 
   statusBar_ = new ImageBox(this);
   statusBar_->setGeometry(0, kStatusBarTop, kStatusBarWidth, kStatusBarHeight);
@@ -412,11 +413,29 @@ void MainWindow::showEvent(QShowEvent* e) {
   relayout();
 }
 
+void MainWindow::minimise() {
+  minimiseAsked_ = true;
+  showMinimized();
+}
+
+void MainWindow::restored() {
+  minimiseAsked_ = false;
+  // A Wayland compositor shows the window again without a word: the window
+  // is active, so it is no longer minimised.
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  relayout();
+}
+
 void MainWindow::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::WindowStateChange) {
+    // An X window manager reports the restore as a change of state.
     auto* sc = static_cast<QWindowStateChangeEvent*>(e);
-    if ((sc->oldState() & Qt::WindowMinimized) && !isMinimized()) relayout();
+    if ((sc->oldState() & Qt::WindowMinimized) && !isMinimized()) restored();
+  } else if (e->type() == QEvent::ActivationChange) {
+    // Wayland reports no minimised state: the window active again after a
+    // minimise is the restore.
+    if (isActiveWindow() && minimiseAsked_) restored();
   }
 }
 

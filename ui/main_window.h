@@ -63,6 +63,7 @@ class MainWindow : public QWidget {
   void setLanguageEnglish(bool english);
   QColor overlayColour() const;  // the title bar pixel (450, 15) after renderGUI
   void relayout();               // the resize handler's re-layout (Timer6 restart etc.)
+  void minimise();               // the minimise sign's press
   // The game state the rendering pass of Timer6 draws; without one Timer6 draws an empty board.
   void setGameState(GameState* s) { state_ = s; }
   void setDragTimerQuery(std::function<bool()> q) { dragTimerRunning_ = std::move(q); }
@@ -123,6 +124,8 @@ class MainWindow : public QWidget {
   void applyBarColours();
   void screenWatch();
   void setSymColour(const QColor& c);
+  // Shown again after a minimise: the re-layout and its rendering pass.
+  void restored();
 
   SettingsStore& settings_;
   QString assetsDir_;
@@ -140,6 +143,7 @@ class MainWindow : public QWidget {
   GameState* state_ = nullptr;
   std::function<bool()> dragTimerRunning_;
   bool symsInactive_ = false;
+  bool minimiseAsked_ = false;  // minimised by the sign and not shown again yet
   QImage floatingImage_;
 
   ImageBox* canvas_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QMouseEvent>
+#include <QWindow>
 
 namespace quarn::ui {
 
@@ -69,10 +70,15 @@ bool TitleBar::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
       if (me->button() != Qt::LeftButton) break;
       if (onTitle) {
-        dragOffset_ = me->globalPosition().toPoint() - window()->pos();
-        dragging_ = true;
+        // A Wayland client cannot place its window: the compositor moves it
+        // from here on, and so does an X window manager that offers it.
+        // Without either (a bare X server), the bar moves the window itself.
+        QWindow* handle = window()->windowHandle();
+        dragging_ = !(handle && handle->startSystemMove());
+        if (dragging_) dragOffset_ = me->globalPosition().toPoint() - window()->pos();
+        emit keysToBoard();
       } else if (watched == minimiseSign_) {
-        window()->showMinimized();
+        emit minimiseRequested();
       } else if (watched == closeSign_) {
         emit closeRequested();
       }
@@ -87,7 +93,7 @@ bool TitleBar::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
       if (me->button() != Qt::LeftButton) break;
       if (onTitle) dragging_ = false;
-      if (onTitle || watched == minimiseSign_) emit released();
+      if (onTitle || watched == minimiseSign_) emit keysToBoard();
       break;
     case QEvent::MouseButtonDblClick:
       if (watched == iconArea_ && me->button() == Qt::LeftButton) {

@@ -1,7 +1,9 @@
 // The game window's own title bar: the bar picture with the program icon, the
 // title and the minimise and close signs. A left drag on the bar or the title
-// moves the window; the minimise sign minimises it; the close sign and a
-// double-click on the icon only ask for the close.
+// moves the window: the window system moves it where it can (a Wayland
+// compositor, an X window manager), otherwise the bar does. The minimise sign
+// asks for the minimise; the close sign and a double-click on the icon only
+// ask for the close.
 #pragma once
 
 #include <QIcon>
@@ -44,8 +46,11 @@ class TitleBar : public ImageBox {
 
  signals:
   void closeRequested();
-  // A left release on the bar, the title or the minimise sign: the board takes the keys again.
-  void released();
+  void minimiseRequested();
+  // The board takes the keys again: at a left press on the bar or the title
+  // (a move by the window system keeps the release to itself) and at a left
+  // release on them or on the minimise sign.
+  void keysToBoard();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,7 +61,7 @@ class TitleBar : public ImageBox {
   QLabel* minimiseSign_ = nullptr;
   QLabel* closeSign_ = nullptr;
   QPoint dragOffset_;  // TitleDragX, TitleDragY
-  bool dragging_ = false;
+  bool dragging_ = false;  // the bar moves the window itself (the window system would not)
 };
 
 }  // namespace quarn::ui
