@@ -93,9 +93,11 @@ int main(int argc, char** argv) {
 
   QtStore store(*database);
   // A database that does not answer now is no reason to stop: requests get
-  // 503 until it does.
-  if (store.ping() != StoreStatus::Ok) std::fprintf(stderr, "quarn-site: the database does not answer yet\n");
-  QtStore::closeThreadConnection();
+  // 503 until it does. Another process writing the same SQLite file is.
+  if (const std::string refused = store.start(); !refused.empty()) {
+    std::fprintf(stderr, "%s\n", refused.c_str());
+    return 1;
+  }
 
   RateLimiter limiter(o.rateLimit);
   Metrics metrics;

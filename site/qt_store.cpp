@@ -5,22 +5,65 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <map>
-#include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <stdexcept>
-#include <vector>
+#include <thread>
+#include <unordered_map>
 
 namespace quarn::site {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How long a request waits for its write at most; the request's own bound
+// (two seconds) leaves room for the answer after it.
+constexpr milliseconds kAnswerBound{1500};
+// SQLite: how long the writer waits for a lock another process holds.
+constexpr int kSqliteBusyMs = 1000;
+// SQLite: how long the health probe waits for the write lock.
+constexpr int kProbeBusyMs = 200;
+// PostgreSQL: statement and lock bounds of every connection.
+constexpr int kStatementMs = 1500;
+constexpr int kLockMs = 1000;
+// PostgreSQL: the delta read's period and how old the standing of the other
+// processes' players may be before a rank is refused.
+constexpr milliseconds kRefreshPeriod{250};
+constexpr milliseconds kFreshness{1000};
+// PostgreSQL: a withdrawn or expired player stays as a row without index
+// (a tombstone) this long, so that every process reads its going; a process
+// that has not read for half of it rebuilds instead.
+constexpr std::int64_t kTombstoneSeconds = 600;
+constexpr milliseconds kRebuildAfterGap{kTombstoneSeconds * 1000 / 2};
+
+std::int64_t wallSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+std::int64_t steadyMs() {
+  return std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count();
+}
 
 // A database error. Its text never holds a value of the request: statements
 // are prepared and their values bound, and the text is cut to the driver's
 // message with every longer run of digits blanked.
 struct DbError : std::runtime_error {
-  DbError(const std::string& what, bool retry) : std::runtime_error(what), retry(retry) {}
+  DbError(const std::string& what, bool retry, bool busy = false) : std::runtime_error(what), retry(retry), busy(busy) {}
   bool retry;
+  bool busy;  // SQLite: another connection holds the lock
 };
 
 std::string scrubbed(const QString& text) {
@@ -36,369 +79,960 @@ std::string scrubbed(const QString& text) {
   return s;
 }
 
-enum Stmt {
-  Insert, SelectCurrent, SelectPlayer, SelectPlayerLocked, Move, Touch, Delete, UpsertIndex, UpsertBlock, Counts, Blocks, Top,
-  Ping, Expire, StmtCount
-};
-
-const char* sqlOf(Stmt s) {
-  switch (s) {
-    case Insert: return "INSERT INTO players (id, idx, first_day, last_day) VALUES (?, ?, ?, ?) ON CONFLICT (id) DO NOTHING";
-    case SelectCurrent: return "SELECT idx, last_day FROM players WHERE id = ?";
-    case SelectPlayer: return "SELECT idx FROM players WHERE id = ?";
-    case SelectPlayerLocked: return "SELECT idx FROM players WHERE id = ? FOR UPDATE";
-    case Move: return "UPDATE players SET idx = ?, last_day = ? WHERE id = ?";
-    case Touch: return "UPDATE players SET last_day = ? WHERE id = ? AND last_day <> ?";
-    case Delete: return "DELETE FROM players WHERE id = ?";
-    case UpsertIndex:
-      return "INSERT INTO index_counts (idx, players) VALUES (?, ?) "
-             "ON CONFLICT (idx) DO UPDATE SET players = index_counts.players + excluded.players";
-    case UpsertBlock:
-      return "INSERT INTO block_counts (block, players) VALUES (?, ?) "
-             "ON CONFLICT (block) DO UPDATE SET players = block_counts.players + excluded.players";
-    case Counts: return "SELECT idx, players FROM index_counts WHERE idx < ? OR (idx >= ? AND idx < ?)";
-    case Blocks: return "SELECT block, players FROM block_counts";
-    case Top: return "SELECT id, idx FROM players ORDER BY idx DESC, first_day, id LIMIT 10";
-    case Ping: return "SELECT 1";
-    case Expire: return "DELETE FROM players WHERE last_day < ? RETURNING idx";
-    case StmtCount: break;
-  }
-  return "";
-}
-
-// The schema, step by step; schema_version holds how many steps ran.
-const std::vector<std::vector<const char*>> kMigrations{
-    {
-        "CREATE TABLE players (id BIGINT PRIMARY KEY, idx INTEGER NOT NULL, first_day INTEGER NOT NULL, "
-        "last_day INTEGER NOT NULL)",
-        "CREATE INDEX players_by_rank ON players (idx DESC, first_day, id)",
-        "CREATE INDEX players_by_last_day ON players (last_day)",
-        "CREATE TABLE index_counts (idx INTEGER PRIMARY KEY, players BIGINT NOT NULL)",
-        "CREATE TABLE block_counts (block INTEGER PRIMARY KEY, players BIGINT NOT NULL)",
-    },
-};
-
-struct Connection {
-  QString name;
-  bool sqlite = true;
-  std::map<int, std::unique_ptr<QSqlQuery>> prepared;
-  QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
-};
-
-thread_local std::unique_ptr<Connection> tConnection;
-std::atomic<int> gConnectionNumber{0};
-
-void dropConnection() {
-  if (!tConnection) return;
-  const QString name = tConnection->name;
-  tConnection->prepared.clear();
-  {
-    QSqlDatabase db = QSqlDatabase::database(name, false);
-    if (db.isOpen()) db.close();
-  }
-  tConnection.reset();
-  QSqlDatabase::removeDatabase(name);
-}
-
 bool isRetryable(const QSqlError& e) {
   const QString code = e.nativeErrorCode();
-  // PostgreSQL: deadlock detected, serialization failure, unique violation of a concurrent insert.
+  // PostgreSQL: deadlock detected, serialization failure.
   return code == QLatin1String("40P01") || code == QLatin1String("40001");
+}
+// A wait that ran out (the connection is fine): SQLite busy or locked,
+// PostgreSQL lock_timeout or statement_timeout.
+bool isBusy(const QSqlError& e) {
+  const QString code = e.nativeErrorCode();
+  return code == QLatin1String("5") || code == QLatin1String("6") || code == QLatin1String("55P03") ||
+         code == QLatin1String("57014") || e.text().contains(QLatin1String("database is locked"));
 }
 
 [[noreturn]] void fail(const char* where, const QSqlError& e) {
-  throw DbError(std::string(where) + ": " + scrubbed(e.text()), isRetryable(e));
+  throw DbError(std::string(where) + ": " + scrubbed(e.text()), isRetryable(e), isBusy(e));
 }
 
-void execPlain(QSqlDatabase& db, const char* sql) {
+void execPlain(QSqlDatabase db, const char* sql) {
   QSqlQuery q(db);
   if (!q.exec(QString::fromLatin1(sql))) fail(sql, q.lastError());
 }
 
-// SQLite lets one writer in at a time. The workers of this process queue on a
-// mutex per database file instead of in SQLite's busy handler, which sleeps
-// in steps of milliseconds; another process is still held off by BEGIN
-// IMMEDIATE and the busy timeout.
-std::mutex* writeMutexOf(const std::string& path) {
-  static std::mutex guard;
-  static std::map<std::string, std::unique_ptr<std::mutex>> mutexes;
-  std::lock_guard<std::mutex> hold(guard);
-  auto& m = mutexes[path];
-  if (!m) m = std::make_unique<std::mutex>();
-  return m.get();
-}
+QVariant v(std::int64_t n) { return QVariant::fromValue<qlonglong>(n); }
 
-}  // namespace
+// ---- Statements -------------------------------------------------------------------------
 
-// The statements of one operation on the calling thread's connection.
-struct QtStore::Work {
-  Connection& c;
-  std::mutex* writeMutex = nullptr;  // SQLite only
-  std::unique_lock<std::mutex> writing{};
-  bool open = false;
+// SQLite, on the writer's connection.
+constexpr const char* kSqlSelect = "SELECT idx, last_day, first_day FROM players WHERE id = ?";
+constexpr const char* kSqlInsert = "INSERT INTO players (id, idx, first_day, last_day) VALUES (?, ?, ?, ?)";
+constexpr const char* kSqlMove = "UPDATE players SET idx = ?, last_day = ? WHERE id = ?";
+constexpr const char* kSqlDelete = "DELETE FROM players WHERE id = ? RETURNING idx";
+constexpr const char* kSqlExpire = "DELETE FROM players WHERE last_day < ? RETURNING id, idx";
+constexpr const char* kSqlCounts = "SELECT idx, COUNT(*) FROM players GROUP BY idx";
+constexpr const char* kSqlTop = "SELECT id, idx, first_day FROM players WHERE idx > 0 ORDER BY idx DESC, first_day, id LIMIT 20";
 
-  Work(Connection& connection, std::mutex* mutex) : c(connection), writeMutex(mutex) {}
-  Work(const Work&) = delete;
-  Work& operator=(const Work&) = delete;
-  // A transaction still open here was cut short by an error: it is rolled
-  // back before the write lock is given up.
-  ~Work() {
-    if (open) {
-      auto db = c.db();
-      if (db.isOpen()) QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+// PostgreSQL, on player_rows (the view players shows those on the
+// leaderboard). A write stamps the row with its transaction's id, which the
+// delta reads of the other processes go by; a player who leaves becomes a
+// row without index (gone_at set) until the tombstones are purged.
+constexpr const char* kPgUpsert =
+    "INSERT INTO player_rows AS p (id, idx, first_day, last_day, xid, gone_at) "
+    "VALUES (?, ?, ?, ?, pg_current_xact_id()::text::bigint, NULL) "
+    "ON CONFLICT (id) DO UPDATE SET idx = excluded.idx, last_day = excluded.last_day, xid = excluded.xid, gone_at = NULL, "
+    "first_day = CASE WHEN p.gone_at IS NULL THEN p.first_day ELSE excluded.first_day END "
+    "WHERE p.idx <> excluded.idx OR p.last_day <> excluded.last_day OR p.gone_at IS NOT NULL "
+    "RETURNING first_day";
+constexpr const char* kPgFirstDay = "SELECT first_day FROM player_rows WHERE id = ?";
+constexpr const char* kPgWithdraw =
+    "UPDATE player_rows SET idx = 0, gone_at = ?, xid = pg_current_xact_id()::text::bigint "
+    "WHERE id = ? AND gone_at IS NULL RETURNING 1";
+constexpr const char* kPgExpire =
+    "UPDATE player_rows SET idx = 0, gone_at = ?, xid = pg_current_xact_id()::text::bigint "
+    "WHERE id IN (SELECT id FROM player_rows WHERE last_day < ? AND gone_at IS NULL LIMIT 1000) RETURNING id";
+constexpr const char* kPgPurge = "DELETE FROM player_rows WHERE gone_at IS NOT NULL AND gone_at < ?";
+constexpr const char* kPgHorizon = "SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint";
+constexpr const char* kPgDelta = "SELECT id, idx, first_day FROM player_rows WHERE xid >= ?";
+constexpr const char* kPgAll = "SELECT id, idx FROM player_rows WHERE gone_at IS NULL";
+constexpr const char* kPgProbe = "SELECT pg_current_xact_id()";
+constexpr const char* kPing = "SELECT 1";
+
+// The schema, step by step; schema_version holds how many steps ran. The
+// counts per index of the first step are kept in memory since the second.
+const std::vector<const char*> kFirstStep{
+    "CREATE TABLE players (id BIGINT PRIMARY KEY, idx INTEGER NOT NULL, first_day INTEGER NOT NULL, "
+    "last_day INTEGER NOT NULL)",
+    "CREATE INDEX players_by_rank ON players (idx DESC, first_day, id)",
+    "CREATE INDEX players_by_last_day ON players (last_day)",
+    "CREATE TABLE index_counts (idx INTEGER PRIMARY KEY, players BIGINT NOT NULL)",
+    "CREATE TABLE block_counts (block INTEGER PRIMARY KEY, players BIGINT NOT NULL)",
+};
+const std::vector<std::vector<const char*>> kSqliteSteps{
+    kFirstStep,
+    {"DROP TABLE index_counts", "DROP TABLE block_counts"},
+};
+const std::vector<std::vector<const char*>> kPostgresSteps{
+    kFirstStep,
+    {"DROP TABLE index_counts", "DROP TABLE block_counts", "ALTER TABLE players RENAME TO player_rows",
+     "ALTER TABLE player_rows ADD COLUMN xid BIGINT NOT NULL DEFAULT 0", "ALTER TABLE player_rows ADD COLUMN gone_at BIGINT",
+     "CREATE INDEX player_rows_by_xid ON player_rows (xid)",
+     "CREATE INDEX player_rows_gone ON player_rows (gone_at) WHERE gone_at IS NOT NULL",
+     // What the leaderboard holds, for anyone who reads the database.
+     "CREATE VIEW players AS SELECT id, idx, first_day, last_day FROM player_rows WHERE gone_at IS NULL"},
+};
+
+// ---- Connections ------------------------------------------------------------------------
+
+std::atomic<int> gConnectionNumber{0};
+
+// One Qt SQL connection and its prepared statements.
+struct Connection {
+  QString name;
+  bool sqlite = true;
+  std::uint64_t generation = 0;  // SQLite: the file it was opened on
+  std::map<const char*, std::unique_ptr<QSqlQuery>> prepared;
+
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection() {
+    prepared.clear();
+    {
+      QSqlDatabase d = QSqlDatabase::database(name, false);
+      if (d.isOpen()) d.close();
     }
+    QSqlDatabase::removeDatabase(name);
   }
-  QSqlQuery& q(Stmt s) {
-    auto& p = c.prepared[s];
+  QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
+  bool isOpen() const { return db().isOpen(); }
+
+  QSqlQuery& exec(const char* sql, std::initializer_list<QVariant> values) {
+    auto& p = prepared[sql];
     if (!p) {
-      auto db = c.db();
-      p = std::make_unique<QSqlQuery>(db);
+      p = std::make_unique<QSqlQuery>(db());
       p->setForwardOnly(true);
-      if (!p->prepare(QString::fromLatin1(sqlOf(s)))) {
+      if (!p->prepare(QString::fromLatin1(sql))) {
         const QSqlError e = p->lastError();
         p.reset();
         fail("prepare", e);
       }
     }
+    int i = 0;
+    for (const auto& value : values) p->bindValue(i++, value);
+    if (!p->exec()) fail(sql, p->lastError());
     return *p;
   }
-  QSqlQuery& exec(Stmt s, std::initializer_list<QVariant> values) {
-    QSqlQuery& query = q(s);
-    int i = 0;
-    for (const auto& v : values) query.bindValue(i++, v);
-    if (!query.exec()) fail(sqlOf(s), query.lastError());
-    return query;
-  }
-  // A transaction that writes (after reading first).
-  void begin() {
-    if (c.sqlite && writeMutex) writing = std::unique_lock<std::mutex>(*writeMutex);
-    auto db = c.db();
-    open = true;
-    execPlain(db, c.sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
-  }
-  // A transaction that only reads: one consistent view, no lock.
-  void beginRead() {
-    auto db = c.db();
-    open = true;
-    execPlain(db, "BEGIN");
-  }
-  void commit() {
-    auto db = c.db();
-    execPlain(db, "COMMIT");
-    open = false;
-    if (writing.owns_lock()) writing.unlock();
-  }
-  // Adds to the counts in ascending order of index, then of block, so two
-  // writers never wait for each other in a circle.
-  void adjust(const std::map<std::int64_t, std::int64_t>& deltas) {
-    std::map<std::int64_t, std::int64_t> blocks;
-    for (const auto& [idx, d] : deltas) {
-      if (d == 0) continue;
-      exec(UpsertIndex, {QVariant::fromValue<qlonglong>(idx), QVariant::fromValue<qlonglong>(d)}).finish();
-      blocks[blockOf(idx)] += d;
-    }
-    for (const auto& [b, d] : blocks)
-      if (d != 0) exec(UpsertBlock, {QVariant::fromValue<qlonglong>(b), QVariant::fromValue<qlonglong>(d)}).finish();
-  }
-  std::array<std::int64_t, kBlocks> blockCounts() {
-    std::array<std::int64_t, kBlocks> blocks{};
-    auto& query = exec(Blocks, {});
-    while (query.next()) {
-      const auto b = query.value(0).toLongLong();
-      if (b >= 0 && b < kBlocks) blocks[static_cast<std::size_t>(b)] = query.value(1).toLongLong();
-    }
-    query.finish();
-    return blocks;
+  void plain(const char* sql) { execPlain(db(), sql); }
+  void rollbackQuietly() {
+    if (isOpen()) QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
   }
 };
 
-QtStore::QtStore(DatabaseAddress address)
-    : address_(std::move(address)),
-      writeMutex_(address_.kind == DatabaseAddress::Kind::Sqlite ? writeMutexOf(address_.path) : nullptr) {}
+std::unique_ptr<Connection> openConnection(const DatabaseAddress& a, int busyMs) {
+  auto c = std::make_unique<Connection>();
+  c->name = QStringLiteral("quarn-site-%1").arg(gConnectionNumber.fetch_add(1));
+  c->sqlite = a.kind == DatabaseAddress::Kind::Sqlite;
+  QSqlDatabase db = QSqlDatabase::addDatabase(c->sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), c->name);
+  if (c->sqlite) {
+    db.setDatabaseName(QString::fromStdString(a.path));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
+  } else {
+    db.setHostName(QString::fromStdString(a.host));
+    db.setPort(a.port);
+    if (!a.user.empty()) db.setUserName(QString::fromStdString(a.user));
+    db.setDatabaseName(QString::fromStdString(a.database));
+    db.setConnectOptions(QStringLiteral("connect_timeout=2"));
+  }
+  if (!db.open()) fail("open", db.lastError());
+  if (c->sqlite) {
+    c->plain("PRAGMA journal_mode=WAL");
+    // With the write-ahead log, NORMAL keeps every committed answer through a
+    // crash of the process; only a power cut may lose the last ones.
+    c->plain("PRAGMA synchronous=NORMAL");
+    c->plain("PRAGMA mmap_size=268435456");
+  } else {
+    // Every wait on the database has its bound: a statement, a lock, a
+    // transaction left open.
+    QSqlQuery q(db);
+    for (const QString& set : {QStringLiteral("SET statement_timeout = %1").arg(kStatementMs),
+                               QStringLiteral("SET lock_timeout = %1").arg(kLockMs),
+                               QStringLiteral("SET idle_in_transaction_session_timeout = 5000")})
+      if (!q.exec(set)) fail("set", q.lastError());
+  }
+  return c;
+}
+
+// Creates and migrates the schema under a lock, so that two processes
+// starting together do not race.
+void migrate(Connection& c) {
+  const auto& steps = c.sqlite ? kSqliteSteps : kPostgresSteps;
+  c.plain(c.sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+  try {
+    if (!c.sqlite) c.plain("SELECT pg_advisory_xact_lock(5142093701)");
+    c.plain("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    QSqlQuery q(c.db());
+    if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM schema_version")) || !q.next())
+      fail("schema_version", q.lastError());
+    const int version = q.value(0).toInt();
+    q.finish();
+    for (std::size_t step = static_cast<std::size_t>(version); step < steps.size(); ++step) {
+      for (const char* sql : steps[step]) c.plain(sql);
+      QSqlQuery ins(c.db());
+      ins.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
+      ins.bindValue(0, static_cast<int>(step + 1));
+      if (!ins.exec()) fail("schema_version", ins.lastError());
+    }
+    c.plain("COMMIT");
+  } catch (...) {
+    c.rollbackQuietly();
+    throw;
+  }
+}
+
+std::vector<TopPlayer> readTop(Connection& c) {
+  std::vector<TopPlayer> top;
+  auto& q = c.exec(kSqlTop, {});
+  while (q.next()) top.push_back(TopPlayer{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()});
+  q.finish();
+  return top;
+}
+
+thread_local std::unique_ptr<Connection> tConnection;
+
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FileId& o) const { return dev == o.dev && ino == o.ino; }
+};
+
+}  // namespace
+
+// ---- The store ----------------------------------------------------------------------------
+
+struct QtStore::Impl {
+  // One write of a request, queued for SQLite's writer thread.
+  struct Job {
+    enum Kind { Submit, Withdraw, Expire } kind = Submit;
+    std::int64_t id = 0, index = 0, day = 0;
+    // The outcome, under m.
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, abandoned = false;
+    StoreStatus status = StoreStatus::Unavailable;
+    bool removed = false;
+    std::int64_t firstDay = 0, deleted = 0;
+  };
+  struct Change {
+    std::int64_t id, from, to, firstDay;
+  };
+
+  DatabaseAddress address;
+  bool sqlite;
+
+  std::mutex startMutex;
+  std::atomic<bool> started{false};
+  std::string startError;
+
+  // The standing in memory, and the head of the leaderboard.
+  mutable std::shared_mutex tableMutex;
+  StandingTable table;
+  TopList top;
+  bool topStale = true;
+
+  // The health probe's last answer.
+  std::mutex probeMutex;
+  std::atomic<std::int64_t> probeAtMs{std::numeric_limits<std::int64_t>::min() / 2};
+  std::atomic<bool> probeOk{false};
+
+  // SQLite: the writer, its queue, the lock file and the file it has open.
+  int lockFd = -1;
+  std::thread writer;
+  std::mutex queueMutex;
+  std::condition_variable queueCv;
+  std::deque<std::shared_ptr<Job>> queue;
+  bool stopping = false;
+  bool firstOpenDone = false;  // the writer's first try to open the file
+  std::atomic<std::uint64_t> generation{0};
+  std::mutex fileMutex;
+  FileId opened;
+  bool hasOpened = false;  // under fileMutex
+  std::atomic<bool> fileGone{false};
+
+  // PostgreSQL: each player as counted here, the refresher and its horizon.
+  std::unordered_map<std::int64_t, std::int16_t> counted;  // under tableMutex
+  std::thread refresher;
+  std::atomic<bool> ready{false};
+  std::atomic<std::int64_t> freshAtMs{0};
+  std::atomic<bool> schemaReady{false};
+
+  explicit Impl(DatabaseAddress a) : address(std::move(a)), sqlite(address.kind == DatabaseAddress::Kind::Sqlite) {}
+
+  // ---- SQLite -------------------------------------------------------------------------
+
+  // The lock file beside the database, held for the process's life: a second
+  // process writing the same file would make this one's standing wrong.
+  // Returns false with the reason when it cannot be taken.
+  bool takeLock(std::string& why) {
+    if (lockFd >= 0) return true;
+    const std::string path = address.path + ".lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      why = "cannot open " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      why = errno == EWOULDBLOCK ? "another process writes " + address.path + " (it holds " + path + ")"
+                                 : "cannot lock " + path + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    lockFd = fd;
+    return true;
+  }
+
+  static bool fileIdOf(const std::string& path, FileId& id) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    id = FileId{st.st_dev, st.st_ino};
+    return true;
+  }
+
+  // Whether the file at the path is the one the writer has open.
+  bool sameFile() {
+    FileId now;
+    const bool exists = fileIdOf(address.path, now);
+    std::lock_guard<std::mutex> hold(fileMutex);
+    return hasOpened && exists && now == opened;
+  }
+
+  void rebuildSqlite(Connection& c) {
+    StandingTable fresh;
+    c.plain("BEGIN");
+    try {
+      auto& q = c.exec(kSqlCounts, {});
+      while (q.next()) fresh.add(q.value(0).toLongLong(), q.value(1).toLongLong());
+      q.finish();
+      auto head = readTop(c);
+      c.plain("COMMIT");
+      std::unique_lock<std::shared_mutex> hold(tableMutex);
+      table = fresh;
+      top.set(std::move(head));
+      topStale = false;
+    } catch (...) {
+      c.rollbackQuietly();
+      throw;
+    }
+  }
+
+  std::int64_t dataVersion(Connection& c) {
+    auto& q = c.exec("PRAGMA data_version", {});
+    const std::int64_t n = q.next() ? q.value(0).toLongLong() : -1;
+    q.finish();
+    return n;
+  }
+
+  // Makes sure the writer has the file at the path open and its standing
+  // read; false when it cannot write now. A file deleted while open is
+  // refused until one is there again (a new empty one is not made behind the
+  // operator's back); a file replaced (another at the path) is opened and its
+  // standing read anew; a file another connection wrote to is read anew.
+  bool writerReady(std::unique_ptr<Connection>& c, std::int64_t& version) {
+    FileId now;
+    const bool exists = fileIdOf(address.path, now);
+    bool wasOpened;
+    FileId was;
+    {
+      std::lock_guard<std::mutex> hold(fileMutex);
+      wasOpened = hasOpened;
+      was = opened;
+    }
+    if (wasOpened && !exists) {
+      if (!fileGone.exchange(true))
+        std::fprintf(stderr, "quarn-site: the database file %s was deleted; writes are refused until it is back\n",
+                     address.path.c_str());
+      c.reset();
+      return false;
+    }
+    if (c && exists && !(now == was)) {
+      std::fprintf(stderr, "quarn-site: the database file %s was replaced; it is opened again and its standing read\n",
+                   address.path.c_str());
+      c.reset();
+    }
+    try {
+      if (!c) {
+        std::string why;
+        if (!takeLock(why)) throw DbError(why, false);
+        c = openConnection(address, kSqliteBusyMs);
+        migrate(*c);
+        FileId id;
+        if (!fileIdOf(address.path, id)) throw DbError("the database file vanished while opening", false);
+        {
+          std::lock_guard<std::mutex> hold(fileMutex);
+          opened = id;
+          hasOpened = true;
+        }
+        fileGone = false;
+        rebuildSqlite(*c);
+        version = dataVersion(*c);
+        generation.fetch_add(1);
+        return true;
+      }
+      const std::int64_t nowVersion = dataVersion(*c);
+      if (nowVersion != version) {
+        // Another connection committed to the file (a tool, a restore into
+        // the same file): the standing is read anew.
+        rebuildSqlite(*c);
+        version = dataVersion(*c);
+      }
+      return true;
+    } catch (const DbError& e) {
+      std::fprintf(stderr, "quarn-site: database (open): %s\n", e.what());
+      if (!e.busy) c.reset();
+      return false;
+    }
+  }
+
+  void noteWrite(bool ok) {
+    probeOk = ok;
+    probeAtMs = steadyMs();
+  }
+
+  static void finish(const std::shared_ptr<Job>& j, StoreStatus status) {
+    {
+      std::lock_guard<std::mutex> hold(j->m);
+      j->status = status;
+      j->done = true;
+    }
+    j->cv.notify_all();
+  }
+
+  // Runs one batch in one transaction; false (and nothing applied) when it failed.
+  bool writeBatch(Connection& c, const std::vector<std::shared_ptr<Job>>& batch, std::vector<Change>& changes) {
+    c.plain("BEGIN IMMEDIATE");
+    try {
+      for (const auto& j : batch) {
+        switch (j->kind) {
+          case Job::Submit: {
+            auto& sel = c.exec(kSqlSelect, {v(j->id)});
+            if (!sel.next()) {
+              sel.finish();
+              c.exec(kSqlInsert, {v(j->id), v(j->index), v(j->day), v(j->day)}).finish();
+              changes.push_back({j->id, 0, j->index, j->day});
+              j->firstDay = j->day;
+              break;
+            }
+            const std::int64_t old = sel.value(0).toLongLong(), lastDay = sel.value(1).toLongLong();
+            j->firstDay = sel.value(2).toLongLong();
+            sel.finish();
+            if (old != j->index || lastDay != j->day) {
+              c.exec(kSqlMove, {v(j->index), v(j->day), v(j->id)}).finish();
+              if (old != j->index) changes.push_back({j->id, old, j->index, j->firstDay});
+            }
+            break;
+          }
+          case Job::Withdraw: {
+            auto& del = c.exec(kSqlDelete, {v(j->id)});
+            j->removed = del.next();
+            if (j->removed) changes.push_back({j->id, del.value(0).toLongLong(), 0, 0});
+            del.finish();
+            break;
+          }
+          case Job::Expire: {
+            auto& del = c.exec(kSqlExpire, {v(j->day)});
+            j->deleted = 0;
+            while (del.next()) {
+              changes.push_back({del.value(0).toLongLong(), del.value(1).toLongLong(), 0, 0});
+              ++j->deleted;
+            }
+            del.finish();
+            break;
+          }
+        }
+      }
+      c.plain("COMMIT");
+      return true;
+    } catch (...) {
+      c.rollbackQuietly();
+      changes.clear();
+      throw;
+    }
+  }
+
+  void writerLoop() {
+    std::unique_ptr<Connection> c;
+    std::int64_t version = -1;
+    for (bool first = true;; first = false) {
+      std::vector<std::shared_ptr<Job>> batch;
+      {
+        std::unique_lock<std::mutex> hold(queueMutex);
+        // The file is opened at once; then it is looked at every quarter
+        // second when nothing is written.
+        if (!first) queueCv.wait_for(hold, kRefreshPeriod, [&] { return stopping || !queue.empty(); });
+        if (stopping && queue.empty()) break;
+        // What waited past its bound has had its 503 already.
+        for (auto& j : queue) {
+          std::lock_guard<std::mutex> jm(j->m);
+          if (!j->abandoned) batch.push_back(j);
+        }
+        queue.clear();
+      }
+      const bool usable = writerReady(c, version);
+      if (first) {
+        std::lock_guard<std::mutex> hold(queueMutex);
+        firstOpenDone = true;
+      }
+      if (first) queueCv.notify_all();
+      if (!usable) {
+        if (!batch.empty()) noteWrite(false);
+        for (const auto& j : batch) finish(j, StoreStatus::Unavailable);
+        continue;
+      }
+      if (batch.empty()) continue;
+      std::vector<Change> changes;
+      bool ok = false;
+      try {
+        ok = writeBatch(*c, batch, changes);
+        // Written into the file that is still at the path? If it was deleted
+        // or replaced meanwhile, these writes are not where the next start
+        // will look: they are answered as not made.
+        if (ok && !sameFile()) {
+          ok = false;
+          changes.clear();
+        }
+      } catch (const DbError& e) {
+        std::fprintf(stderr, "quarn-site: database (write): %s\n", e.what());
+        if (!e.busy) c.reset();
+      }
+      // A write made or refused is the freshest answer to whether one can be.
+      noteWrite(ok);
+      if (!ok) {
+        for (const auto& j : batch) finish(j, StoreStatus::Unavailable);
+        continue;
+      }
+      bool stale = false;
+      {
+        std::unique_lock<std::shared_mutex> hold(tableMutex);
+        for (const auto& ch : changes) {
+          table.move(ch.from, ch.to);
+          if (!top.update(TopPlayer{ch.id, ch.to, ch.firstDay})) topStale = true;
+        }
+        stale = topStale;
+      }
+      if (stale) {
+        try {
+          c->plain("BEGIN");
+          auto head = readTop(*c);
+          c->plain("COMMIT");
+          std::unique_lock<std::shared_mutex> hold(tableMutex);
+          top.set(std::move(head));
+          topStale = false;
+        } catch (const DbError& e) {
+          c->rollbackQuietly();
+          std::fprintf(stderr, "quarn-site: database (top): %s\n", e.what());
+        }
+      }
+      // Our own commits do not count as another connection's.
+      try {
+        version = dataVersion(*c);
+      } catch (const DbError&) {
+      }
+      for (const auto& j : batch) finish(j, StoreStatus::Ok);
+    }
+  }
+
+  // Queues a write and waits for it within the bound.
+  StoreStatus queueJob(const std::shared_ptr<Job>& j) {
+    {
+      std::lock_guard<std::mutex> hold(queueMutex);
+      if (stopping) return StoreStatus::Unavailable;
+      queue.push_back(j);
+    }
+    queueCv.notify_one();
+    std::unique_lock<std::mutex> hold(j->m);
+    if (!j->cv.wait_for(hold, kAnswerBound, [&] { return j->done; })) {
+      j->abandoned = true;
+      return StoreStatus::Unavailable;
+    }
+    return j->status;
+  }
+
+  // ---- PostgreSQL ---------------------------------------------------------------------
+
+  // Sets what this process counts for a player; the caller holds tableMutex.
+  void countAs(std::int64_t id, std::int64_t index, std::int64_t firstDay) {
+    auto it = counted.find(id);
+    const std::int64_t old = it == counted.end() ? 0 : it->second;
+    // The head of the list also keeps a first day that changed.
+    if (!top.update(TopPlayer{id, index, firstDay})) topStale = true;
+    if (old == index) return;
+    if (index > 0) {
+      if (it == counted.end()) counted.emplace(id, static_cast<std::int16_t>(index));
+      else it->second = static_cast<std::int16_t>(index);
+    } else {
+      counted.erase(it);
+    }
+    table.move(old, index);
+  }
+
+  // The whole standing from one snapshot; its horizon starts the delta reads.
+  void rebuildPostgres(Connection& c, std::int64_t& horizon) {
+    const std::int64_t at = steadyMs();
+    c.plain("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    try {
+      c.plain("SET LOCAL statement_timeout = 60000");
+      auto& h = c.exec(kPgHorizon, {});
+      if (!h.next()) fail("horizon", h.lastError());
+      const std::int64_t xmin = h.value(0).toLongLong();
+      h.finish();
+      std::unordered_map<std::int64_t, std::int16_t> all;
+      StandingTable fresh;
+      auto& q = c.exec(kPgAll, {});
+      while (q.next()) {
+        const std::int64_t idx = storedIndex(q.value(1).toLongLong());
+        if (idx < 1) continue;
+        all.emplace(q.value(0).toLongLong(), static_cast<std::int16_t>(idx));
+        fresh.add(idx, 1);
+      }
+      q.finish();
+      auto head = readTop(c);
+      c.plain("COMMIT");
+      std::unique_lock<std::shared_mutex> hold(tableMutex);
+      counted.swap(all);
+      table = fresh;
+      top.set(std::move(head));
+      topStale = false;
+      horizon = xmin;
+      freshAtMs = at;
+      ready = true;
+    } catch (...) {
+      c.rollbackQuietly();
+      throw;
+    }
+  }
+
+  // Every row changed by a transaction at or after the horizon: those that
+  // committed before the last snapshot are read again (harmless: a row says
+  // where the player is, not by how much to move), and those still running
+  // then are read now whatever order they committed in.
+  void deltaPostgres(Connection& c, std::int64_t& horizon) {
+    const std::int64_t at = steadyMs();
+    c.plain("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    try {
+      auto& h = c.exec(kPgHorizon, {});
+      if (!h.next()) fail("horizon", h.lastError());
+      const std::int64_t xmin = h.value(0).toLongLong();
+      h.finish();
+      std::vector<TopPlayer> rows;
+      auto& q = c.exec(kPgDelta, {v(horizon)});
+      while (q.next())
+        rows.push_back(TopPlayer{q.value(0).toLongLong(), storedIndex(q.value(1).toLongLong()), q.value(2).toLongLong()});
+      q.finish();
+      bool stale;
+      {
+        std::unique_lock<std::shared_mutex> hold(tableMutex);
+        for (const auto& r : rows) countAs(r.id, r.index, r.firstDay);
+        stale = topStale;
+      }
+      if (stale) {
+        auto head = readTop(c);
+        std::unique_lock<std::shared_mutex> hold(tableMutex);
+        top.set(std::move(head));
+        topStale = false;
+      }
+      c.plain("COMMIT");
+      horizon = xmin;
+      freshAtMs = at;
+    } catch (...) {
+      c.rollbackQuietly();
+      throw;
+    }
+  }
+
+  void refresherLoop() {
+    std::unique_ptr<Connection> c;
+    std::int64_t horizon = 0, lastPurge = 0;
+    for (bool first = true;; first = false) {
+      {
+        std::unique_lock<std::mutex> hold(queueMutex);
+        if (!first) queueCv.wait_for(hold, kRefreshPeriod, [&] { return stopping; });
+        if (stopping) break;
+      }
+      struct FirstDone {
+        Impl& m;
+        bool on;
+        ~FirstDone() {
+          if (!on) return;
+          {
+            std::lock_guard<std::mutex> hold(m.queueMutex);
+            m.firstOpenDone = true;
+          }
+          m.queueCv.notify_all();
+        }
+      } firstDone{*this, first};
+      try {
+        if (!c) {
+          // A new connection may be to a restarted or restored database:
+          // the standing is read whole.
+          ready = false;
+          c = openConnection(address, 0);
+          if (!schemaReady) {
+            migrate(*c);
+            schemaReady = true;
+          }
+          rebuildPostgres(*c, horizon);
+        } else if (steadyMs() - freshAtMs.load() > kRebuildAfterGap.count()) {
+          rebuildPostgres(*c, horizon);
+        } else {
+          deltaPostgres(*c, horizon);
+        }
+        if (wallSeconds() - lastPurge >= 60) {
+          lastPurge = wallSeconds();
+          c->exec(kPgPurge, {v(wallSeconds() - kTombstoneSeconds)}).finish();
+        }
+      } catch (const DbError& e) {
+        std::fprintf(stderr, "quarn-site: database (refresh): %s\n", e.what());
+        ready = false;
+        c.reset();
+      }
+    }
+  }
+
+  bool freshEnough() const { return ready && steadyMs() - freshAtMs.load() <= kFreshness.count(); }
+
+  // A call on the calling thread's own connection (PostgreSQL, and SQLite's
+  // probes), retried after a deadlock; after any other error the connection
+  // is dropped and opened again next time.
+  template <typename F>
+  StoreStatus onThreadConnection(const char* what, F&& body) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      try {
+        if (tConnection && sqlite && tConnection->generation != generation.load()) tConnection.reset();
+        if (!tConnection) {
+          tConnection = openConnection(address, kProbeBusyMs);
+          tConnection->generation = generation.load();
+        }
+        body(*tConnection);
+        return StoreStatus::Ok;
+      } catch (const DbError& e) {
+        std::fprintf(stderr, "quarn-site: database (%s): %s\n", what, e.what());
+        if (tConnection) tConnection->rollbackQuietly();
+        if (e.retry && tConnection && tConnection->isOpen()) continue;
+        if (!e.busy) tConnection.reset();
+        return StoreStatus::Unavailable;
+      }
+    }
+    return StoreStatus::Unavailable;
+  }
+
+  std::string start() {
+    if (started.load(std::memory_order_acquire)) return startError;
+    std::lock_guard<std::mutex> hold(startMutex);
+    if (started.load()) return startError;
+    struct Done {
+      std::atomic<bool>& flag;
+      ~Done() { flag.store(true, std::memory_order_release); }
+    } done{started};
+    if (sqlite) {
+      std::string why;
+      // Refused only when another process holds the lock; a folder that
+      // cannot be written yet is retried by the writer.
+      if (!takeLock(why) && why.rfind("another process", 0) == 0) {
+        startError = "quarn-site: " + why;
+        return startError;
+      }
+      writer = std::thread([this] { writerLoop(); });
+      // The first answers find the file open and its standing read.
+      std::unique_lock<std::mutex> q(queueMutex);
+      queueCv.wait_for(q, std::chrono::seconds(5), [&] { return firstOpenDone; });
+    } else {
+      // The first standing before the first answer, when the database is there.
+      refresher = std::thread([this] { refresherLoop(); });
+      std::unique_lock<std::mutex> q(queueMutex);
+      queueCv.wait_for(q, std::chrono::seconds(5), [&] { return firstOpenDone; });
+    }
+    return startError;
+  }
+
+  void stop() {
+    {
+      std::lock_guard<std::mutex> hold(queueMutex);
+      stopping = true;
+    }
+    queueCv.notify_all();
+    if (writer.joinable()) writer.join();
+    if (refresher.joinable()) refresher.join();
+    std::lock_guard<std::mutex> hold(queueMutex);
+    for (const auto& j : queue) finish(j, StoreStatus::Unavailable);
+    queue.clear();
+  }
+
+  ~Impl() {
+    stop();
+    if (lockFd >= 0) ::close(lockFd);
+  }
+
+  // Waits (within the bound) until the standing has been read, right after
+  // the start or a reconnection.
+  bool awaitReady() {
+    const auto until = Clock::now() + kAnswerBound;
+    while (!freshEnough()) {
+      if (Clock::now() >= until) return false;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return true;
+  }
+};
+
+QtStore::QtStore(DatabaseAddress address) : impl_(std::make_unique<Impl>(std::move(address))) {}
 
 QtStore::~QtStore() = default;
 
-void QtStore::closeThreadConnection() { dropConnection(); }
+std::string QtStore::start() { return impl_->start(); }
 
-template <typename F>
-StoreStatus QtStore::run(const char* what, F&& body) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    try {
-      if (!tConnection) {
-        auto c = std::make_unique<Connection>();
-        c->name = QStringLiteral("quarn-site-%1").arg(gConnectionNumber.fetch_add(1));
-        c->sqlite = address_.kind == DatabaseAddress::Kind::Sqlite;
-        QSqlDatabase db = QSqlDatabase::addDatabase(c->sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), c->name);
-        if (c->sqlite) {
-          db.setDatabaseName(QString::fromStdString(address_.path));
-          db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-        } else {
-          db.setHostName(QString::fromStdString(address_.host));
-          db.setPort(address_.port);
-          if (!address_.user.empty()) db.setUserName(QString::fromStdString(address_.user));
-          db.setDatabaseName(QString::fromStdString(address_.database));
-          db.setConnectOptions(QStringLiteral("connect_timeout=3"));
-        }
-        tConnection = std::move(c);
-        if (!db.open()) fail("open", db.lastError());
-        if (tConnection->sqlite) {
-          execPlain(db, "PRAGMA journal_mode=WAL");
-          // With the write-ahead log, NORMAL keeps every committed answer
-          // through a crash of the process; only a power cut may lose the
-          // last ones.
-          execPlain(db, "PRAGMA synchronous=NORMAL");
-          execPlain(db, "PRAGMA mmap_size=268435456");
-        }
-        if (!schemaReady_.load()) {
-          // The schema is created and migrated under a lock, so that two
-          // processes starting together do not race.
-          Work w(*tConnection, writeMutex_);
-          w.begin();
-          if (!tConnection->sqlite) execPlain(db, "SELECT pg_advisory_xact_lock(5142093701)");
-          execPlain(db, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-          QSqlQuery v(db);
-          if (!v.exec(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM schema_version")) || !v.next())
-            fail("schema_version", v.lastError());
-          const int version = v.value(0).toInt();
-          v.finish();
-          for (std::size_t step = static_cast<std::size_t>(version); step < kMigrations.size(); ++step) {
-            for (const char* sql : kMigrations[step]) execPlain(db, sql);
-            QSqlQuery ins(db);
-            ins.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
-            ins.bindValue(0, static_cast<int>(step + 1));
-            if (!ins.exec()) fail("schema_version", ins.lastError());
-          }
-          w.commit();
-          schemaReady_ = true;
-        }
-      }
-      Work w(*tConnection, writeMutex_);
-      body(w);
-      return StoreStatus::Ok;
-    } catch (const DbError& e) {
-      std::fprintf(stderr, "quarn-site: database (%s): %s\n", what, e.what());
-      const bool retry = e.retry && tConnection && tConnection->db().isOpen();
-      if (retry) {
-        auto db = tConnection->db();
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        continue;
-      }
-      // Anything else: the connection is dropped and opened again next time.
-      if (tConnection && tConnection->db().isOpen()) {
-        auto db = tConnection->db();
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-      }
-      dropConnection();
-      return StoreStatus::Unavailable;
-    }
-  }
-  return StoreStatus::Unavailable;
-}
+void QtStore::stop() { impl_->stop(); }
+
+void QtStore::closeThreadConnection() { tConnection.reset(); }
 
 StoreStatus QtStore::submit(const std::string& id, std::int64_t index, std::int64_t day, Standing& out) {
-  const auto key = QVariant::fromValue<qlonglong>(std::stoll(id));
-  const auto idx = QVariant::fromValue<qlonglong>(index);
-  const auto today = QVariant::fromValue<qlonglong>(day);
-  // The rank, the chart and the top ten, read in the open transaction.
-  auto standing = [&](Work& w) {
-    std::vector<std::pair<std::int64_t, std::int64_t>> counts;
-    const std::int64_t from = blockOf(index) * kBlockSize;
-    auto& cq = w.exec(Counts, {QVariant::fromValue<qlonglong>(kBlockSize), QVariant::fromValue<qlonglong>(from),
-                               QVariant::fromValue<qlonglong>(from + kBlockSize)});
-    while (cq.next()) counts.emplace_back(cq.value(0).toLongLong(), cq.value(1).toLongLong());
-    cq.finish();
-    out = standingFrom(index, counts, w.blockCounts());
-    auto& top = w.exec(Top, {});
-    while (top.next())
-      out.top.push_back(TopEntry{0, top.value(1).toLongLong(), identityTail(top.value(0).toString().toStdString())});
-    top.finish();
-    rankTop(out.top);
-  };
-  return run("rank", [&](Work& w) {
-    // A request that would change nothing (same index, already seen today)
-    // is answered from a read alone.
-    w.beginRead();
-    auto& cur = w.exec(SelectCurrent, {key});
-    const bool current = cur.next() && cur.value(0).toLongLong() == index && cur.value(1).toLongLong() == day;
-    cur.finish();
-    if (current) {
-      standing(w);
-      w.commit();
-      return;
-    }
-    w.commit();
-
-    w.begin();
-    auto& ins = w.exec(Insert, {key, idx, today, today});
-    const bool added = ins.numRowsAffected() == 1;
-    ins.finish();
-    if (added) {
-      w.adjust({{index, 1}});
-    } else {
-      auto& sel = w.exec(w.c.sqlite ? SelectPlayer : SelectPlayerLocked, {key});
-      // Deleted between the insert and here by a withdraw or the daily
-      // clean-up in another process: the whole request runs again.
-      if (!sel.next()) throw DbError("player vanished", true);
-      const std::int64_t old = sel.value(0).toLongLong();
-      sel.finish();
-      if (old != index) {
-        w.exec(Move, {idx, today, key}).finish();
-        w.adjust({{old, -1}, {index, 1}});
-      } else {
-        w.exec(Touch, {today, key, today}).finish();
+  Impl& m = *impl_;
+  if (!m.start().empty()) return StoreStatus::Unavailable;
+  const std::int64_t key = std::stoll(id);
+  index = storedIndex(index);
+  std::int64_t firstDay = day;
+  if (m.sqlite) {
+    auto j = std::make_shared<Impl::Job>();
+    j->kind = Impl::Job::Submit;
+    j->id = key;
+    j->index = index;
+    j->day = day;
+    if (m.queueJob(j) != StoreStatus::Ok) return StoreStatus::Unavailable;
+    firstDay = j->firstDay;
+  } else {
+    if (!m.awaitReady()) return StoreStatus::Unavailable;
+    const StoreStatus st = m.onThreadConnection("rank", [&](Connection& c) {
+      auto& q = c.exec(kPgUpsert, {v(key), v(index), v(day), v(day)});
+      const bool changed = q.next();
+      if (changed) firstDay = q.value(0).toLongLong();
+      q.finish();
+      if (!changed) {
+        auto& f = c.exec(kPgFirstDay, {v(key)});
+        if (f.next()) firstDay = f.value(0).toLongLong();
+        f.finish();
       }
-    }
-    if (w.c.sqlite) {
-      // SQLite has one writer at a time: the write lock is given up before
-      // the reading, which other workers can do at the same time.
-      w.commit();
-      w.beginRead();
-    }
-    standing(w);
-    w.commit();
-  });
+    });
+    m.noteWrite(st == StoreStatus::Ok);
+    if (st != StoreStatus::Ok) return st;
+    std::unique_lock<std::shared_mutex> hold(m.tableMutex);
+    m.countAs(key, index, firstDay);
+    if (!m.freshEnough()) return StoreStatus::Unavailable;
+    out = m.table.standingAt(index);
+    out.top = m.top.shownTo(key, index, firstDay);
+    return StoreStatus::Ok;
+  }
+  std::shared_lock<std::shared_mutex> hold(m.tableMutex);
+  out = m.table.standingAt(index);
+  out.top = m.top.shownTo(key, index, firstDay);
+  return StoreStatus::Ok;
 }
 
 StoreStatus QtStore::withdraw(const std::string& id, bool& removed, std::int64_t& players) {
-  const auto key = QVariant::fromValue<qlonglong>(std::stoll(id));
-  return run("withdraw", [&](Work& w) {
-    w.begin();
-    auto& sel = w.exec(w.c.sqlite ? SelectPlayer : SelectPlayerLocked, {key});
-    removed = sel.next();
-    const std::int64_t old = removed ? sel.value(0).toLongLong() : 0;
-    sel.finish();
-    if (removed) {
-      w.exec(Delete, {key}).finish();
-      w.adjust({{old, -1}});
+  Impl& m = *impl_;
+  if (!m.start().empty()) return StoreStatus::Unavailable;
+  const std::int64_t key = std::stoll(id);
+  if (m.sqlite) {
+    auto j = std::make_shared<Impl::Job>();
+    j->kind = Impl::Job::Withdraw;
+    j->id = key;
+    if (m.queueJob(j) != StoreStatus::Ok) return StoreStatus::Unavailable;
+    removed = j->removed;
+  } else {
+    if (!m.awaitReady()) return StoreStatus::Unavailable;
+    const StoreStatus st = m.onThreadConnection("withdraw", [&](Connection& c) {
+      auto& q = c.exec(kPgWithdraw, {v(wallSeconds()), v(key)});
+      removed = q.next();
+      q.finish();
+    });
+    if (st != StoreStatus::Ok) return st;
+    std::unique_lock<std::shared_mutex> hold(m.tableMutex);
+    m.countAs(key, 0, 0);
+  }
+  std::shared_lock<std::shared_mutex> hold(m.tableMutex);
+  players = m.table.players();
+  return StoreStatus::Ok;
+}
+
+StoreStatus QtStore::expire(std::int64_t beforeDay, std::int64_t& deleted) {
+  Impl& m = *impl_;
+  if (!m.start().empty()) return StoreStatus::Unavailable;
+  deleted = 0;
+  if (m.sqlite) {
+    auto j = std::make_shared<Impl::Job>();
+    j->kind = Impl::Job::Expire;
+    j->day = beforeDay;
+    if (m.queueJob(j) != StoreStatus::Ok) return StoreStatus::Unavailable;
+    deleted = j->deleted;
+    return StoreStatus::Ok;
+  }
+  // In steps of a thousand, each its own short transaction.
+  for (;;) {
+    std::vector<std::int64_t> gone;
+    const StoreStatus st = m.onThreadConnection("expire", [&](Connection& c) {
+      auto& q = c.exec(kPgExpire, {v(wallSeconds()), v(beforeDay)});
+      while (q.next()) gone.push_back(q.value(0).toLongLong());
+      q.finish();
+    });
+    if (st != StoreStatus::Ok) return st;
+    {
+      std::unique_lock<std::shared_mutex> hold(m.tableMutex);
+      for (auto id : gone) m.countAs(id, 0, 0);
     }
-    players = 0;
-    for (auto n : w.blockCounts()) players += n;
-    w.commit();
-  });
+    deleted += static_cast<std::int64_t>(gone.size());
+    if (gone.size() < 1000) return StoreStatus::Ok;
+  }
 }
 
 StoreStatus QtStore::ping() {
-  return run("ping", [&](Work& w) {
-    auto& q = w.exec(Ping, {});
+  if (!impl_->start().empty()) return StoreStatus::Unavailable;
+  // SQLite: a connection of its own would make a new empty file where the
+  // database was deleted; the writer's file is asked for instead.
+  if (impl_->sqlite) return impl_->sameFile() ? StoreStatus::Ok : StoreStatus::Unavailable;
+  return impl_->onThreadConnection("ping", [](Connection& c) {
+    auto& q = c.exec(kPing, {});
     if (!q.next()) fail("ping", q.lastError());
     q.finish();
   });
 }
 
-StoreStatus QtStore::expire(std::int64_t beforeDay, std::int64_t& deleted) {
-  return run("expire", [&](Work& w) {
-    w.begin();
-    std::map<std::int64_t, std::int64_t> deltas;
-    deleted = 0;
-    auto& q = w.exec(Expire, {QVariant::fromValue<qlonglong>(beforeDay)});
-    while (q.next()) {
-      --deltas[q.value(0).toLongLong()];
-      ++deleted;
-    }
-    q.finish();
-    w.adjust(deltas);
-    w.commit();
-  });
+StoreStatus QtStore::health() {
+  Impl& m = *impl_;
+  if (!m.start().empty()) return StoreStatus::Unavailable;
+  const std::int64_t now = steadyMs();
+  const auto cached = [&] { return m.probeOk.load() ? StoreStatus::Ok : StoreStatus::Unavailable; };
+  if (now - m.probeAtMs.load() < 1000) return cached();
+  // One probe at a time; the others take the last answer.
+  std::unique_lock<std::mutex> probing(m.probeMutex, std::try_to_lock);
+  if (!probing.owns_lock()) return cached();
+  bool ok;
+  if (m.sqlite) {
+    // The file the writer has open is still the one at the path, and the
+    // write lock can be had within a fifth of a second (it is given back at
+    // once; the writer's own queue is not waited for).
+    ok = m.sameFile() && m.onThreadConnection("health", [](Connection& c) {
+      c.plain("BEGIN IMMEDIATE");
+      c.plain("ROLLBACK");
+    }) == StoreStatus::Ok;
+  } else {
+    // A transaction that may write the players table: it waits at most a
+    // fifth of a second for the table's lock and takes the lock every
+    // writer takes, so it holds no writer up.
+    ok = m.freshEnough() && m.onThreadConnection("health", [](Connection& c) {
+      c.plain("BEGIN");
+      c.plain("SET LOCAL lock_timeout = 200");
+      c.plain("LOCK TABLE player_rows IN ROW EXCLUSIVE MODE");
+      auto& q = c.exec(kPgProbe, {});
+      if (!q.next()) fail("probe", q.lastError());
+      q.finish();
+      c.plain("ROLLBACK");
+    }) == StoreStatus::Ok;
+  }
+  m.probeOk = ok;
+  m.probeAtMs = steadyMs();
+  return ok ? StoreStatus::Ok : StoreStatus::Unavailable;
+}
+
+Standing QtStore::standingAt(std::int64_t index) const {
+  std::shared_lock<std::shared_mutex> hold(impl_->tableMutex);
+  return impl_->table.standingAt(index);
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> QtStore::counts() const {
+  std::shared_lock<std::shared_mutex> hold(impl_->tableMutex);
+  std::vector<std::pair<std::int64_t, std::int64_t>> out;
+  for (std::int64_t i = 1; i <= kMaxIndex; ++i)
+    if (const auto n = impl_->table.at(i)) out.emplace_back(i, n);
+  return out;
 }
 
 }  // namespace quarn::site

@@ -3,17 +3,23 @@
 # throwaway PostgreSQL cluster of its own (initdb and pg_ctl as an
 # unprivileged user, data and socket in a temporary folder, stopped at the
 # end). Installs what only the site needs. A PostgreSQL run that cannot start
-# fails. Usage: tools/site_test.sh [BUILD_DIR] (default: build).
+# fails. Usage: tools/site_test.sh [--no-build] [BUILD_DIR] (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+no_build=0
+[[ ${1:-} == --no-build ]] && { no_build=1; shift; }
 build="${1:-build}"
 packages=(libboost1.81-dev libqt6sql6-sqlite libqt6sql6-psql postgresql-15 qt6-base-dev libgtest-dev)
 bash tools/install_packages.sh "${packages[@]}"
 
 # The packages are there now, so the site is configured in.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-grep -q "quarn_site_tests" "$build/Makefile" || { echo "site_test: quarn-site was not configured" >&2; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target quarn-site quarn_site_tests
+if ((!no_build)); then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  grep -q "quarn_site_tests" "$build/Makefile" || { echo "site_test: quarn-site was not configured" >&2; exit 1; }
+  jobs=$(nproc)
+  ((jobs > 6)) && jobs=6
+  cmake --build "$build" -j"$jobs" --target quarn-site quarn_site_tests
+fi
 tests="$build/quarn_site_tests"
 
 echo "== quarn-site tests: SQLite"
@@ -42,9 +48,9 @@ trap cleanup EXIT
 stop="$pgctl -m fast stop"
 [[ $(id -u) -eq 0 ]] && stop="runuser -u $pguser -- $stop"
 # A port that another program holds keeps the server from starting: up to
-# three random ports are tried.
+# three ports of the site's test range (18200-18299) are tried.
 for attempt in 1 2 3; do
-  port=$((20000 + RANDOM % 20000))
+  port=$((18200 + RANDOM % 100))
   start="$pgctl -o '-k $tmp/socket -p $port -c listen_addresses=127.0.0.1 -c fsync=off' start"
   [[ $(id -u) -eq 0 ]] && start="runuser -u $pguser -- $start"
   eval "$start" >/dev/null && break
@@ -53,7 +59,10 @@ for attempt in 1 2 3; do
     exit 1
   fi
 done
-# The tests stop and start the cluster themselves to see 503 and recovery.
+# The tests stop, kill and start the cluster themselves to see 503 and
+# recovery (the kill is the server's crash: SIGKILL to the postmaster and its
+# children, then the start recovers from the log).
+kill9="pm=\$(head -1 $tmp/data/postmaster.pid); pkill -9 -P \$pm; kill -9 \$pm; sleep 0.5"
 QUARN_SITE_ENGINE=postgresql QUARN_SITE_PG="postgresql://quarn@127.0.0.1:$port" \
   QUARN_SITE_PG_STOP="$stop >/dev/null" QUARN_SITE_PG_START="$start >/dev/null" \
-  "$tests" --gtest_brief=1
+  QUARN_SITE_PG_KILL="$kill9" "$tests" --gtest_brief=1

@@ -211,7 +211,7 @@ HttpResponse Handler::handle(const HttpRequest& request) {
       r.noStore = true;
       r.contentType = "text/plain; charset=utf-8";
       if (route == Route::Health) {
-        const bool up = store_.ping() == StoreStatus::Ok;
+        const bool up = store_.health() == StoreStatus::Ok;
         r.status = up ? 200 : 503;
         r.body = up ? "ok\n" : "database unavailable\n";
       } else {
@@ -253,7 +253,7 @@ HttpResponse Handler::stats(const HttpRequest& request, std::string_view query, 
   r.contentType = json ? "application/json" : "text/html; charset=utf-8";
   if (request.method == "HEAD") {
     // Like GET, but nothing is stored: only whether the database answers.
-    if (store_.ping() != StoreStatus::Ok) return fault(503, lang, unavailable, json);
+    if (store_.health() != StoreStatus::Ok) return fault(503, lang, unavailable, json);
     return r;
   }
   if (rq.remove) {

@@ -1,5 +1,7 @@
 // The storage port of the service. The Qt SQL store (site/qt_store.*) is the
 // real one; the fuzzer and the handler's unit checks use a store in memory.
+// Every call returns within its bound (under two seconds), Unavailable when
+// the database could not do it in time.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,10 @@ class Store {
   virtual StoreStatus withdraw(const std::string& id, bool& removed, std::int64_t& players) = 0;
   // Answers when the database does.
   virtual StoreStatus ping() = 0;
+  // Whether a write can be made now: a bounded probe whose result may be up
+  // to a second old, which never waits behind the writers. /healthz and HEAD
+  // of the statistics page answer by it.
+  virtual StoreStatus health() { return ping(); }
   // Deletes the players whose last request was before the day.
   virtual StoreStatus expire(std::int64_t beforeDay, std::int64_t& deleted) = 0;
 };

@@ -67,12 +67,21 @@ class Site : public ::testing::Test {
  protected:
   TestDb db;
   std::int64_t players() { return db.scalar("SELECT COUNT(*) FROM players"); }
-  // The per-index and per-block counts equal a GROUP BY over the players.
-  void expectCountsMatch() {
-    EXPECT_EQ(db.pairs("SELECT idx, COUNT(*) FROM players GROUP BY idx ORDER BY idx"),
-              db.pairs("SELECT idx, players FROM index_counts WHERE players <> 0 ORDER BY idx"));
-    EXPECT_EQ(db.pairs("SELECT idx / 100, COUNT(*) FROM players GROUP BY idx / 100 ORDER BY 1"),
-              db.pairs("SELECT block, players FROM block_counts WHERE players <> 0 ORDER BY block"));
+  // The standing the service shows equals a GROUP BY over the players: a
+  // probe player asks at indexes across the range (its own move is exact),
+  // then withdraws. On PostgreSQL the other players' rows reach a process
+  // within a second.
+  void expectShownStandingMatches(int port) {
+    if (usePostgres()) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const std::string probe = "999999999999991";
+    for (std::int64_t at : {1, 2, 3, 5, 9, 10, 40, 99, 100, 150, 1000, 9999}) {
+      SCOPED_TRACE(at);
+      const Reply r = getJson(port, gameTarget(probe, at));
+      ASSERT_EQ(r.status, 200) << r.body;
+      EXPECT_EQ(field(r.body, "players"), players());
+      EXPECT_EQ(field(r.body, "rank"), 1 + db.scalar("SELECT COUNT(*) FROM players WHERE idx > " + std::to_string(at)));
+    }
+    EXPECT_EQ(getJson(port, gameTarget(probe, 7, true)).status, 200);
   }
 };
 
@@ -88,7 +97,9 @@ TEST(SiteEngine, PostgresqlSuiteIsNotSkipped) {
 
 TEST_F(Site, EveryRequestTheGameBuildsIsAccepted) {
   Service s({"--database", db.url, "--rate-limit", "0"});
-  Service k({"--database", db.url, "--rate-limit", "0", "--k1", "9", "--k2", "1"});
+  // One SQLite file has one writing process.
+  TestDb other;
+  Service k({"--database", usePostgres() ? db.url : other.url, "--rate-limit", "0", "--k1", "9", "--k2", "1"});
   struct Case {
     const char* wonY;
     const char* wonC;
@@ -132,7 +143,8 @@ TEST_F(Site, EveryRequestTheGameBuildsIsAccepted) {
     }
   }
   EXPECT_EQ(players(), 0);  // every player withdrew again
-  expectCountsMatch();
+  if (!usePostgres()) EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM players"), 0);
+  expectShownStandingMatches(s.port);
 }
 
 TEST_F(Site, SevenWinsAndThreeLossesAreStoredAndRanked) {
@@ -205,7 +217,7 @@ TEST_F(Site, TiesMovesAndWithdraw) {
       << last.body;
   const Reply html = request(s.port, gameTarget("444", 4));
   EXPECT_NE(html.body.find("9999+"), std::string::npos);
-  expectCountsMatch();
+  expectShownStandingMatches(s.port);
   // Ties in the top ten: the earlier first request first.
   db.scalar("UPDATE players SET first_day = first_day - 5 WHERE id = 111");
   Reply tie = getJson(s.port, gameTarget("111", 4));
@@ -377,7 +389,8 @@ TEST_F(Site, RateLimitAndTrustedProxy) {
   EXPECT_EQ(request(s.port, "/metrics", "GET", {{"X-Real-IP", "127.0.0.1"}}).status, 403);
   EXPECT_EQ(request(s.port, "/healthz").status, 200);
   // Without a trusted proxy the header is not believed: the connection's address counts.
-  Service plain({"--database", db.url, "--rate-limit", "2"});
+  TestDb other;
+  Service plain({"--database", usePostgres() ? db.url : other.url, "--rate-limit", "2"});
   clearOfMinuteTurn();
   int ok = 0;
   for (int i = 0; i < 4; ++i)
@@ -447,7 +460,20 @@ TEST_F(Site, UnavailableDatabaseAnswers503AndRecovers) {
 
 TEST_F(Site, ConcurrentMovesFromTwoProcessesKeepTheCounts) {
   Service a({"--database", db.url, "--rate-limit", "0", "--threads", "3"});
-  Service b({"--database", db.url, "--rate-limit", "0", "--threads", "3"});
+  if (!usePostgres()) {
+    // A second process writing the same SQLite file is refused at its start
+    // (its standing in memory would miss the first one's writes); the moves
+    // then all go to the one process.
+    try {
+      Service refused({"--database", db.url});
+      ADD_FAILURE() << "a second process started on the same file";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("another process writes"), std::string::npos) << e.what();
+    }
+  }
+  Service b(usePostgres() ? std::vector<std::string>{"--database", db.url, "--rate-limit", "0", "--threads", "3"}
+                          : std::vector<std::string>{"--database", "sqlite:" + db.folder + "/unused.db"});
+  const int portB = usePostgres() ? b.port : a.port;
   std::atomic<int> failures{0};
   std::vector<std::thread> clients;
   for (int t = 0; t < 6; ++t)
@@ -457,14 +483,15 @@ TEST_F(Site, ConcurrentMovesFromTwoProcessesKeepTheCounts) {
         const std::string id = std::to_string(1 + rng() % 30);
         const std::int64_t idx = rng() % 4 == 0 ? 1 + rng() % 20 : 1 + rng() % 12000;
         const bool remove = rng() % 10 == 0;
-        const int port = (t + i) % 2 ? a.port : b.port;
+        const int port = (t + i) % 2 ? a.port : portB;
         if (getJson(port, gameTarget(id, idx, remove)).status != 200) ++failures;
       }
     });
   for (auto& c : clients) c.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_GT(players(), 0);
-  expectCountsMatch();
+  expectShownStandingMatches(a.port);
+  expectShownStandingMatches(portB);
   EXPECT_EQ(a.stop(), 0);
   EXPECT_EQ(b.stop(), 0);
 }
@@ -501,7 +528,7 @@ TEST_F(Site, KillNineLosesNoAnsweredRequest) {
   std::set<std::int64_t> stored;
   for (const auto& [id, _] : db.pairs("SELECT id, idx FROM players")) stored.insert(id);
   for (const auto& id : answered) EXPECT_EQ(stored.count(std::stoll(id)), 1u) << id;
-  expectCountsMatch();
+  expectShownStandingMatches(again.port);
 }
 
 TEST_F(Site, SigtermFinishesAndExitsZero) {
@@ -565,6 +592,6 @@ TEST_F(Site, RetentionDeletesPlayersNotSeenForLong) {
   EXPECT_EQ(deleted, 3);
   EXPECT_EQ(db.pairs("SELECT id, last_day FROM players"), (std::vector<std::pair<std::int64_t, std::int64_t>>{{2, 300}}));
   EXPECT_EQ(db.scalar("SELECT first_day FROM players"), 200);
-  expectCountsMatch();
+  EXPECT_EQ(store.counts(), db.pairs("SELECT idx, COUNT(*) FROM players GROUP BY idx ORDER BY idx"));
   quarn::site::QtStore::closeThreadConnection();
 }
