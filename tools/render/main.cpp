@@ -5,6 +5,7 @@
 //                [--computer-placed N] [--trail A,B]... [--plain] [--status TEXT]
 //                [--clock M:SS] [--selected P] [--computer-turn] [--german] --out FILE.png [--cache-out DIR]
 //   quarn-render --assets
+//   quarn-render --help
 //
 // B is 24 characters 0/1/2, point 0 first; the placed counts default to 9.
 // --status writes TEXT into the status bar as the game's prompt would, and
@@ -49,6 +50,31 @@ struct Options {
   QString cacheOut;
 };
 
+constexpr const char* kHelp =
+    "Usage: quarn-render --design D [options] --out FILE.png\n"
+    "       quarn-render --assets\n"
+    "Draws the main window of Quarn off screen, after a game start with the\n"
+    "given position, and saves it as a PNG picture.\n"
+    "\n"
+    "  --design D           the board design: 0, 1 or 3 to 10\n"
+    "  --color 0|1          the player's colour: 1 white, 0 black (default 0)\n"
+    "  --board B            the position, 24 characters 0 (empty), 1 (the\n"
+    "                       player's piece) or 2 (the computer's), point 0 first\n"
+    "  --human-placed N     pieces the player has placed, 0 to 9 (default 9)\n"
+    "  --computer-placed N  pieces the computer has placed, 0 to 9 (default 9)\n"
+    "  --trail A,B          a move trail from point A to point B (repeatable)\n"
+    "  --plain              plain mode: flat stock columns\n"
+    "  --status TEXT        the status bar's prompt\n"
+    "  --clock M:SS         the game clock's reading (default 0:00)\n"
+    "  --selected P         the piece on point P shown as selected\n"
+    "  --computer-turn      the computer's-turn label over the board\n"
+    "  --german             the German texts\n"
+    "  --out FILE.png       where to save the picture\n"
+    "  --cache-out DIR      also save the per-point piece pictures\n"
+    "                       S00.png..S23.png and W00.png..W23.png into DIR\n"
+    "  --assets             print the pictures' folder it reads and exit\n"
+    "  --help               show this help and exit\n";
+
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "quarn-render: %s\n", message.c_str());
   std::exit(2);
@@ -81,7 +107,10 @@ Options parse(int argc, char** argv) {
       if (i + 1 >= argc) fail(a + " needs a value");
       return argv[++i];
     };
-    if (a == "--assets") {
+    if (a == "--help" || a == "-h") {
+      std::fputs(kHelp, stdout);
+      std::exit(0);
+    } else if (a == "--assets") {
       o.assets = true;
     } else if (a == "--design") {
       o.design = intIn(a, value(), 0, 99);
@@ -121,7 +150,7 @@ Options parse(int argc, char** argv) {
     } else if (a == "--cache-out") {
       o.cacheOut = QString::fromStdString(value());
     } else {
-      fail("unknown argument \"" + a + "\"");
+      fail("unknown argument \"" + a + "\" (quarn-render --help lists the options)");
     }
   }
   if (o.assets) return o;
