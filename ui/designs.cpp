@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -119,6 +120,33 @@ std::array<PictureFile, 8> pictureFiles(int design, bool plain) {
   }};
 }
 
+// Rows [top, top + height) of `framed` as a picture of their own, sharing
+// its pixels: nothing is copied. The rows stay valid as long as the picture
+// does, whatever becomes of `framed`; nothing draws into design pictures,
+// and a canvas that shares `framed` copies it before it is drawn into.
+QImage sharedRows(const QImage& framed, int top, int height) {
+  auto* keep = new QImage(framed);
+  QImage rows(const_cast<uchar*>(keep->constScanLine(top)), keep->width(), height, keep->bytesPerLine(),
+              keep->format(), [](void* k) { delete static_cast<QImage*>(k); }, keep);
+  rows.setDevicePixelRatio(framed.devicePixelRatio());
+  return rows;
+}
+
+// The background read from its raw file inside the canvas's black rows
+// (framedBackground), and the picture as its middle rows; false, and
+// nothing set, where there is no fitting raw file.
+bool loadFramedBackground(const QString& pngPath, int scale, DesignPictures& out) {
+  const int above = kTitleContainerHeight * scale;
+  const int below = (kWindowHeight - kTitleContainerHeight - kBackgroundHeight) * scale;
+  QImage framed = readRawPictureFramed(rawPicturePath(pngPath), above, below);
+  if (framed.format() != QImage::Format_RGB32 || framed.size() != QSize(kWindowWidth, kWindowHeight) * scale)
+    return false;
+  framed.setDevicePixelRatio(scale);
+  out.background = sharedRows(framed, above, kBackgroundHeight * scale);
+  out.framedBackground = std::move(framed);
+  return true;
+}
+
 }  // namespace
 
 bool loadDesignPictures(const QString& assetsDir, int design, bool plain, DesignPictures& out,
@@ -129,8 +157,10 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
     out.scale = 1;
     out.at1x.reset();
     bool ok = true;
+    out.framedBackground = QImage();
     for (const PictureFile& f : pictureFiles(design, plain)) {
       const QString path = dir + f.name + QStringLiteral(".png");
+      if (f.picture == &DesignPictures::background && loadFramedBackground(path, 1, out)) continue;
       QImage img = loadDesignPicture(path, f.width, f.height);
       if (img.isNull()) {
         if (ok && missingFile) *missingFile = QFileInfo(path).absoluteFilePath();
@@ -141,17 +171,28 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
     }
     return ok;
   }
+  // The scale-1 set, for its colours, is read beside the 2x pictures.
   auto at1x = std::make_shared<DesignPictures>();
-  const bool ok = loadDesignPictures(assetsDir, design, plain, *at1x, missingFile);
+  std::future<bool> at1xRead = std::async(std::launch::async, [&] {
+    return loadDesignPictures(assetsDir, design, plain, *at1x, missingFile);
+  });
   out.scale = 2;
-  for (const PictureFile& f : pictureFiles(design, plain)) {
-    const QImage& single = (*at1x).*f.picture;
-    QImage img = loadDesignPicture(dir + f.name + QStringLiteral("@2x.png"), f.width * 2, f.height * 2);
+  out.framedBackground = QImage();
+  std::vector<std::pair<const PictureFile*, QImage>> read;
+  const std::array<PictureFile, 8> files = pictureFiles(design, plain);
+  for (const PictureFile& f : files) {
+    const QString path = dir + f.name + QStringLiteral("@2x.png");
+    if (f.picture == &DesignPictures::background && loadFramedBackground(path, 2, out)) continue;
+    read.emplace_back(&f, loadDesignPicture(path, f.width * 2, f.height * 2));
+  }
+  const bool ok = at1xRead.get();
+  for (auto& [f, img] : read) {
+    const QImage& single = (*at1x).*f->picture;
     // Where the @2x picture is missing, the scale-1 picture pixel-doubled
     // stands in, so the window still draws at 2x.
     if (img.isNull()) img = pixelDoubled(single);
     img.setDevicePixelRatio(2);
-    out.*f.picture = img;
+    out.*f->picture = img;
   }
   out.at1x = std::move(at1x);
   return ok;

@@ -37,6 +37,11 @@ struct DesignPictures {
   int design = -1;
   int scale = 1;
   QImage background;  // 950 x 605
+  // The background inside black rows to the window's size (950 x 670): the
+  // canvas as paintBackground leaves it, which a canvas takes over whole,
+  // sharing its pixels. `background` is its middle rows, sharing them too.
+  // Null where the background was not read from its raw file.
+  QImage framedBackground;
   QImage bar;         // 950 x 60
   QImage boardBlack, boardWhite;                          // 45 x 41
   QImage stockBlack, stockWhite, dragBlack, dragWhite;    // 45 x 45

@@ -1,17 +1,19 @@
 // Pictures ready to draw: the art tool writes each design picture also as a
 // raw file (NAME.qraw beside NAME.png) whose rows, once unpacked, are laid
-// out exactly as a QImage holds them in memory. Unpacking is one zstd call
-// straight into the image's pixels, several times faster than decoding the
-// PNG and with no image plugin loaded; packed, the files take a sixth of
+// out exactly as a QImage holds them in memory. Each band of rows is one
+// zstd call straight into the image's pixels, the bands of a large picture
+// side by side on threads of their own: several times faster than decoding
+// the PNG, with no image plugin loaded. Packed, the files take a sixth of
 // their pixels' size on disk. The PNG beside a raw file is for people to
 // look at and the fallback where no raw file is there (the installed game
 // carries only the raw files).
 //
 // A raw file is a 16-byte header, "QRZS" and then width, height and the
 // QImage format as 32-bit numbers in the machine's byte order, followed by
-// one zstd frame (with its checksum) holding the rows, 4 bytes a pixel and
-// no padding, in the machine's byte order too. The formats are RGB32 (opaque) and
-// ARGB32_Premultiplied. Header-only: the art tool writes with it too.
+// zstd frames (each with its checksum) that hold the rows band after band
+// (rawPictureBandRows), 4 bytes a pixel and no padding, in the machine's
+// byte order too. The formats are RGB32 (opaque) and ARGB32_Premultiplied.
+// Header-only: the art tool writes with it too.
 #pragma once
 
 #include <zstd.h>
@@ -19,8 +21,11 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace quarn::ui {
@@ -43,6 +48,11 @@ inline QString rawPicturePath(const QString& pngPath) {
   return raw + QStringLiteral(".qraw");
 }
 
+// Rows a band of a raw file holds: about 1 MB of pixels at the 2x
+// background's width, so that the large pictures unpack on several threads
+// at once and the small ones in one band.
+inline int rawPictureBandRows(int width) { return std::max(1, (1 << 20) / (4 * std::max(1, width))); }
+
 // Writes the picture as a raw file: opaque pictures as RGB32, others premultiplied.
 inline bool writeRawPicture(const QImage& picture, const QString& path, int level = kRawPictureLevel) {
   const QImage img = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
@@ -51,23 +61,30 @@ inline bool writeRawPicture(const QImage& picture, const QString& path, int leve
                      static_cast<std::uint32_t>(img.width()),
                      static_cast<std::uint32_t>(img.height()),
                      static_cast<std::uint32_t>(img.format())};
-  const std::size_t rowBytes = 4 * static_cast<std::size_t>(img.width());
-  std::vector<char> rows(rowBytes * static_cast<std::size_t>(img.height()));
-  for (int y = 0; y < img.height(); ++y) std::memcpy(rows.data() + y * rowBytes, img.constScanLine(y), rowBytes);
-  std::vector<char> packed(ZSTD_compressBound(rows.size()));
-  // With the frame's checksum, a damaged file is refused when it is read
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      f.write(reinterpret_cast<const char*>(&h), sizeof h) != sizeof h)
+    return false;
+  // With the frames' checksums, a damaged file is refused when it is read
   // instead of showing wrong pixels.
   ZSTD_CCtx* context = ZSTD_createCCtx();
   if (!context) return false;
   ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, level);
   ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
-  const std::size_t packedBytes = ZSTD_compress2(context, packed.data(), packed.size(), rows.data(), rows.size());
-  ZSTD_freeCCtx(context);
-  if (ZSTD_isError(packedBytes)) return false;
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return f.write(reinterpret_cast<const char*>(&h), sizeof h) == sizeof h &&
+  const std::size_t rowBytes = 4 * static_cast<std::size_t>(img.width());
+  const int band = rawPictureBandRows(img.width());
+  bool ok = true;
+  for (int top = 0; ok && top < img.height(); top += band) {
+    const int rows = std::min(band, img.height() - top);
+    std::vector<char> pixels(rowBytes * static_cast<std::size_t>(rows));
+    for (int y = 0; y < rows; ++y) std::memcpy(pixels.data() + y * rowBytes, img.constScanLine(top + y), rowBytes);
+    std::vector<char> packed(ZSTD_compressBound(pixels.size()));
+    const std::size_t packedBytes = ZSTD_compress2(context, packed.data(), packed.size(), pixels.data(), pixels.size());
+    ok = !ZSTD_isError(packedBytes) &&
          f.write(packed.data(), static_cast<qint64>(packedBytes)) == static_cast<qint64>(packedBytes);
+  }
+  ZSTD_freeCCtx(context);
+  return ok;
 }
 
 // A raw file's header that names a known format and a size the game draws.
@@ -78,29 +95,64 @@ inline bool rawHeaderFits(const RawPictureHeader& h) {
          h.height <= 8192;
 }
 
-// The picture of a raw file, unpacked into ordinary memory. Null when the
-// file is missing, is not a raw picture, or its packed rows are damaged or
-// do not fill the picture exactly.
-inline QImage readRawPicture(const QString& path) {
+// The picture of a raw file with `above` rows above it and `below` below,
+// in one image of its width: the picture unpacked into ordinary memory, its
+// bands on threads of their own side by side, and the rows around it black.
+// Null when the file is missing, is not a raw picture, or its packed rows
+// are damaged or do not fill the picture exactly.
+inline QImage readRawPictureFramed(const QString& path, int above, int below) {
   QFile file(path);
   RawPictureHeader h{};
-  if (!file.open(QIODevice::ReadOnly) || file.read(reinterpret_cast<char*>(&h), sizeof h) != sizeof h ||
-      !rawHeaderFits(h))
+  if (above < 0 || below < 0 || !file.open(QIODevice::ReadOnly) ||
+      file.read(reinterpret_cast<char*>(&h), sizeof h) != sizeof h || !rawHeaderFits(h))
     return {};
   const qint64 packedBytes = file.size() - static_cast<qint64>(sizeof h);
-  // No picture packs to more than its pixels and zstd's few bytes of frame.
+  // No picture packs to more than its pixels and zstd's few bytes a frame.
   const std::size_t bytes = 4 * static_cast<std::size_t>(h.width) * h.height;
-  if (packedBytes <= 0 || static_cast<std::size_t>(packedBytes) > ZSTD_compressBound(bytes)) return {};
+  if (packedBytes <= 0 || static_cast<std::size_t>(packedBytes) > 2 * ZSTD_compressBound(bytes)) return {};
   std::vector<char> packed(static_cast<std::size_t>(packedBytes));
-  if (file.read(packed.data(), packedBytes) != packedBytes ||
-      ZSTD_getFrameContentSize(packed.data(), packed.size()) != bytes)
-    return {};
-  QImage picture(static_cast<int>(h.width), static_cast<int>(h.height), static_cast<QImage::Format>(h.format));
-  if (picture.isNull() || picture.bytesPerLine() != 4 * static_cast<qsizetype>(h.width)) return {};
-  // The rows lie one after another in the image's memory: one call fills them all.
-  const std::size_t unpacked = ZSTD_decompress(picture.bits(), bytes, packed.data(), packed.size());
-  if (ZSTD_isError(unpacked) || unpacked != bytes) return {};
-  return picture;
+  if (file.read(packed.data(), packedBytes) != packedBytes) return {};
+  // The bands: where each frame lies in the file and in the pixels.
+  struct Band {
+    std::size_t from, packedSize, at, size;
+  };
+  std::vector<Band> bands;
+  std::size_t unpackedTotal = 0;
+  for (std::size_t from = 0; from < packed.size();) {
+    const std::size_t packedSize = ZSTD_findFrameCompressedSize(packed.data() + from, packed.size() - from);
+    if (ZSTD_isError(packedSize)) return {};
+    const unsigned long long size = ZSTD_getFrameContentSize(packed.data() + from, packedSize);
+    if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR || size > bytes - unpackedTotal) return {};
+    bands.push_back({from, packedSize, unpackedTotal, static_cast<std::size_t>(size)});
+    unpackedTotal += static_cast<std::size_t>(size);
+    from += packedSize;
+  }
+  if (unpackedTotal != bytes) return {};
+  const int width = static_cast<int>(h.width), height = static_cast<int>(h.height);
+  QImage picture(width, above + height + below, static_cast<QImage::Format>(h.format));
+  if (picture.isNull() || picture.bytesPerLine() != 4 * static_cast<qsizetype>(width)) return {};
+  const std::size_t rowBytes = 4 * static_cast<std::size_t>(width);
+  uchar* pixels = picture.bits();
+  // The frame: black (opaque in RGB32, as a QImage filled black holds it).
+  const QRgb black = picture.format() == QImage::Format_RGB32 ? qRgb(0, 0, 0) : 0;
+  for (int y = 0; y < picture.height(); ++y)
+    if (y < above || y >= above + height) std::fill_n(reinterpret_cast<QRgb*>(pixels + rowBytes * y), width, black);
+  // The rows lie one after another in the image's memory: each band is
+  // unpacked straight into its rows.
+  uchar* first = pixels + rowBytes * above;
+  std::atomic<bool> ok{true};
+  auto unpack = [&](const Band& b) {
+    const std::size_t n = ZSTD_decompress(first + b.at, b.size, packed.data() + b.from, b.packedSize);
+    if (ZSTD_isError(n) || n != b.size) ok = false;
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t i = 1; i < bands.size(); ++i) helpers.emplace_back(unpack, bands[i]);
+  unpack(bands.front());
+  for (std::thread& t : helpers) t.join();
+  return ok ? picture : QImage();
 }
+
+// The picture of a raw file alone, unpacked as above.
+inline QImage readRawPicture(const QString& path) { return readRawPictureFramed(path, 0, 0); }
 
 }  // namespace quarn::ui

@@ -171,6 +171,14 @@ void paintBackground(WindowImages& w, const DesignPictures& p) {
   // Nothing else draws into the canvas: it changes only with the picture.
   if (w.canvasBackground == p.background.cacheKey()) return;
   w.canvasBackground = p.background.cacheKey();
+  // A background read inside the canvas's black rows is the canvas: the
+  // canvas takes it over, sharing its pixels, with nothing copied (nothing
+  // draws into the canvas; were it drawn into, it would copy them first).
+  if (!p.framedBackground.isNull() && p.framedBackground.size() == w.canvas.size() &&
+      p.framedBackground.devicePixelRatio() == w.canvas.devicePixelRatio()) {
+    w.canvas = p.framedBackground;
+    return;
+  }
   const int s = w.scale;
   blit(p.background, 0, 0, w.canvas, w.canvas.width() / 2 - kBackgroundWidth * s / 2, kTitleContainerHeight * s,
        kBackgroundWidth * s, kBackgroundHeight * s);

@@ -108,6 +108,8 @@ const QImage& dragPieceFor(const DesignPictures& p, int color);
 
 // The background onto the canvas (centred, top at the title bar container's
 // bottom). Only when the canvas shows another picture (canvasBackground).
+// A background read framed to the canvas's size (framedBackground) becomes
+// the canvas itself, its pixels shared; any other is copied in.
 void paintBackground(WindowImages& w, const DesignPictures& p);
 // The board box restored to the canvas area it covers: the empty board.
 void restoreBoardBox(WindowImages& w);

@@ -13,6 +13,7 @@
 #include "ui/designs.h"
 #include "ui/first_frame.h"
 #include "ui/raw_picture.h"
+#include "ui/render.h"
 
 namespace quarn {
 namespace {
@@ -62,6 +63,41 @@ TEST(ArtRaw, TheIconsFirstPicturesAreReadFromRawFilesAsTheirPngs) {
   }
 }
 
+// A design's background is read inside the canvas's black rows, and the
+// canvas takes it over without a copy: the picture, the framed picture and
+// the canvas share their pixels, at both scales. A canvas drawn into
+// afterwards copies them first, so the picture keeps its pixels.
+TEST(ArtRaw, TheBackgroundIsReadFramedAndTheCanvasSharesIt) {
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    ui::DesignPictures p;
+    QString missing;
+    ASSERT_TRUE(ui::loadDesignPictures(kAssets, 3, false, p, &missing, scale));
+    const QImage png = QImage(kAssets + (scale == 1 ? "/design3/background.png" : "/design3/background@2x.png"))
+                           .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(p.framedBackground.size(), QSize(kWindowWidth, kWindowHeight) * scale);
+    EXPECT_EQ(p.framedBackground.devicePixelRatio(), scale);
+    EXPECT_EQ(p.background.devicePixelRatio(), scale);
+    const int top = kTitleContainerHeight * scale;
+    QImage expected(p.framedBackground.size(), QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    for (int y = 0; y < png.height(); ++y) std::memcpy(expected.scanLine(top + y), png.constScanLine(y), 4 * png.width());
+    QImage framed = p.framedBackground;
+    framed.setDevicePixelRatio(1);
+    EXPECT_EQ(framed, expected);
+    EXPECT_EQ(p.background.constBits(), p.framedBackground.constScanLine(top));
+    QImage background = p.background;
+    background.setDevicePixelRatio(1);
+    EXPECT_EQ(background, png);
+
+    ui::WindowImages w(scale, ui::WindowImages::Start::ToBeCovered);
+    ui::paintBackground(w, p);
+    EXPECT_EQ(w.canvas.constBits(), p.framedBackground.constBits());
+    w.canvas.fill(Qt::red);
+    EXPECT_EQ(background, png);
+  }
+}
+
 TEST(ArtRaw, ADamagedOrMissingRawFileLeavesThePngToBeRead) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -72,6 +108,18 @@ TEST(ArtRaw, ADamagedOrMissingRawFileLeavesThePngToBeRead) {
   ASSERT_TRUE(picture.save(png));
   ASSERT_TRUE(ui::writeRawPicture(picture, raw));
   EXPECT_EQ(ui::readRawPicture(raw), picture);
+  // Framed by black rows.
+  QImage expected(45, 46, QImage::Format_RGB32);
+  expected.fill(Qt::black);
+  for (int y = 0; y < 41; ++y) std::memcpy(expected.scanLine(y + 2), picture.constScanLine(y), 4 * 45);
+  EXPECT_EQ(ui::readRawPictureFramed(raw, 2, 3), expected);
+  // A picture of many bands (a large one unpacks on several threads).
+  QImage tall(300, 2 * ui::rawPictureBandRows(300) + 7, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < tall.height(); ++y)
+    for (int x = 0; x < tall.width(); ++x) tall.setPixel(x, y, qPremultiply(qRgba(x % 256, y % 256, (x ^ y) % 256, 200)));
+  const QString tallRaw = dir.filePath("tall.qraw");
+  ASSERT_TRUE(ui::writeRawPicture(tall, tallRaw));
+  EXPECT_EQ(ui::readRawPicture(tallRaw), tall);
   // A picture drawn into is a copy: the file keeps its pixels.
   QImage drawnInto = ui::readRawPicture(raw);
   drawnInto.setPixel(0, 0, qRgb(1, 2, 3));
@@ -109,6 +157,7 @@ TEST(ArtRaw, ADamagedOrMissingRawFileLeavesThePngToBeRead) {
     file.write(c.bytes);
     file.close();
     EXPECT_TRUE(ui::readRawPicture(raw).isNull());
+    EXPECT_TRUE(ui::readRawPictureFramed(raw, 2, 3).isNull());
     EXPECT_EQ(ui::loadDesignPicture(png, 45, 41), picture);
   }
   QFile::remove(raw);
