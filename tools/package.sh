@@ -34,8 +34,14 @@ version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 src=$work/quarn-$version
 mkdir -p "$src"
 # The checkout's tracked files as they are now (a file deleted but not yet
-# committed is passed over).
-(cd "$root" && git ls-files -z | tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | tar -xf - -C "$src"
+# committed is passed over); outside a git checkout, the folder without its
+# build folders.
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$root" && git ls-files -z | tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | tar -xf - -C "$src"
+else
+  (cd "$root" && tar --exclude='./build*' --exclude='./b' --exclude='./obj-*' --exclude='./debian/.debhelper' -cf - .) |
+    tar -xf - -C "$src"
+fi
 
 echo "== dpkg-buildpackage (quarn $version, in $src)"
 jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
