@@ -75,16 +75,27 @@ inline constexpr std::array<PointCell, kPoints> kPointCells{{
 }};
 
 // Where the lines of each point meet on the board picture (board-box pixels):
-// the ends of the move trail.
+// the ends of the move trail. A piece standing in its cell touches the board
+// at the cell's corner plus kFootOffset, and its lines cross there, so the
+// piece stands on its point. Each crossing is nudged by at most 2 pixels
+// (kFootNudge) so that the three points of every mill lie on one straight
+// line: the cells are not an exact perspective grid, and with the offset
+// alone the middle points of the sides would sit 2.5 to 4 pixels off their
+// lines. A pixel's crossing is its centre, (x + 0.5, y + 0.5).
 struct BoardSpot {
   int x;
   int y;
 };
-inline constexpr std::array<BoardSpot, kPoints> kTrailAnchors{{
-    {78, 400},  {131, 49},  {525, 49},  {577, 400}, {329, 49},  {329, 400}, {108, 201}, {548, 201},
-    {177, 201}, {479, 201}, {189, 89},  {163, 334}, {468, 89},  {493, 334}, {329, 89},  {329, 334},
-    {329, 137}, {329, 275}, {248, 137}, {244, 201}, {240, 275}, {408, 137}, {411, 201}, {415, 275},
-}};
+inline constexpr BoardSpot kFootOffset{22, 28};
+inline constexpr std::array<int, kPoints> kFootNudge{
+    0, 1, -1, 0, 0, 0, -2, 2, 2, -2, -2, -2, 2, 2, 0, 0, 0, 0, -1, 2, 0, 1, -2, 0,
+};
+inline constexpr std::array<BoardSpot, kPoints> kTrailAnchors = [] {
+  std::array<BoardSpot, kPoints> a{};
+  for (int p = 0; p < kPoints; ++p)
+    a[p] = {kPointCells[p].x + kFootOffset.x + kFootNudge[p], kPointCells[p].y + kFootOffset.y};
+  return a;
+}();
 
 // The trail's brightening mask.
 inline constexpr int kMaskWidth = 600;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "game/geometry.h"
+
 namespace {
 
 const QString kAssets = QStringLiteral(QUARN_PROGRAM_DIR "/assets/");
@@ -178,15 +180,10 @@ TEST(ArtContract, BlackPiecesAreDarkAndWhitePiecesLight) {
 TEST(ArtContract, TheBoardLinesMeetAtEveryPoint) {
   // Where the lines of each point meet, in board-box pixels; the board box
   // lies at (151, 60) of the background.
-  const int anchors[24][2] = {
-      {78, 400},  {131, 49},  {525, 49},  {577, 400}, {329, 49},  {329, 400}, {108, 201}, {548, 201},
-      {177, 201}, {479, 201}, {189, 89},  {163, 334}, {468, 89},  {493, 334}, {329, 89},  {329, 334},
-      {329, 137}, {329, 275}, {248, 137}, {244, 201}, {240, 275}, {408, 137}, {411, 201}, {415, 275},
-  };
   for (int d : kDesigns) {
     const QImage bg = load(QString("design%1/background.png").arg(d));
     for (int i = 0; i < 24; ++i) {
-      const int x = anchors[i][0] + 151, y = anchors[i][1] + 60;
+      const int x = quarn::kTrailAnchors[i].x + 151, y = quarn::kTrailAnchors[i].y + 60;
       // The board surface around the point: the median of a ring, which the
       // lines cross only in a few places.
       std::vector<QRgb> ring;

@@ -3,13 +3,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "game/geometry.h"
+
 namespace quarn::art {
 
-const Point2 kAnchors[24] = {
-    {78, 400},  {131, 49},  {525, 49},  {577, 400}, {329, 49},  {329, 400}, {108, 201}, {548, 201},
-    {177, 201}, {479, 201}, {189, 89},  {163, 334}, {468, 89},  {493, 334}, {329, 89},  {329, 334},
-    {329, 137}, {329, 275}, {248, 137}, {244, 201}, {240, 275}, {408, 137}, {411, 201}, {415, 275},
-};
+Point2 anchor(int point) {
+  return {static_cast<double>(kTrailAnchors[point].x), static_cast<double>(kTrailAnchors[point].y)};
+}
 
 const int kLines[32][2] = {
     {1, 4},   {4, 2},   {2, 7},   {7, 3},   {3, 5},   {5, 0},   {0, 6},   {6, 1},    // outer square
@@ -30,8 +30,8 @@ class Perspective {
     double a[8][9] = {};
     for (int i = 0; i < 4; ++i) {
       const double u = src[i][0], v = src[i][1];
-      const double x = kAnchors[corner[i]].x + kBoardBoxX + 0.5;
-      const double y = kAnchors[corner[i]].y + kBoardBoxY + 0.5;
+      const double x = anchor(corner[i]).x + kBoardBoxX + 0.5;
+      const double y = anchor(corner[i]).y + kBoardBoxY + 0.5;
       double* r0 = a[2 * i];
       double* r1 = a[2 * i + 1];
       const double row0[9] = {u, v, 1, 0, 0, 0, -u * x, -v * x, x};
@@ -147,11 +147,18 @@ void addSegment(QPainterPath& path, Point2 a, Point2 b) {
 }
 
 struct Masks {
-  explicit Masks(int scale) : shadow(emptyMask(scale)), main(emptyMask(scale)), rim(emptyMask(scale)) {}
-  QImage shadow;  // lower-right edge of the grooves (or shadow of an inlay)
+  explicit Masks(int scale)
+      : shadow(emptyMask(scale)), main(emptyMask(scale)), rim(emptyMask(scale)), bevel(emptyMask(scale)) {}
+  QImage shadow;  // the shade on the lower-right side of the lines
   QImage main;    // the grooves or the inlay itself
   QImage rim;     // lit rims of the point dips
+  QImage bevel;   // the lit chamfer on the lines' upper-left side
 };
+
+// The lit chamfer runs along the upper-left side of every line, this far up
+// and left of its centre and this wide: where a move's trail falls, so that
+// brightening it shows on any board.
+constexpr double kBevelShift = 2.5, kBevelWidth = 6.0;
 
 // The shapes are given in picture pixels; the painters draw them at the
 // masks' density, so a 2x mask covers the same shapes with four times the pixels.
@@ -159,8 +166,14 @@ Masks drawLineMasks(const Perspective& p, int scale) {
   Masks m(scale);
   QPainterPath lines;
   lines.setFillRule(Qt::WindingFill);
-  for (const auto& l : kLines) addSegment(lines, kAnchors[l[0]], kAnchors[l[1]]);
-  for (const Point2& a : kAnchors) {  // round joins at every point
+  QPainterPath centres;  // the lines' centre lines, for the chamfer
+  for (const auto& l : kLines) {
+    addSegment(lines, anchor(l[0]), anchor(l[1]));
+    centres.moveTo(anchor(l[0]).x + kBoardBoxX + 0.5, anchor(l[0]).y + kBoardBoxY + 0.5);
+    centres.lineTo(anchor(l[1]).x + kBoardBoxX + 0.5, anchor(l[1]).y + kBoardBoxY + 0.5);
+  }
+  for (int i = 0; i < 24; ++i) {  // round joins at every point
+    const Point2 a = anchor(i);
     const double r = lineWidth(a.y) * 0.5;
     lines.addEllipse(QPointF(a.x + kBoardBoxX + 0.5, a.y + kBoardBoxY + 0.5), r, r);
   }
@@ -171,6 +184,12 @@ Masks drawLineMasks(const Perspective& p, int scale) {
   QPolygonF outline;
   for (const Point2& q : c) outline << QPointF(q.x, q.y);
   outline << outline.front();
+
+  QPainter bevel(&m.bevel);
+  bevel.scale(scale, scale);
+  bevel.setRenderHint(QPainter::Antialiasing);
+  bevel.translate(-kBevelShift, -kBevelShift);
+  bevel.strokePath(centres, QPen(Qt::black, kBevelWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 
   QPainter main(&m.main);
   main.scale(scale, scale);
@@ -190,7 +209,8 @@ Masks drawLineMasks(const Perspective& p, int scale) {
   QPainter rim(&m.rim);
   rim.scale(scale, scale);
   rim.setRenderHint(QPainter::Antialiasing);
-  for (const Point2& a : kAnchors) {
+  for (int i = 0; i < 24; ++i) {
+    const Point2 a = anchor(i);
     const double depth = std::clamp((a.y - 49) / 351.0, 0.0, 1.0);
     const double rx = 4.4 + 1.6 * depth, ry = rx * (0.55 + 0.1 * depth);
     const QPointF centre(a.x + kBoardBoxX + 0.5, a.y + kBoardBoxY + 0.5);
@@ -204,6 +224,16 @@ Masks drawLineMasks(const Perspective& p, int scale) {
     rim.drawArc(QRectF(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry), -150 * 16, 140 * 16);
   }
   return m;
+}
+
+// The chamfer's tone: on a dark board the surface lit to at least a middle
+// tone, so that it reads as lit; on a pale one a touch deeper than the
+// surface, as the shaded wall of the groove, short of the white that a
+// brightening could not lift any further.
+Rgb chamferTone(Rgb c) {
+  const float l = luma(c), target = std::clamp(l + 16, 150.0f, 185.0f);
+  if (target < l) return c * (target / l);
+  return lighten(c, std::clamp((target - l) / std::max(1.0f, 255 - l), 0.0f, 0.85f));
 }
 
 // The stock trays: each side column holds a seamless lined recess, shaded
@@ -404,13 +434,15 @@ QImage drawBackground(const Design& d, int scale) {
       }
       if (covTop > 0.5f) {
         const float aShadow = alphaAt(masks.shadow, x, y), aMain = alphaAt(masks.main, x, y);
-        const float aRim = alphaAt(masks.rim, x, y);
+        const float aRim = alphaAt(masks.rim, x, y), aBevel = alphaAt(masks.bevel, x, y);
+        // The lines stand as low raised mouldings: lit on their upper-left
+        // side, shaded on their lower-right, a groove or an inlay on top.
+        c = mix(c, chamferTone(c), aBevel * (1 - aMain));
+        c = mix(c, c * 0.72f, aShadow * (1 - aMain) * (1 - aBevel));
         if (d.lines == LineStyle::Engraved) {
-          c = mix(c, lighten(c, 0.38f), aShadow * (1 - aMain));
           c = mix(c, c * 0.42f, aMain * 0.92f);
           c = mix(c, lighten(c, 0.45f), aRim * 0.8f);
         } else {
-          c = mix(c, c * 0.45f, aShadow * (1 - aMain));
           Rgb inlay = d.inlay * (1.03f - 0.06f * static_cast<float>(py / kBackgroundHeight));
           c = mix(c, inlay, aMain);
           c = mix(c, lighten(c, 0.5f), aRim * 0.7f);

@@ -17,8 +17,9 @@ struct Point2 {
   double x = 0, y = 0;
 };
 
-// Where the lines of each point meet, in board-box pixels.
-extern const Point2 kAnchors[24];
+// Where the lines of point 0..23 cross, in board-box pixels (the move
+// trail's anchors of game/geometry.h).
+Point2 anchor(int point);
 // The board's lines, as pairs of neighbouring points.
 extern const int kLines[32][2];
 
