@@ -17,13 +17,13 @@
 // Qt's Markdown reader parses the text, but the pages are set here, block by
 // block, because a QTextDocument laid out on pages knows nothing of keeping
 // things together: a heading is kept with the start of what follows it, a
-// paragraph that introduces a list or a table with its first lines, a short
-// table is never split and a long one only between rows (it runs on under its
-// header row), a paragraph is split only between lines and leaves at least
-// two lines on either page, and a picture that does not fit is first made
-// smaller and otherwise lets the following text of its chapter fill the page
-// and opens the next one. Straight quotes become the language's typographic
-// ones.
+// paragraph that introduces a list or a table with its first lines, a table
+// is split only between rows and runs on under its header row (a short one
+// moves to the next page whole when that leaves little space), a paragraph
+// is split only between lines and leaves at least two lines on either page,
+// and a picture that does not fit is first made smaller and otherwise lets
+// the following text of its chapter fill the page and opens the next one.
+// Straight quotes become the language's typographic ones.
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -64,6 +64,7 @@ constexpr double kMarginBottom = 2.4 * kUnitsPerCm;
 constexpr double kPictureWidth = 500.0;   // the widest a single picture is set
 constexpr double kSmallestPicture = 0.6;  // a picture may shrink to this share to fit a page
 constexpr double kShortTable = 0.2;        // share of a page up to which a table may stay whole
+constexpr double kMovableGap = 0.15;       // share of a page a short table may leave empty by moving on
 constexpr std::size_t kShortTableRows = 6;  // rows, header included, up to which a table stays whole
 constexpr double kPrintPixelsPerUnit = 300.0 / 96.0;  // a picture's pixels are kept up to 300 per inch
 constexpr double kContentsNumberWidth = 30.0;  // the page numbers' column in the table of contents
@@ -349,7 +350,9 @@ class Pager {
           // A paragraph that introduces a list or a table stays with its
           // first lines.
           if (introduces(units, i) && y_ > 0 &&
-              u.doc->size().height() + kParagraphGap + start(units, i + 1) > room())
+              u.doc->size().height() + kParagraphGap +
+                      start(units, i + 1, room() - u.doc->size().height() - kParagraphGap) >
+                  room())
             newPage();
           text(u);
           break;
@@ -391,21 +394,28 @@ class Pager {
   }
 
   // How much of a unit must follow a heading or an introducing paragraph on
-  // its page: the first two lines of a text, a short table whole and a long
-  // one's header and first row, a picture at its smallest; a heading or a
-  // paragraph that introduces what follows needs that as well.
-  double start(const std::vector<Unit>& units, std::size_t i) const {
+  // its page, where `room` is left for it: the first two lines of a text, a
+  // table's header and first row (a short table whole when it will move to
+  // the next page), a picture at its smallest; a heading or a paragraph that
+  // introduces what follows needs that as well.
+  double start(const std::vector<Unit>& units, std::size_t i, double room) const {
     if (i >= units.size()) return 0;
     const Unit& u = units[i];
     switch (u.kind) {
-      case Unit::Heading: return headingGap(u) + u.doc->size().height() + 6 + start(units, i + 1);
+      case Unit::Heading: {
+        const double h = headingGap(u) + u.doc->size().height() + 6;
+        return h + start(units, i + 1, room - h);
+      }
       case Unit::Text: {
-        if (introduces(units, i)) return u.doc->size().height() + kParagraphGap + start(units, i + 1);
+        if (introduces(units, i)) {
+          const double h = u.doc->size().height() + kParagraphGap;
+          return h + start(units, i + 1, room - h);
+        }
         const auto spans = lineSpans(*u.doc);
         return spans.size() <= 3 ? u.doc->size().height() : spans[1].second;
       }
       case Unit::Table:
-        if (shortTable(u)) return tableHeight(u);
+        if (tableHeight(u) <= room || movesWhole(u, room)) return tableHeight(u);
         return rowHeight(u.rows[0]) + (u.rows.size() > 1 ? rowHeight(u.rows[1]) : 0);
       case Unit::Picture: return pictureHeight(u, kSmallestPicture);
       case Unit::Contents: return contentsHeight(u);
@@ -431,7 +441,7 @@ class Pager {
     if (deferred_ && u.level <= 2) newPage();
     pendingGap_ = std::max(pendingGap_, headingGap(u));
     const double h = u.doc->size().height();
-    if (y_ > 0 && gap() + h + 6 + start(units, i + 1) > height_ - y_) newPage();
+    if (y_ > 0 && gap() + h + 6 + start(units, i + 1, room() - h - 6) > height_ - y_) newPage();
     y_ += gap();
     if (u.chapter >= 0) {
       if (chapterPages_->size() <= static_cast<std::size_t>(u.chapter)) chapterPages_->resize(u.chapter + 1);
@@ -575,10 +585,13 @@ class Pager {
     return h;
   }
 
-  // A short table is never split: a few rows each side of a break would
-  // read worse than the white space its move to the next page leaves.
-  bool shortTable(const Unit& u) const {
-    return u.rows.size() <= kShortTableRows && tableHeight(u) <= kShortTable * height_;
+  // A short table that does not fit goes to the next page whole when the
+  // space it leaves here is small: a row or two each side of a break reads
+  // worse than a little white space. With more space left it is split as a
+  // long table is.
+  bool movesWhole(const Unit& u, double room) const {
+    return u.rows.size() <= kShortTableRows && tableHeight(u) <= kShortTable * height_ &&
+           room <= kMovableGap * height_;
   }
 
   void table(const Unit& u) {
@@ -586,7 +599,7 @@ class Pager {
     // A short table that does not fit goes to the next page whole, and so
     // does a table that would run on while a picture waits: the picture
     // opens the next page, before the table, not in the middle of it.
-    if (tableHeight(u) > room() && y_ > 0 && (shortTable(u) || deferred_)) newPage();
+    if (tableHeight(u) > room() && y_ > 0 && (movesWhole(u, room()) || deferred_)) newPage();
     const std::size_t n = u.rows.size();
     for (std::size_t r = 0; r < n; ++r) {
       double need = rowHeight(u.rows[r]);
