@@ -11,10 +11,18 @@ messages with Enter. A player whose pieces are all blocked is never asked:
 the game ends by itself. Ends at the result dialog, or after --max-actions.
 
   play_game.py --trace FILE --window ID [--seed N] [--max-actions N] [--timeout S]
-               [--scale S] [--start] [--close] [--script FILE]
+               [--scale S] [--origin X,Y] [--focus-keys] [--give-up] [--start] [--close]
+               [--script FILE]
 
 --scale S    the window's device pixels per logical pixel (QT_SCALE_FACTOR,
              or Xft.dpi / 96): every click lands at its logical spot times S.
+--origin X,Y where the game's window lies inside the X window ID, in device
+             pixels (a Wayland compositor's window on the X server that
+             gives it its input): every click is shifted by it.
+--focus-keys keys go to the focused window as real key events, not sent to
+             ID (a nested compositor reads only real ones).
+--give-up    after --max-actions, Escape and "y": the game is given up and
+             the result dialog opens.
 --start      presses Return at the start dialog first; prints
              "started-between T0 T1": the local time of day (seconds since
              midnight) just before the key and right after the game's first
@@ -141,15 +149,17 @@ class Script:
 
 
 # The quarn-sim names of the keys the player presses.
-SCRIPT_KEYS = {"Return": "Enter", "Escape": "Escape", "n": "n"}
+SCRIPT_KEYS = {"Return": "Enter", "Escape": "Escape", "n": "n", "y": "y"}
 
 
 class Player:
-    def __init__(self, window, rng, scale=1.0, script=None):
+    def __init__(self, window, rng, scale=1.0, script=None, origin=(0, 0), focus_keys=False):
         self.window = window
         self.rng = rng
         self.scale = scale
         self.script = script or Script(None)
+        self.origin = origin
+        self.focus_keys = focus_keys
 
     def xdo(self, *args):
         subprocess.run(["xdotool", *args], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -157,8 +167,8 @@ class Player:
     def click(self, p):
         x, y = CELLS[p]
         # The middle of the point's cell in logical pixels, in the window's device pixels.
-        wx = round((BOARD_LEFT + x + 20) * self.scale)
-        wy = round((BOARD_TOP + y + 20) * self.scale)
+        wx = self.origin[0] + round((BOARD_LEFT + x + 20) * self.scale)
+        wy = self.origin[1] + round((BOARD_TOP + y + 20) * self.scale)
         self.xdo("mousemove", "--window", self.window, str(wx), str(wy))
         time.sleep(0.05)
         self.script.write("click %d" % p)
@@ -166,7 +176,10 @@ class Player:
 
     def key(self, name, command=None):
         self.script.write(command or "key " + SCRIPT_KEYS[name])
-        self.xdo("key", "--window", self.window, name)
+        if self.focus_keys:
+            self.xdo("key", name)
+        else:
+            self.xdo("key", "--window", self.window, name)
 
     def choose(self, status, board):
         """The clicks for the prompt: a list of points."""
@@ -207,10 +220,14 @@ def main():
     ap.add_argument("--start", action="store_true")
     ap.add_argument("--close", action="store_true")
     ap.add_argument("--script")
+    ap.add_argument("--origin", default="0,0")
+    ap.add_argument("--focus-keys", action="store_true")
+    ap.add_argument("--give-up", action="store_true")
     a = ap.parse_args()
 
     trace = Trace(a.trace)
-    player = Player(a.window, random.Random(a.seed), a.scale, Script(a.script))
+    origin = tuple(int(v) for v in a.origin.split(","))
+    player = Player(a.window, random.Random(a.seed), a.scale, Script(a.script), origin, a.focus_keys)
     deadline = time.time() + a.timeout
     if a.start:
         while trace.start_dialogs == 0 and time.time() < deadline:
@@ -272,6 +289,18 @@ def main():
                 time.sleep(0.2)
             continue
         time.sleep(0.05)
+    if a.give_up and not trace.result_dialog and not trace.end:
+        time.sleep(1.0)
+        asked = len(trace.dialogs)
+        player.key("Escape")
+        while len(trace.dialogs) == asked and time.time() < deadline:
+            time.sleep(0.05)
+            trace.poll()
+        time.sleep(0.4)
+        player.key("y")
+        while not trace.result_dialog and time.time() < deadline:
+            time.sleep(0.05)
+            trace.poll()
     if a.close and trace.result_dialog:
         # Continue in the result dialog, then Escape in the start dialog it leads to.
         time.sleep(0.3)
