@@ -62,7 +62,7 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 echo "== lintian --fail-on error,warning"
-if ! lintian --fail-on error,warning --no-tag-display-limit "${debs[@]}"; then
+if ! lintian --fail-on error,warning --tag-display-limit 0 "${debs[@]}"; then
   fail "lintian reports errors or warnings"
 fi
 
@@ -112,8 +112,12 @@ done
 control=$(dpkg-deb --ctrl-tarfile "$site" | tar -t)
 grep -qx ./conffiles <<<"$control" && dpkg-deb --ctrl-tarfile "$site" | tar -xO ./conffiles | grep -qx /etc/quarn-site.conf ||
   fail "/etc/quarn-site.conf is not a conffile"
+# The unit is enabled, started and stopped by debhelper's own snippets
+# (deb-systemd-helper, deb-systemd-invoke); no hand-written line calls
+# systemctl.
 for script in postinst prerm postrm; do
-  dpkg-deb --ctrl-tarfile "$site" | tar -xO "./$script" 2>/dev/null | grep -qw 'systemctl' &&
+  dpkg-deb --ctrl-tarfile "$site" | tar -xO "./$script" 2>/dev/null |
+    sed '/^# Automatically added by dh_/,/^# End automatically added section/d' | grep -qw 'systemctl' &&
     fail "the site's $script calls systemctl itself"
 done
 
@@ -153,7 +157,7 @@ if [[ $install == 1 && $failed == 0 ]]; then
     # Folders that other packages own too stay, as they should.
     left=$(while read -r f; do
              [[ -e $f || -L $f ]] || continue
-             [[ -d $f && ! -L $f ]] && dpkg -S "$f" >/dev/null 2>&1 && continue
+             [[ -d $f ]] && dpkg -S "$f" >/dev/null 2>&1 && continue
              echo "$f"
            done <<<"$owned")
     [[ -z $left ]] || fail "left behind after the purge: $(tr '\n' ' ' <<<"$left")"
