@@ -2,7 +2,7 @@
 // number of the sound to play from "Temporary" "Sound" of the game's settings
 // store and plays sounds/<number>.wav from its own folder. Without a number
 // from 1 to 16 it plays nothing (the game starts it that way once to warm it
-// up). It never shows a window and is gone within three seconds whatever
+// up). It never shows a window and is gone within five seconds whatever
 // happens, also when there is no sound device.
 //
 // Its time from start to the first sample is part of the delay a player hears
@@ -20,6 +20,7 @@
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,10 +45,13 @@ namespace {
 using quarn::sound::Pcm;
 using quarn::sound::SampleFormat;
 
-// The Qt output gives up at this moment; the process is ended outright a
-// little later whatever the audio system does.
-constexpr int kDeadlineMs = 2400;
-constexpr int kHardStopMs = 2700;
+// The outputs give up at this moment; the process is ended outright a
+// little later whatever the audio system does. A PulseAudio sink that has
+// been running with a long buffer (up to 2 s, its default) may start a new
+// stream that late: the longest sound, 1.85 s, still fits after it.
+constexpr int kDeadlineMs = 4400;
+constexpr int kHardStopMs = 4700;
+constexpr long kPlayedOutMarginUs = 5000;
 
 std::string_view trimmed(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -173,6 +177,7 @@ struct PulseSimple {
   decltype(&pa_simple_new) open;
   decltype(&pa_simple_write) write;
   decltype(&pa_simple_drain) drain;
+  decltype(&pa_simple_get_latency) latency;
   decltype(&pa_simple_free) close;
 };
 
@@ -183,14 +188,42 @@ std::optional<PulseSimple> loadPulseSimple() {
   PulseSimple api{reinterpret_cast<decltype(&pa_simple_new)>(dlsym(lib, "pa_simple_new")),
                   reinterpret_cast<decltype(&pa_simple_write)>(dlsym(lib, "pa_simple_write")),
                   reinterpret_cast<decltype(&pa_simple_drain)>(dlsym(lib, "pa_simple_drain")),
+                  reinterpret_cast<decltype(&pa_simple_get_latency)>(dlsym(lib, "pa_simple_get_latency")),
                   reinterpret_cast<decltype(&pa_simple_free)>(dlsym(lib, "pa_simple_free"))};
-  if (!api.open || !api.write || !api.drain || !api.close) return std::nullopt;
+  if (!api.open || !api.write || !api.drain || !api.latency || !api.close) return std::nullopt;
   return api;
 }
 
-// Plays pcm on the PulseAudio server and returns once the server has played
-// the last sample. False when no server answers, so nothing was played.
-bool playWithPulse(const Pcm& pcm) {
+// Milliseconds since the player started.
+long elapsedMs(const timespec& since) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - since.tv_sec) * 1000L + (now.tv_nsec - since.tv_nsec) / 1000000L;
+}
+
+// Waits until the sink has played what it holds of the stream. The drain
+// ends once the server has mixed the last sample into the sink's buffer, not
+// once the sink has played it, and a sink that rewinds (PulseAudio on a sound
+// card, or its null sink) takes a closed stream's unplayed samples back out
+// of its buffer: closing the stream right after the drain cut a sound by
+// whatever the sink still held of it. Right after the drain the stream's latency is just that: how
+// long its last sample still takes to be heard. (Asked again later it does
+// not fall to nothing: it goes on counting the sink's own buffer.) Ends at
+// the latest at deadlineMs after the player's start.
+void awaitPlayedOut(const PulseSimple& pulse, pa_simple* stream, const timespec& started, long deadlineMs) {
+  int error = 0;
+  const pa_usec_t left = pulse.latency(stream, &error);
+  if (left == static_cast<pa_usec_t>(-1)) return;
+  const long budgetUs = (deadlineMs - elapsedMs(started)) * 1000L;
+  // A few ms more for the server's timing report, which is interpolated.
+  const long waitUs = std::min<long>(static_cast<long>(left) + kPlayedOutMarginUs, budgetUs);
+  if (waitUs > 0) usleep(static_cast<useconds_t>(waitUs));
+}
+
+// Plays pcm on the PulseAudio server and returns once the sink has played
+// the last sample (or at deadlineMs after the player's start). False when no
+// server answers, so nothing was played.
+bool playWithPulse(const Pcm& pcm, const timespec& started, long deadlineMs) {
   const std::optional<PulseSimple> pulse = loadPulseSimple();
   if (!pulse) return false;
   pa_sample_spec spec{};
@@ -216,7 +249,8 @@ bool playWithPulse(const Pcm& pcm) {
       pulse->open(nullptr, "Quarn", PA_STREAM_PLAYBACK, nullptr, "Quarn sound", &spec, nullptr, &attr, &error);
   if (!stream) return false;
   // The server is there: whatever happens now, the sound is not tried again elsewhere.
-  if (pulse->write(stream, pcm.data, pcm.bytes, &error) == 0) pulse->drain(stream, &error);
+  if (pulse->write(stream, pcm.data, pcm.bytes, &error) == 0 && pulse->drain(stream, &error) == 0)
+    awaitPlayedOut(*pulse, stream, started, deadlineMs);
   pulse->close(stream);
   return true;
 }
@@ -236,6 +270,8 @@ void playWithQt(int argc, char** argv, const Pcm& pcm) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  timespec started{};
+  clock_gettime(CLOCK_MONOTONIC, &started);
   const std::optional<int> number = pendingSound();
 
   // Whatever the audio system does, the process ends in time.
@@ -252,7 +288,7 @@ int main(int argc, char** argv) {
   const std::optional<Pcm> pcm = parseWav(*file);
   if (!pcm || pcm->bytes == 0) return 0;
 #if QUARN_HAVE_PULSE
-  if (playWithPulse(*pcm)) return 0;
+  if (playWithPulse(*pcm, started, kDeadlineMs)) return 0;
 #endif
   playWithQt(argc, argv, *pcm);
   return 0;

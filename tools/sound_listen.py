@@ -1,20 +1,29 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Listens to the game's sounds as a player hears them.
 
-Runs inside the PulseAudio session that tools/sound_listen.sh sets up (a null
-sink "listen" kept running by a silent stream). While parec records the sink's
-monitor, every sound is played by paplay and by the sound player Quarn_Ext,
-started as the game starts it: the number written to "Temporary" "Sound" of the
-settings store, then the program run with no arguments. For each sound it
-compares the audible span (first to last sample above the noise threshold) and
-the delay from the start of the program to the first audible sample, and checks
-that the recording holds the sound's own samples. Then two sounds requested
-100 ms apart, each by its own player, must both be heard whole.
+Runs inside a sound server session that tools/sound_listen.sh sets up (a
+PulseAudio server, or PipeWire speaking its protocol, with a null sink
+"listen"). While parec records the sink's monitor, every sound is played by
+paplay, the reference, and by the sound player Quarn_Ext, started as the game
+starts it: the number written to "Temporary" "Sound" of the settings store,
+then the program run with no arguments.
 
-Usage: sound_listen.py PROGRAM_DIR     (the folder holding Quarn_Ext and sounds/)
+Each recording is matched against the sound's WAV file by a full
+cross-correlation, which gives the moment the sound started and its level;
+the audible span (first to last sample above the noise threshold) tells
+whether it was heard to its end. For each sound, in the same run:
+ - paplay's recording must hold the whole WAV (else the session itself does
+   not play sounds whole and nothing can be judged);
+ - Quarn_Ext's audible span is at least 0.95 of paplay's, it starts at most
+   60 ms after paplay does, at paplay's level, and what is left after taking
+   the sound out of the recording is next to nothing.
+Then pairs of sounds requested 100 ms apart, each by its own player, must
+both be heard whole.
+
+Usage: sound_listen.py PROGRAM_DIR [--channels N] [--name TEXT]
 Exit status 0 when every check holds.
 """
-import array
+import argparse
 import os
 import subprocess
 import sys
@@ -22,22 +31,34 @@ import threading
 import time
 import wave
 
+import numpy as np
+
 RATE = 44100
-SPAN_RATIO_MIN = 0.9      # Quarn_Ext's audible span against paplay's
-DELAY_MAX_S = 0.060       # Quarn_Ext's first audible sample after paplay's
-RESIDUAL_MAX = 0.02       # energy left after taking the sound out of the recording
+SPAN_RATIO_MIN = 0.95     # Quarn_Ext's audible span against paplay's
+WAV_SPAN_MIN = 0.95       # paplay's audible span against the WAV's own ...
+WAV_SPAN_SLACK_S = 0.025  # ... less what a PulseAudio sink that rewinds skips of a starting stream
+SETTLE_S = 0.040          # the start of a sound left out of the residual, for the same reason
+DELAY_MAX_S = 0.060       # Quarn_Ext's start after paplay's
+LEVEL_TOLERANCE = 0.10    # Quarn_Ext's level against paplay's
+TAIL_ENERGY_MIN = 0.8     # a paired sound's second half against paplay's ...
+TAIL_SHARE_MIN = 0.01     # ... where that half holds this share of the sound's energy
+RESIDUAL_MAX = 0.05       # energy left after taking the sound out of the recording
 ATTEMPTS = 3              # a sound that misses is measured again (scheduling hiccups)
 PAIR_GAP_S = 0.100
+PAIRS = ((2, 4), (3, 7), (14, 1))  # placements in a row; a slide after a placement; a click on the longest
 
 
 class Recorder:
-    """parec on the sink's monitor, mono 16-bit, read as it arrives. Every
-    chunk's arrival time is kept, so a moment on the monotonic clock maps to a
-    sample index: the earliest-arriving chunk fixes the offset."""
+    """parec on the sink's monitor, 16-bit in the sink's channels, read as it
+    arrives and kept as mono (the channels' mean). Every chunk's arrival time
+    is kept, so a moment on the monotonic clock maps to a sample index: the
+    earliest-arriving chunk fixes the offset."""
 
-    def __init__(self):
+    def __init__(self, channels):
+        self.channels = channels
+        self.frame = 2 * channels
         self.proc = subprocess.Popen(
-            ["parec", "--raw", "--format=s16le", "--rate=%d" % RATE, "--channels=1",
+            ["parec", "--raw", "--format=s16le", "--rate=%d" % RATE, "--channels=%d" % channels,
              "--latency-msec=10", "--device=listen.monitor"], stdout=subprocess.PIPE)
         self.data = bytearray()
         self.offset = None  # monotonic time of sample 0
@@ -55,7 +76,7 @@ class Recorder:
                 return
             with self.lock:
                 self.data += chunk
-                start = now - (len(self.data) // 2) / RATE
+                start = now - (len(self.data) // self.frame) / RATE
                 if self.offset is None or start < self.offset:
                     self.offset = start
 
@@ -64,15 +85,20 @@ class Recorder:
             return round((moment - self.offset) * RATE)
 
     def samples(self, first, last, timeout=10.0):
-        """Samples [first, last), waiting until they have been recorded."""
+        """Frames [first, last) as mono floats (full scale 1), waiting until
+        they have been recorded."""
+        first = max(0, first)
         deadline = time.monotonic() + timeout
         while True:
             with self.lock:
-                if len(self.data) // 2 >= last:
-                    return array.array("h", bytes(self.data[2 * first:2 * last]))
+                if len(self.data) // self.frame >= last:
+                    raw = bytes(self.data[self.frame * first:self.frame * last])
+                    break
             if time.monotonic() > deadline:
                 raise RuntimeError("parec stopped recording")
             time.sleep(0.02)
+        x = np.frombuffer(raw, dtype="<i2").astype(np.float64) / 32768.0
+        return x.reshape(-1, self.channels).mean(axis=1)
 
     def stop(self):
         self.proc.terminate()
@@ -81,67 +107,110 @@ class Recorder:
 
 def read_wav(path):
     with wave.open(path, "rb") as w:
-        assert w.getnchannels() == 1 and w.getsampwidth() == 2, path
-        return array.array("h", w.readframes(w.getnframes()))
+        assert w.getnchannels() == 1 and w.getsampwidth() == 2 and w.getframerate() == RATE, path
+        return np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(np.float64) / 32768.0
 
 
 def audible(x, threshold):
     """(first, last) indexes of samples above the threshold, or None."""
-    first = next((i for i, v in enumerate(x) if abs(v) > threshold), None)
-    if first is None:
-        return None
-    last = next(i for i in range(len(x) - 1, -1, -1) if abs(x[i]) > threshold)
-    return first, last
+    loud = np.flatnonzero(np.abs(x) > threshold)
+    return (int(loud[0]), int(loud[-1])) if loud.size else None
 
 
-def loudest_window(ref, length=512):
-    """The start of ref's loudest stretch of `length` samples (its most telling part)."""
-    starts = range(0, max(1, len(ref) - length), length // 4)
-    return max(starts, key=lambda k: energy(ref[k:k + length]))
+def span_of(x, threshold):
+    s = audible(x, threshold)
+    return (s[1] - s[0] + 1) / RATE if s else 0.0
 
 
-def locate(x, ref, lo, hi, step=1, length=512):
-    """The lag of ref in x within [lo, hi] where ref's loudest stretch fits x
-    best (normalised correlation); searched every `step` samples, then refined."""
-    k = loudest_window(ref, length)
-    probe = ref[k:k + length]
-
-    def score(lag):
-        seg = x[lag + k:lag + k + length]
-        return sum(a * b for a, b in zip(seg, probe)) / max(1.0, energy(seg)) ** 0.5
-
-    lo, hi = max(0, lo), min(hi, len(x) - k - length)
-    if hi < lo:
-        return lo
-    best = max(range(lo, hi + 1, step), key=score)
-    return max(range(max(lo, best - step), min(hi, best + step) + 1), key=score)
+def correlation(x, ref):
+    """The cross-correlation of x with ref at every lag 0 .. len(x)-len(ref)
+    (ref wholly inside x), by FFT."""
+    n = len(x) + len(ref)
+    size = 1 << (n - 1).bit_length()
+    c = np.fft.irfft(np.fft.rfft(x, size) * np.conj(np.fft.rfft(ref, size)), size)
+    return c[:max(1, len(x) - len(ref) + 1)]
 
 
-def subtract(x, ref, lag):
-    """x with ref taken out at lag (gain fitted), as a list of floats."""
-    seg = x[lag:lag + len(ref)]
-    rr = sum(v * v for v in ref)
-    gain = sum(a * b for a, b in zip(seg, ref)) / rr if rr else 0.0
-    out = [float(v) for v in x]
-    for k, v in enumerate(ref):
-        if lag + k < len(out):
-            out[lag + k] -= gain * v
-    return out, gain
+def locate(x, ref, lo=0, hi=None):
+    """The lag of ref in x within [lo, hi] where x holds the most of it (the
+    highest full correlation), and ref's level there (the least-squares gain)."""
+    c = correlation(x, ref)
+    hi = len(c) - 1 if hi is None else min(hi, len(c) - 1)
+    lo = max(0, min(lo, hi))
+    lag = lo + int(np.argmax(c[lo:hi + 1]))
+    return lag, c[lag] / float(ref @ ref)
+
+
+def pieces(x, ref, lag, gain, piece=round(0.02 * RATE), reach=round(0.012 * RATE)):
+    """ref matched to x piece by piece around lag: for each stretch of
+    `piece` samples its own lag within `reach` of lag (a sink that rewinds
+    may skip or repeat a few ms of a starting stream) and its own gain.
+    Returns [(start in ref, lag, gain)]; quiet stretches get gain's lag and 0."""
+    out = []
+    loudest = max(energy(ref[k:k + piece]) for k in range(0, len(ref), piece))
+    for k in range(0, len(ref), piece):
+        r = ref[k:k + piece]
+        rr = energy(r)
+        if rr < 1e-4 * loudest:
+            out.append((k, lag, 0.0))
+            continue
+        lo = max(0, lag + k - reach)
+        seg = x[lo:lag + k + reach + len(r)]
+        if len(seg) < len(r):
+            out.append((k, lag, 0.0))
+            continue
+        # The lag that leaves the least of the stretch (least squares).
+        c = correlation(seg, r)
+        run = np.concatenate(([0.0], np.cumsum(seg * seg)))
+        left = run[len(r):len(r) + len(c)] - run[:len(c)] - np.maximum(c, 0.0) ** 2 / rr
+        best = int(np.argmin(left))
+        out.append((k, lo + best - k, c[best] / rr))
+    return out
+
+
+def take_out_whole(x, ref, lag, gain):
+    """x with ref taken out at lag and gain."""
+    rest = x.copy()
+    end = min(len(x), lag + len(ref))
+    rest[lag:end] -= gain * ref[:end - lag]
+    return rest
+
+
+def take_out(x, ref, lag, gain):
+    """x with ref taken out, matched piece by piece around lag and gain."""
+    rest = x.copy()
+    piece = round(0.02 * RATE)
+    for k, at, g in pieces(x, ref, lag, gain, piece):
+        if g <= 0:
+            continue
+        begin, end = at + k, min(len(x), at + k + piece, at + len(ref))
+        if begin >= 0 and end > begin:
+            rest[begin:end] -= g * ref[k:k + end - begin]
+    return rest
+
+
+def level_of(x, ref, lag, gain):
+    """ref's level in x: the median of its loud stretches' gains, which a
+    skip of a few ms at the start does not move."""
+    gains = [g for _, _, g in pieces(x, ref, lag, gain) if g != 0.0]
+    return float(np.median(gains)) if gains else 0.0
 
 
 def energy(x):
-    return sum(v * v for v in x)
+    return float(x @ x)
 
 
 class Session:
-    def __init__(self, program_dir):
+    def __init__(self, program_dir, channels):
         self.dir = os.path.abspath(program_dir)
         self.player = os.path.join(self.dir, "Quarn_Ext")
-        self.rec = Recorder()
+        self.rec = Recorder(channels)
         config = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.environ["HOME"], ".config")
         self.ini = os.path.join(config, "Quarn", "Quarn gen5.ini")
         os.makedirs(os.path.dirname(self.ini), exist_ok=True)
         self.sounds = {n: read_wav(self.wav(n)) for n in range(1, 17)}
+        self.lead = round(0.05 * RATE)  # recorded before each start, for a player quicker than the clock
+        self.reference = {}  # sound -> paplay's figures in this run
 
     def wav(self, n):
         return os.path.join(self.dir, "sounds", "%d.wav" % n)
@@ -164,114 +233,161 @@ class Session:
         moment = time.monotonic()
         return moment, subprocess.Popen(cmd)
 
+    def record(self, moment, seconds):
+        begin = self.rec.index_at(moment) - self.lead
+        return self.rec.samples(begin, begin + round(seconds * RATE))
+
     def listen(self, kind, n):
         """Plays sound n one way; returns the figures of what was recorded."""
-        seconds = len(self.sounds[n]) / RATE
+        ref = self.sounds[n]
         moment, proc = self.start(kind, n)
         proc.wait(timeout=10)
         ran = time.monotonic() - moment
         time.sleep(0.15)
-        begin = self.rec.index_at(moment)
-        x = self.rec.samples(begin, begin + round((max(seconds, ran) + 0.5) * RATE))
-        span = audible(x, self.threshold)
-        result = {"ran": ran, "rc": proc.returncode, "heard": span is not None,
-                  "span": 0.0, "delay": None, "residual": 1.0}
-        if span:
-            first, last = span
-            result["span"] = (last - first + 1) / RATE
-            result["delay"] = first / RATE
-            ref = self.sounds[n]
-            onset = audible(ref, self.threshold)[0]
-            lag = locate(x, ref, first - onset - 48, first - onset + 48)
-            rest, _ = subtract(x, ref, lag)
-            result["residual"] = energy(rest) / max(1.0, energy(x))
+        x = self.record(moment, max(len(ref) / RATE, ran) + 0.6)
+        lag, gain = locate(x, ref)
+        result = {"ran": ran, "rc": proc.returncode, "span": span_of(x, self.threshold),
+                  "start": (lag - self.lead) / RATE, "gain": gain, "residual": 1.0}
+        if result["span"]:
+            # A PulseAudio sink that rewinds garbles the first few ms of a
+            # starting stream, whichever player it comes from (it skips or
+            # repeats a few ms, which moves the rest): the sound's own samples
+            # are looked for after them, as one piece or piece by piece,
+            # whichever explains the recording better.
+            after = lag + round(SETTLE_S * RATE)
+            left = lambda rest: energy(rest[after:]) / max(1e-12, energy(x[after:]))
+            level = level_of(x, ref, lag, gain)
+            result["residual"], result["gain"] = min(
+                (left(take_out_whole(x, ref, lag, gain)), gain), (left(take_out(x, ref, lag, level)), level))
         return result
 
     def noise_floor(self):
-        begin = self.rec.index_at(time.monotonic())
-        quiet = self.rec.samples(begin, begin + RATE // 2)
-        floor = max(abs(v) for v in quiet)
+        quiet = self.record(time.monotonic(), 0.5)
+        floor = float(np.max(np.abs(quiet)))
         # Well above the floor, far below the sounds (-60 dB full scale at least).
-        self.threshold = max(4 * floor, 32)
+        self.threshold = max(4 * floor, 0.001)
         return floor
 
 
+def ms(v):
+    return "%5.0f ms" % (1000 * v) if v is not None else "    -   "
+
+
 def single_sounds(s):
-    print("sound  paplay span  Quarn_Ext span  ratio  paplay delay  Quarn_Ext delay  later by  residual  ran")
+    print("sound    WAV  paplay  Quarn_Ext  ratio  paplay start  Quarn_Ext start  later by  level  residual  ran")
     failures = []
     for n in range(1, 17):
         for _ in range(ATTEMPTS):
             ref = s.listen("paplay", n)
+            # What the WAV itself spans at the level paplay was heard at.
+            wav_span = span_of(s.sounds[n] * max(ref["gain"], 0.0), s.threshold)
             ext = s.listen("Quarn_Ext", n)
             ratio = ext["span"] / ref["span"] if ref["span"] else 0.0
-            later = (ext["delay"] - ref["delay"]) if ext["heard"] and ref["heard"] else None
+            later = ext["start"] - ref["start"]
+            level = ext["gain"] / ref["gain"] if ref["gain"] > 0 else 0.0
             problems = []
-            if not ref["heard"]:
-                problems.append("paplay not heard")
-            if not ext["heard"]:
+            if not ref["span"] or ref["span"] < WAV_SPAN_MIN * wav_span - WAV_SPAN_SLACK_S:
+                problems.append("paplay not heard whole")
+            if not ext["span"]:
                 problems.append("not heard")
-            if ratio < SPAN_RATIO_MIN:
+            elif ratio < SPAN_RATIO_MIN:
                 problems.append("cut")
-            if later is not None and later > DELAY_MAX_S:
+            if ext["span"] and later > DELAY_MAX_S:
                 problems.append("late")
-            if ext["residual"] > RESIDUAL_MAX:
+            if ext["span"] and abs(level - 1) > LEVEL_TOLERANCE:
+                problems.append("level")
+            if ext["span"] and ext["residual"] > RESIDUAL_MAX:
                 problems.append("not the sound's own samples")
             if ext["rc"] != 0:
                 problems.append("exit status %d" % ext["rc"])
-            ms = lambda v: "%6.0f ms" % (1000 * v) if v is not None else "     -   "
-            print("%5d  %8.3f s   %10.3f s    %5.2f  %11s  %14s  %8s  %8.4f  %4.0f ms%s" % (
-                n, ref["span"], ext["span"], ratio, ms(ref["delay"]), ms(ext["delay"]), ms(later),
-                ext["residual"], 1000 * ext["ran"],
+            print("%5d  %5.3f   %5.3f      %5.3f   %4.2f  %12s  %15s  %8s  %5.2f  %8.4f  %4.0f ms%s" % (
+                n, wav_span, ref["span"], ext["span"], ratio, ms(ref["start"]), ms(ext["start"]), ms(later),
+                level, ext["residual"], 1000 * ext["ran"],
                 ("  <- " + ", ".join(problems)) if problems else ""), flush=True)
             if not problems:
+                s.reference[n] = ref
                 break
         else:
+            s.reference[n] = ref
             failures.append("sound %d: %s" % (n, ", ".join(problems)))
     return failures
 
 
-def two_sounds(s, a, b):
-    """Sound a, then sound b 100 ms later, each by its own player as the game
-    starts them; both must be heard whole."""
-    ref_a, ref_b = s.sounds[a], s.sounds[b]
-    t0, pa = s.start("Quarn_Ext", a)
+def pair_recording(s, kind, a, b):
+    """Sound a, then sound b 100 ms later, each by its own player; returns
+    the recording from a's start, the moment b was asked for (in samples
+    from there) and whether both players ended well."""
+    t0, pa = s.start(kind, a)
     time.sleep(max(0.0, t0 + PAIR_GAP_S - time.monotonic()))
-    t1, pb = s.start("Quarn_Ext", b)
+    t1, pb = s.start(kind, b)
     pa.wait(timeout=10)
     pb.wait(timeout=10)
     time.sleep(0.15)
-    begin = s.rec.index_at(t0)
-    x = s.rec.samples(begin, begin + round((max(len(ref_a), len(ref_b)) / RATE + PAIR_GAP_S + 0.8) * RATE))
-    # Each sound is looked for where its player could have started it: from
-    # its start to 300 ms later.
-    reach = round(0.3 * RATE)
-    lag_a = locate(x, ref_a, 0, reach, step=2)
-    rest, gain_a = subtract(x, ref_a, lag_a)
-    lag_b = locate(rest, ref_b, s.rec.index_at(t1) - begin, s.rec.index_at(t1) - begin + reach, step=2)
-    rest, gain_b = subtract(rest, ref_b, lag_b)
-    residual = energy(rest) / max(1.0, energy(x))
-    gap = (lag_b - lag_a) / RATE
-    print("two sounds %d then %d requested %.0f ms apart: heard %.0f ms apart, at %.2f and %.2f of their "
-          "level, residual %.4f" % (a, b, 1000 * (t1 - t0), 1000 * gap, gain_a, gain_b, residual))
+    x = s.record(t0, max(len(s.sounds[a]), len(s.sounds[b])) / RATE + PAIR_GAP_S + 0.8)
+    return x, s.lead + round((t1 - t0) * RATE), pa.returncode == 0 and pb.returncode == 0
+
+
+def pair_figures(s, x, at_b, a, b):
+    """Where sounds a and b start in x (full correlation: a from 50 ms
+    before its request to 300 ms after, b likewise once a is taken out), and
+    the energy of the second half of each one's audible span."""
+    early, reach = round(0.05 * RATE), round(0.3 * RATE)
+    ref_a, ref_b = s.sounds[a], s.sounds[b]
+    lag_a, gain_a = locate(x, ref_a, s.lead - early, s.lead + reach)
+    lag_b, gain_b = locate(take_out_whole(x, ref_a, lag_a, gain_a), ref_b, at_b - early, at_b + reach)
+    # Each half measured with the other sound taken out, as the two overlap.
+    tails = []
+    for ref, lag, rest in ((ref_a, lag_a, take_out_whole(x, ref_b, lag_b, gain_b)),
+                           (ref_b, lag_b, take_out_whole(x, ref_a, lag_a, gain_a))):
+        first, last = audible(ref, s.threshold)
+        half = (first + last) // 2
+        # A click's second half holds next to none of its energy, too little
+        # to tell from what is left of the other sound: not measured.
+        if energy(ref[half:]) < TAIL_SHARE_MIN * energy(ref):
+            tails.append(None)
+            continue
+        tails.append(energy(rest[lag + half:lag + last + round(0.02 * RATE)]))
+    return lag_a, lag_b, tails
+
+
+def two_sounds(s, a, b):
+    """Sound a, then sound b 100 ms later, each by its own player as the game
+    starts them, against paplay doing the same: both must be heard to their
+    ends, at paplay's level."""
+    xr, at_r, _ = pair_recording(s, "paplay", a, b)
+    xq, at_q, ended = pair_recording(s, "Quarn_Ext", a, b)
+    ref_a, ref_b, ref_tails = pair_figures(s, xr, at_r, a, b)
+    lag_a, lag_b, tails = pair_figures(s, xq, at_q, a, b)
+    span = span_of(xq, s.threshold) / max(1e-9, span_of(xr, s.threshold))
+    level = (energy(xq) / max(1e-12, energy(xr))) ** 0.5
+    # A sound cut short takes the energy of its second half with it.
+    kept = [t / max(1e-12, r) if t is not None else None for t, r in zip(tails, ref_tails)]
+    shown = ["%.2f" % k if k is not None else "-" for k in kept]
+    print("two sounds %2d then %2d, 100 ms apart: heard %3.0f ms apart (paplay %3.0f); span %.2f, level %.2f, "
+          "second halves %s and %s of paplay's" % (
+              a, b, 1000 * (lag_b - lag_a) / RATE, 1000 * (ref_b - ref_a) / RATE, span, level, shown[0], shown[1]),
+          flush=True)
     problems = []
-    if residual > RESIDUAL_MAX or not 0.9 < gain_a < 1.1 or not 0.9 < gain_b < 1.1:
+    if (span < SPAN_RATIO_MIN or abs(level - 1) > LEVEL_TOLERANCE
+            or any(k is not None and k < TAIL_ENERGY_MIN for k in kept)):
         problems.append("two sounds %d, %d: not both heard whole" % (a, b))
-    if pa.returncode or pb.returncode:
+    if not ended:
         problems.append("two sounds %d, %d: a player failed" % (a, b))
     return problems
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    s = Session(sys.argv[1])
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("program_dir")
+    parser.add_argument("--channels", type=int, default=1, help="the sink's channels")
+    parser.add_argument("--name", default="", help="the session's name in the report")
+    args = parser.parse_args()
+    s = Session(args.program_dir, args.channels)
     try:
         floor = s.noise_floor()
-        print("noise floor %d, threshold %d (of 32767)" % (floor, s.threshold))
+        print("%s: noise floor %.5f, threshold %.5f of full scale" % (args.name or "session", floor, s.threshold))
         failures = single_sounds(s)
-        # The computer's placement right after the player's; a slide after a
-        # placement; the longest sound with a click on top.
-        for a, b in ((2, 4), (3, 7), (14, 1)):
+        for a, b in PAIRS:
             for _ in range(ATTEMPTS):
                 problems = two_sounds(s, a, b)
                 if not problems:
@@ -281,7 +397,7 @@ def main():
         s.rec.stop()
     for f in failures:
         print("FAIL:", f)
-    print("sound listening test:", "FAILED" if failures else "passed")
+    print("sound listening test%s:" % (" on " + args.name if args.name else ""), "FAILED" if failures else "passed")
     sys.exit(1 if failures else 0)
 
 

@@ -1,39 +1,76 @@
 #!/usr/bin/env bash
-# The sound test that listens: a PulseAudio server of its own (a null sink
-# kept running by a silent stream, in a temporary runtime folder) on which
-# tools/sound_listen.py plays every sound through Quarn_Ext and paplay while
-# recording the sink's monitor. Runs as root too (the server warns and goes on).
-#   bash tools/sound_listen.sh [PROGRAM_DIR]     (default: build)
+# The sound test that listens: on sound servers of its own, each in a
+# temporary runtime and home folder with a null sink "listen", it runs
+# tools/sound_listen.py, which plays every sound through Quarn_Ext and paplay
+# while recording the sink's monitor.
+#   pulse-mono, pulse-stereo  a PulseAudio server, its null sink with its
+#                             default settings (it rewinds, as a sound card does)
+#   pipewire                  PipeWire with its PulseAudio server and
+#                             WirePlumber, on a D-Bus session bus of its own
+# Runs as root too (the servers warn and go on).
+#   bash tools/sound_listen.sh [PROGRAM_DIR [SESSION...]]   (default: build, all three)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program_dir="$(realpath "${1:-build}")"
+shift || true
+sessions=("$@")
+((${#sessions[@]})) || sessions=(pulse-mono pulse-stereo pipewire)
 [[ -x "$program_dir/Quarn_Ext" ]] || { echo "no sound player in $program_dir"; exit 1; }
+python=/usr/bin/python3  # Debian's, with python3-numpy
+tools="$(pwd)/tools"
 
-work="$(mktemp -d)"
-export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_RUNTIME_DIR" "$HOME" "$XDG_CONFIG_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
-export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-silent=""
-stop() {
-  [[ -n "$silent" ]] && kill "$silent" 2>/dev/null || true
-  pulseaudio --kill 2>/dev/null || true
-  rm -rf "$work"
+# Everything a session needs, in a folder of its own: its servers find each
+# other there and nowhere else.
+new_session() {
+  work="$(mktemp -d)"
+  export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+  export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+  unset DBUS_SESSION_BUS_ADDRESS PIPEWIRE_REMOTE PULSE_SINK PULSE_SOURCE
+  mkdir -p "$XDG_RUNTIME_DIR" "$HOME" "$XDG_CONFIG_HOME"
+  chmod 700 "$XDG_RUNTIME_DIR"
 }
-trap stop EXIT
 
-pulseaudio --daemonize=yes --exit-idle-time=-1 -n --system=false --realtime=no --high-priority=no \
-  --disallow-module-loading=yes --log-target="file:$work/pulse.log" \
-  --load="module-native-protocol-unix auth-anonymous=1" \
-  --load="module-null-sink sink_name=listen rate=44100 norewinds=1"
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null || { echo "the sound server did not start:"; cat "$work/pulse.log"; exit 1; }
+wait_for_server() {
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "the sound server did not start:"
+  cat "$work"/*.log
+  return 1
+}
 
-# A silent stream keeps the sink, and so its monitor, running all along. Its
-# short latency keeps the sink close to real time; as the sink never rewinds,
-# the monitor records exactly what was mixed (a rewind would drop the start
-# of a new stream from the recording).
-pacat --playback --raw --format=s16le --rate=44100 --channels=1 --latency-msec=20 --device=listen </dev/zero &
-silent=$!
+listen() {
+  timeout 400 "$python" "$tools/sound_listen.py" "$program_dir" "$@"
+}
 
-timeout 300 python3 tools/sound_listen.py "$program_dir"
+pulse_session() {
+  local channels="$1"
+  pulseaudio --daemonize=no --exit-idle-time=-1 -n --system=false --realtime=no --high-priority=no \
+    --disallow-module-loading=yes --log-target="file:$work/pulse.log" \
+    --load="module-native-protocol-unix auth-anonymous=1" \
+    --load="module-null-sink sink_name=listen rate=44100 channels=$channels" &
+  server=$!
+  wait_for_server
+  listen --channels "$channels" --name "PulseAudio, null sink of $channels channel(s)"
+}
+
+failed=()
+for session in "${sessions[@]}"; do
+  (
+    # Each session in a subshell: its folder, its servers and its variables
+    # are gone when it ends, however it ends.
+    server=""
+    new_session
+    trap '[[ -n "$server" ]] && kill "$server" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+    case "$session" in
+      pulse-mono) pulse_session 1 ;;
+      pulse-stereo) pulse_session 2 ;;
+      # WirePlumber wants a session bus: one of its own, gone with the script.
+      pipewire) dbus-run-session -- bash "$tools/sound_listen_pipewire.sh" "$work" "$program_dir" ;;
+      *) echo "unknown session $session"; exit 2 ;;
+    esac
+  ) || failed+=("$session")
+done
+if ((${#failed[@]})); then
+  echo "sound listening test failed on: ${failed[*]}"
+  exit 1
+fi
+echo "sound listening test passed on: ${sessions[*]}"

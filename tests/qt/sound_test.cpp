@@ -166,14 +166,15 @@ TEST(SoundPlayer, WithNothingToPlayEndsAtOnce) {
   }
 }
 
-TEST(SoundPlayer, WithASoundEndsWithinThreeSecondsWithOrWithoutADevice) {
-  // 14 is the longest sound.
+TEST(SoundPlayer, WithASoundEndsWithinFiveSecondsWithOrWithoutADevice) {
+  // 14 is the longest sound; the player allows for a sound server that
+  // starts it up to two seconds late.
   for (const Device device : {Device::None, Device::ThisMachine})
     for (const char* value : {"1", "14"}) {
       SCOPED_TRACE(std::string(value) + (device == Device::None ? " without a device" : " on this machine"));
       const qint64 ms = runPlayer(std::string(value), device);
       EXPECT_GE(ms, 0);
-      EXPECT_LT(ms, 3000);
+      EXPECT_LT(ms, 5000);
     }
 }
 
