@@ -146,6 +146,11 @@ TEST_F(MainWindowTest, ReleasingOnTheBarsGivesTheBoardTheKeys) {
     mouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, {3, 3}, Qt::NoButton);
     EXPECT_EQ(window->focusWidget(), window->boardBox());
   }
+  // A move by the window system keeps the release to itself: the press on the title gives the keys.
+  window->closeSign()->setFocus();
+  mouse(window->titleText(), QEvent::MouseButtonPress, Qt::LeftButton, {3, 3}, Qt::LeftButton);
+  EXPECT_EQ(window->focusWidget(), window->boardBox());
+  mouse(window->titleText(), QEvent::MouseButtonRelease, Qt::LeftButton, {3, 3}, Qt::NoButton);
   QSignalSpy pressed(window.get(), &MainWindow::keyPressed);
   QSignalSpy released(window.get(), &MainWindow::keyReleased);
   QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -178,6 +183,19 @@ TEST_F(MainWindowTest, RelayoutRestoresTheSizeAndRendersHalfASecondLater) {
   window->resize(800, 600);
   EXPECT_EQ(window->size(), QSize(800, 600));
   EXPECT_FALSE(window->timer6()->isActive());
+}
+
+// A Wayland compositor shows a minimised window again without a change of
+// state: the window active again is the restore, with its re-layout.
+TEST_F(MainWindowTest, ActiveAgainAfterTheMinimiseIsTheRestore) {
+  window->show();
+  QApplication::setActiveWindow(nullptr);
+  window->minimise();
+  window->timer6()->stop();
+  window->setWindowState(Qt::WindowMinimized);  // as the platform leaves it: no restore reported
+  QApplication::setActiveWindow(window.get());
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_TRUE(window->timer6()->isActive());
 }
 
 TEST_F(MainWindowTest, ScreenWatchNoticesANewResolution) {
