@@ -21,7 +21,10 @@ while [[ $# -gt 0 ]]; do
   case $1 in
     --keep) keep=$(realpath -m "$2"); shift 2 ;;
     --no-install) install=0; shift ;;
-    *) echo "usage: tools/package.sh [--keep DIR] [--no-install]" >&2; exit 2 ;;
+    -*) echo "usage: tools/package.sh [--keep DIR] [--no-install]" >&2; exit 2 ;;
+    # A build folder, as the script once took: the packages are now built
+    # from a copy of the source, so it is not needed.
+    *) echo "package.sh: $1 is not used (the packages are built from a copy of the source)"; shift ;;
   esac
 done
 for tool in dpkg-buildpackage dh lintian; do
@@ -127,7 +130,7 @@ total_download=0 total_installed=0
 for d in "${debs[@]}"; do
   download=$(stat -c %s "$d")
   installed=$(( $(dpkg-deb -f "$d" Installed-Size) * 1024 ))
-  printf '%-34s %9.1f MB %9.1f MB\n' "$(basename "$d")" "$(bc -l <<<"$download / 1000000")" "$(bc -l <<<"$installed / 1000000")"
+  awk -v n="$(basename "$d")" -v d="$download" -v i="$installed" 'BEGIN { printf "%-34s %9.1f MB %9.1f MB\n", n, d / 1e6, i / 1e6 }'
   if [[ $(basename "$d") == quarn_* ]]; then
     total_download=$((total_download + download)) total_installed=$((total_installed + installed))
   fi
