@@ -369,5 +369,184 @@ TEST_F(ArtBoard, ASlidesTrailShowsOnEveryBoard) {
   }
 }
 
+// The board's surface inside the playing field, clear of every line, its
+// chamfer and the points: where a stone's own texture shows.
+bool onBareSurface(QPointF q) {
+  auto crossing = [](int p) { return QPointF(trailAnchor(p) + QPoint(kBoardBoxLeft, kBoardBoxTop)) + QPointF(0.5, 0.5); };
+  for (const auto& l : kLinePairs)
+    if (distanceToSegment(q, crossing(l[0]), crossing(l[1])) < 8) return false;
+  const QPolygonF square({crossing(1), crossing(2), crossing(3), crossing(0)});
+  return square.containsPoint(q, Qt::OddEvenFill);
+}
+
+// Lightness less its mean over the 41 x 41 pixels around, over the bare
+// surface of a window rectangle (logical pixels) at `scale`.
+struct Grain {
+  int w = 0, h = 0;
+  std::vector<double> value;
+  std::vector<char> use;
+};
+Grain grainOf(const QImage& img, int scale, QRect area) {
+  const LightnessMap map(img);
+  Grain g;
+  g.w = area.width() * scale, g.h = area.height() * scale;
+  g.value.assign(static_cast<size_t>(g.w) * g.h, 0);
+  g.use.assign(g.value.size(), 0);
+  const int r = 20 * scale;
+  // Sums over the rows of the window first, then across them.
+  const int x0 = area.left() * scale - r, y0 = area.top() * scale - r, cw = g.w + 2 * r, ch = g.h + 2 * r;
+  std::vector<double> rowSum(static_cast<size_t>(cw) * ch);
+  for (int y = 0; y < ch; ++y) {
+    double sum = 0;
+    for (int k = 0; k < 2 * r + 1; ++k) sum += map.at(x0 + k, y0 + y);
+    for (int x = 0; x < g.w; ++x) {
+      rowSum[static_cast<size_t>(y) * cw + x] = sum;
+      sum += map.at(x0 + x + 2 * r + 1, y0 + y) - map.at(x0 + x, y0 + y);
+    }
+  }
+  for (int x = 0; x < g.w; ++x) {
+    double sum = 0;
+    for (int k = 0; k < 2 * r + 1; ++k) sum += rowSum[static_cast<size_t>(k) * cw + x];
+    for (int y = 0; y < g.h; ++y) {
+      const size_t i = static_cast<size_t>(y) * g.w + x;
+      const int px = area.left() * scale + x, py = area.top() * scale + y;
+      g.use[i] = onBareSurface(QPointF((px + 0.5) / scale, (py + 0.5) / scale));
+      g.value[i] = map.at(px, py) - sum / ((2.0 * r + 1) * (2 * r + 1));
+      sum += rowSum[static_cast<size_t>(y + 2 * r + 1) * cw + x] - rowSum[static_cast<size_t>(y) * cw + x];
+    }
+  }
+  return g;
+}
+
+double correlation(const Grain& g, int dx, int dy) {
+  double cross = 0, a2 = 0, b2 = 0;
+  for (int y = 0; y + dy < g.h; ++y)
+    for (int x = 0; x + dx < g.w; ++x) {
+      const size_t i = static_cast<size_t>(y) * g.w + x, j = static_cast<size_t>(y + dy) * g.w + x + dx;
+      if (!g.use[i] || !g.use[j]) continue;
+      cross += g.value[i] * g.value[j];
+      a2 += g.value[i] * g.value[i];
+      b2 += g.value[j] * g.value[j];
+    }
+  return a2 > 0 && b2 > 0 ? cross / std::sqrt(a2 * b2) : 1;
+}
+
+TEST_F(ArtBoard, GraniteIsAGrainOfSmallCrystals) {
+  // Design 10's slab, near and far: at three pixels the lightness has
+  // mostly forgotten itself along the rows and along the columns.
+  for (int scale : {1, 2})
+    for (const QRect& area : {QRect(kBoardBoxLeft + 120, kBoardBoxTop + 300, 420, 80),
+                              QRect(kBoardBoxLeft + 160, kBoardBoxTop + 55, 320, 60)}) {
+      const Grain g = grainOf(shot(10, scale), scale, area);
+      const double along = correlation(g, 3 * scale, 0), down = correlation(g, 0, 3 * scale);
+      std::printf("granite at %dx, rows from %d: correlation at 3 px %.2f along, %.2f down\n", scale, area.top(),
+                  along, down);
+      EXPECT_LT(along, 0.5) << scale << "x, rows from " << area.top();
+      EXPECT_LT(down, 0.5) << scale << "x, rows from " << area.top();
+    }
+}
+
+TEST_F(ArtBoard, SlateHasNoStreaksAlongItsRows) {
+  // Design 5's slab: the means of its rows vary no more than those of its
+  // columns, over the bare surface.
+  for (int scale : {1, 2}) {
+    const LightnessMap map(shot(5, scale));
+    const QRect area(kBoardBoxLeft + 140, kBoardBoxTop + 60, 360, 320);
+    std::vector<double> rowSum(area.height() * scale), colSum(area.width() * scale);
+    std::vector<int> rowN(rowSum.size()), colN(colSum.size());
+    for (int y = 0; y < area.height() * scale; ++y)
+      for (int x = 0; x < area.width() * scale; ++x) {
+        const int px = area.left() * scale + x, py = area.top() * scale + y;
+        if (!onBareSurface(QPointF((px + 0.5) / scale, (py + 0.5) / scale))) continue;
+        rowSum[y] += map.at(px, py), ++rowN[y];
+        colSum[x] += map.at(px, py), ++colN[x];
+      }
+    auto spreadOfMeans = [](const std::vector<double>& sum, const std::vector<int>& n) {
+      std::vector<double> m;
+      for (size_t i = 0; i < sum.size(); ++i)
+        if (n[i] > 20) m.push_back(sum[i] / n[i]);
+      double a = 0, b = 0;
+      for (double v : m) a += v, b += v * v;
+      return std::sqrt(std::max(0.0, b / m.size() - (a / m.size()) * (a / m.size())));
+    };
+    const double rows = spreadOfMeans(rowSum, rowN), cols = spreadOfMeans(colSum, colN);
+    std::printf("slate at %dx: spread of row means %.2f, of column means %.2f\n", scale, rows, cols);
+    EXPECT_LE(rows, 1.2 * cols) << scale << "x";
+  }
+}
+
+// Mean colour, in CIELAB, of the given pixels of a picture.
+Lab meanLab(const QImage& img, const std::vector<QPoint>& pixels) {
+  Lab m;
+  for (const QPoint& p : pixels) {
+    const Lab c = toLab(img.pixel(p));
+    m.l += c.l, m.a += c.a, m.b += c.b;
+  }
+  const double n = static_cast<double>(std::max<size_t>(1, pixels.size()));
+  return {m.l / n, m.a / n, m.b / n};
+}
+
+TEST_F(ArtBoard, BothPieceColoursStandOffTheirStockTrays) {
+  double worst = 1e9;
+  QString worstAt;
+  for (int d : kDesigns) {
+    DesignPictures pictures;
+    ASSERT_TRUE(loadDesignPictures(assetsDir(), d, false, pictures, nullptr));
+    for (int scale : {1, 2}) {
+      // The trays bare (every piece placed) and full.
+      const QImage& bare = shot(d, scale, {"--human-placed", "9", "--computer-placed", "9"});
+      for (int color : {0, 1}) {
+        const QImage& full = shot(d, scale, {"--color", QString::number(color), "--human-placed", "0",
+                                             "--computer-placed", "0"});
+        for (PointValue side : {kHuman, kComputer}) {
+          const QImage piece = stockPieceFor(pictures, color, side).convertToFormat(QImage::Format_RGB32);
+          const QRgb key = piece.pixel(0, 0);
+          int top = piece.height(), bottom = -1;
+          for (int y = 0; y < piece.height(); ++y)
+            for (int x = 0; x < piece.width(); ++x)
+              if (piece.pixel(x, y) != key) top = std::min(top, y), bottom = std::max(bottom, y);
+          // The top face: the piece's upper part, inside its outline.
+          std::vector<QPoint> face, under;
+          for (int y = 0; y < piece.height(); ++y)
+            for (int x = 0; x < piece.width(); ++x) {
+              if (piece.pixel(x, y) == key) continue;
+              bool inner = true;
+              for (int k = -2; k <= 2 && inner; ++k)
+                inner = x + k >= 0 && y + k >= 0 && x + k < piece.width() && y + k < piece.height() &&
+                        piece.pixel(x + k, y) != key && piece.pixel(x, y + k) != key;
+              if (inner && y < top + 0.6 * (bottom - top)) face.emplace_back(x, y);
+              under.emplace_back(x, y);
+            }
+          const int left = side == kHuman ? kLeftColumnLeft + 5 : kRightColumnLeft + 5;
+          // The pieces of the stock that the window shows, as the stock drawing places them.
+          for (int k = 0; k < kPiecesPerSide; ++k) {
+            const QPoint at(left, kColumnTop + 15 + 50 * k);
+            auto onWindow = [&](const std::vector<QPoint>& v) {
+              std::vector<QPoint> out;
+              for (const QPoint& p : v)
+                for (int sy = 0; sy < scale; ++sy)
+                  for (int sx = 0; sx < scale; ++sx) out.emplace_back((at + p) * scale + QPoint(sx, sy));
+              return out;
+            };
+            const Lab top = meanLab(full, onWindow(face)), tray = meanLab(bare, onWindow(under));
+            const double e = deltaE2000(top, tray);
+            const bool white = (color == 1) == (side == kHuman);
+            const QString where = QString("design %1 at %2x, %3 piece in the %4 column, slot %5")
+                                      .arg(d)
+                                      .arg(scale)
+                                      .arg(white ? "white" : "black")
+                                      .arg(side == kHuman ? "left" : "right")
+                                      .arg(k);
+            if (e < worst) worst = e, worstAt = where;
+            EXPECT_GE(e, 20) << where.toStdString() << ": top face L* " << top.l << ", tray L* " << tray.l
+                             << ", difference " << e;
+          }
+        }
+      }
+    }
+  }
+  std::printf("weakest stock piece: %s, CIEDE2000 %.1f from its tray\n", qPrintable(worstAt), worst);
+}
+
 }  // namespace
 }  // namespace quarn::ui

@@ -246,22 +246,24 @@ constexpr double kRightTrayLeft = kBackgroundWidth - 56;
 bool inTray(double px) { return px < kTrayWidth + 3 || px >= kRightTrayLeft - 3; }
 
 Rgb trayAt(const Design& d, double px, double py, float light) {
-  Material lining = d.table;
-  lining.plank = 0;
-  lining.angle += 1.5707963f;
-  lining.contrast *= 0.6f;
+  Material lining{Surface::Felt, d.tray, d.tray * 0.9f, d.tray * 0.75f, 1.6f, 0, 0.7f, d.table.seed + 5, 0};
   const bool left = px < kBackgroundWidth / 2;
   const double wallLeft = left ? 0 : kRightTrayLeft, wallRight = wallLeft + kTrayWidth;
   const float fromLeft = static_cast<float>(px - wallLeft), fromRight = static_cast<float>(wallRight - px);
   const float fromTop = static_cast<float>(py);
-  Rgb c = shade(lining, static_cast<float>(px) + (left ? 0 : 3000), static_cast<float>(py)) * (light * 0.94f);
   if (fromRight < 0 || fromLeft < 0) {
-    // The tray's rim on the table: a narrow lit lip.
+    // The tray's rim on the table: a narrow lit lip of the table's own material.
+    Material rim = d.table;
+    rim.plank = 0;
+    const Rgb c = shade(rim, static_cast<float>(px) + (left ? 0 : 3000), static_cast<float>(py)) * (light * 0.94f);
     const float out = std::max(-fromRight, -fromLeft);
     return lighten(c, 0.16f * (1 - smooth(0.0f, 3.0f, out)));
   }
-  float f = 1 - 0.26f * (1 - smooth(0.0f, 8.0f, fromLeft));
-  f *= 1 - 0.2f * (1 - smooth(0.0f, 12.0f, fromTop));
+  // The felt keeps its colour under the lamp's fall-off: a lining is seen
+  // for its colour, and the walls' shade gives it its depth.
+  Rgb c = shade(lining, static_cast<float>(px) + (left ? 0 : 3000), static_cast<float>(py)) * (0.8f + 0.25f * light);
+  float f = 1 - 0.3f * (1 - smooth(0.0f, 8.0f, fromLeft));
+  f *= 1 - 0.24f * (1 - smooth(0.0f, 12.0f, fromTop));
   c = c * f;
   return lighten(c, 0.14f * (1 - smooth(0.0f, 2.5f, fromRight)));
 }
@@ -285,52 +287,52 @@ const std::vector<Design>& designs() {
     d.push_back({0, wood(rgb(226, 192, 142), rgb(214, 176, 124), rgb(192, 148, 98), 1.0f, 0.03f, 0.9f, 11),
                  wood(rgb(190, 160, 120), rgb(178, 148, 108), rgb(150, 120, 84), 0.9f, 0.0f, 0.6f, 12, 150),
                  LineStyle::Engraved, {}, true,
-                 wood(rgb(228, 202, 160), rgb(218, 190, 146), rgb(202, 170, 124), 1.3f, 0.0f, 0.5f, 13)});
+                 wood(rgb(228, 202, 160), rgb(218, 190, 146), rgb(202, 170, 124), 1.3f, 0.0f, 0.5f, 13), rgb(46, 92, 62)});
     // 1: mahogany on dark leather.
     d.push_back({1, wood(rgb(132, 60, 38), rgb(114, 50, 32), rgb(84, 34, 21), 1.1f, -0.02f, 1.0f, 21),
                  mat(Surface::Leather, rgb(60, 40, 31), rgb(50, 33, 26), rgb(32, 21, 17), 1.0f, 0, 0.8f, 22),
                  LineStyle::Engraved, {}, true,
-                 mat(Surface::Leather, rgb(52, 35, 28), rgb(44, 29, 23), rgb(30, 19, 15), 1.0f, 0, 0.6f, 23)});
+                 mat(Surface::Leather, rgb(52, 35, 28), rgb(44, 29, 23), rgb(30, 19, 15), 1.0f, 0, 0.6f, 23), rgb(118, 34, 40)});
     // 3: walnut on green baize.
     d.push_back({3, wood(rgb(128, 90, 58), rgb(110, 76, 48), rgb(80, 52, 32), 1.0f, 0.02f, 1.0f, 31),
                  mat(Surface::Felt, rgb(36, 78, 52), rgb(29, 66, 44), rgb(20, 48, 30), 1.0f, 0, 0.8f, 32),
                  LineStyle::Engraved, {}, true,
-                 mat(Surface::Felt, rgb(31, 64, 43), rgb(26, 55, 37), rgb(18, 40, 26), 1.0f, 0, 0.6f, 33)});
-    // 4: white marble on dark granite.
-    d.push_back({4, mat(Surface::Marble, rgb(224, 220, 214), rgb(206, 204, 200), rgb(128, 130, 138), 1.0f, 0.6f, 1.0f, 41),
+                 mat(Surface::Felt, rgb(31, 64, 43), rgb(26, 55, 37), rgb(18, 40, 26), 1.0f, 0, 0.6f, 33), rgb(40, 104, 64)});
+    // 4: grey veined marble on a finely speckled dark granite.
+    d.push_back({4, mat(Surface::Marble, rgb(176, 178, 181), rgb(160, 162, 166), rgb(96, 99, 106), 1.0f, 0.6f, 1.0f, 41),
                  mat(Surface::Granite, rgb(58, 58, 62), rgb(50, 50, 54), rgb(34, 34, 37), 1.0f, 0, 0.3f, 42),
                  LineStyle::Engraved, {}, true,
-                 mat(Surface::Granite, rgb(54, 54, 58), rgb(48, 48, 52), rgb(34, 34, 37), 1.0f, 0, 0.3f, 43)});
+                 mat(Surface::Granite, rgb(54, 54, 58), rgb(48, 48, 52), rgb(34, 34, 37), 1.0f, 0, 0.3f, 43), rgb(116, 36, 52)});
     // 5: slate with light inlaid lines on graphite steel.
-    d.push_back({5, mat(Surface::Slate, rgb(68, 76, 84), rgb(57, 64, 72), rgb(96, 104, 112), 1.0f, 0.05f, 1.0f, 51),
+    d.push_back({5, mat(Surface::Slate, rgb(92, 100, 110), rgb(80, 88, 98), rgb(116, 124, 134), 1.0f, 0.7f, 1.0f, 51),
                  mat(Surface::Steel, rgb(42, 44, 48), rgb(35, 37, 41), rgb(30, 32, 36), 1.0f, 0, 0.7f, 52),
                  LineStyle::Inlaid, rgb(170, 178, 186), false,
-                 mat(Surface::Steel, rgb(46, 49, 54), rgb(39, 41, 46), rgb(30, 32, 36), 1.0f, 0, 0.6f, 53)});
+                 mat(Surface::Steel, rgb(46, 49, 54), rgb(39, 41, 46), rgb(30, 32, 36), 1.0f, 0, 0.6f, 53), rgb(118, 76, 34)});
     // 6: green marble with gold lines on black stone.
-    d.push_back({6, mat(Surface::Marble, rgb(50, 104, 80), rgb(28, 66, 50), rgb(132, 174, 152), 1.2f, -0.7f, 1.0f, 61),
+    d.push_back({6, mat(Surface::Marble, rgb(50, 104, 80), rgb(28, 66, 50), rgb(132, 174, 152), 1.2f, -0.7f, 0.65f, 61),
                  mat(Surface::Slate, rgb(36, 40, 40), rgb(29, 32, 32), rgb(50, 54, 54), 1.0f, 0.1f, 0.7f, 62),
                  LineStyle::Inlaid, rgb(208, 176, 104), true,
-                 mat(Surface::Slate, rgb(34, 38, 38), rgb(28, 31, 31), rgb(46, 50, 50), 1.0f, 0, 0.6f, 63)});
+                 mat(Surface::Slate, rgb(34, 38, 38), rgb(28, 31, 31), rgb(46, 50, 50), 1.0f, 0, 0.6f, 63), rgb(34, 96, 70)});
     // 7: oak on navy baize.
     d.push_back({7, wood(rgb(186, 138, 86), rgb(170, 122, 74), rgb(138, 96, 54), 1.0f, 0.0f, 1.0f, 71),
                  mat(Surface::Felt, rgb(36, 46, 74), rgb(29, 37, 60), rgb(20, 26, 44), 1.0f, 0, 0.8f, 72),
                  LineStyle::Engraved, {}, true,
-                 mat(Surface::Felt, rgb(33, 42, 66), rgb(28, 35, 56), rgb(20, 26, 44), 1.0f, 0, 0.6f, 73)});
+                 mat(Surface::Felt, rgb(33, 42, 66), rgb(28, 35, 56), rgb(20, 26, 44), 1.0f, 0, 0.6f, 73), rgb(52, 72, 136)});
     // 8: dark walnut with brass inlay on burgundy leather.
     d.push_back({8, wood(rgb(90, 61, 42), rgb(76, 51, 35), rgb(52, 34, 22), 1.0f, 0.01f, 1.0f, 81),
                  mat(Surface::Leather, rgb(88, 31, 35), rgb(72, 24, 28), rgb(44, 13, 17), 1.0f, 0, 0.8f, 82),
                  LineStyle::Inlaid, rgb(204, 168, 98), true,
-                 mat(Surface::Leather, rgb(72, 27, 31), rgb(62, 22, 26), rgb(40, 12, 16), 1.0f, 0, 0.6f, 83)});
+                 mat(Surface::Leather, rgb(72, 27, 31), rgb(62, 22, 26), rgb(40, 12, 16), 1.0f, 0, 0.6f, 83), rgb(126, 34, 46)});
     // 9: pale birch on dark linen (the computer's-turn label is white here).
     d.push_back({9, wood(rgb(238, 222, 192), rgb(229, 211, 179), rgb(206, 184, 148), 1.2f, 0.01f, 0.8f, 91),
                  mat(Surface::Felt, rgb(118, 108, 92), rgb(106, 97, 82), rgb(84, 76, 64), 1.4f, 0, 1.0f, 92),
                  LineStyle::Engraved, {}, true,
-                 wood(rgb(236, 222, 196), rgb(228, 212, 182), rgb(208, 188, 154), 1.3f, 0.0f, 0.5f, 93)});
+                 wood(rgb(236, 222, 196), rgb(228, 212, 182), rgb(208, 188, 154), 1.3f, 0.0f, 0.5f, 93), rgb(52, 70, 118)});
     // 10: rose granite on a dark oak table.
     d.push_back({10, mat(Surface::Granite, rgb(162, 138, 130), rgb(142, 132, 130), rgb(108, 94, 92), 0.62f, 0, 0.8f, 101),
                  wood(rgb(68, 50, 37), rgb(58, 42, 31), rgb(40, 28, 20), 0.9f, 0.0f, 0.6f, 102, 130),
                  LineStyle::Engraved, {}, true,
-                 wood(rgb(62, 46, 34), rgb(54, 40, 29), rgb(38, 27, 20), 1.2f, 0.0f, 0.5f, 103)});
+                 wood(rgb(62, 46, 34), rgb(54, 40, 29), rgb(38, 27, 20), 1.2f, 0.0f, 0.5f, 103), rgb(44, 90, 60)});
     return d;
   }();
   return all;

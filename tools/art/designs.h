@@ -36,6 +36,9 @@ struct Design {
   Rgb inlay;             // inlay colour (Inlaid only)
   bool varnish = false;  // a soft gloss on the slab
   Material bar;
+  // The felt lining of the stock trays: a deep colour, so that black pieces
+  // stand off it by its hue and white ones by its depth.
+  Rgb tray;
 };
 
 const std::vector<Design>& designs();

@@ -33,41 +33,40 @@ Rgb wood(const Material& m, float s, float t) {
   return c;
 }
 
-// A vein along the zero line of a signed noise field: a soft core whose
-// width follows `width`, with a faint halo that fades into the stone.
-float vein(float field, float width) {
-  const float d = std::fabs(field);
-  return 0.75f * (1 - smooth(0.0f, width, d)) + 0.25f * (1 - smooth(0.0f, width * 5, d));
+// A vein across a banded field: 1 on the vein's middle, fading over
+// `width` (in units of the band's period) with a faint halo beyond.
+float vein(float band, float width) {
+  const float d = std::fabs(band - std::floor(band + 0.5f));  // distance to the nearest band line
+  return 0.8f * std::exp(-(d * d) / (width * width)) + 0.2f * std::exp(-(d * d) / (16 * width * width));
 }
 
 Rgb marble(const Material& m, float s, float t) {
   s *= m.scale;
   t *= m.scale;
   const float ca = std::cos(m.angle), sa = std::sin(m.angle);
-  // The stone is stretched a little along the bedding direction.
-  const float x = (s * ca + t * sa) * 0.0028f, y = (-s * sa + t * ca) * 0.0042f;
-  // Twice-warped fractal noise: the folds of the stone.
-  const float qx = fbm(x, y, m.seed, 4) - 0.5f, qy = fbm(x + 5.2f, y + 1.3f, m.seed + 1, 4) - 0.5f;
-  const float rx = fbm(x + 2.5f * qx + 1.7f, y + 2.5f * qy + 9.2f, m.seed + 2, 4) - 0.5f;
-  const float ry = fbm(x + 2.5f * qx + 8.3f, y + 2.5f * qy + 2.8f, m.seed + 3, 4) - 0.5f;
-  const float wx = x + 2.2f * rx, wy = y + 2.2f * ry;
-  const float cloud = fbm(wx * 1.3f, wy * 1.3f, m.seed + 4, 5);
-  // Main veins: thick and thin along their length, strong in places and
-  // gone in others.
-  const float main = fbm(wx, wy, m.seed + 5, 6) - 0.5f;
-  const float mainWidth = 0.006f + 0.02f * smooth(0.3f, 0.75f, fbm(wx * 0.8f + 3, wy * 0.8f, m.seed + 6, 3));
-  const float mainFade = smooth(0.38f, 0.62f, fbm(wx * 0.6f + 11, wy * 0.6f, m.seed + 7, 3));
-  // Branches: a finer field, only near the main veins and in lighter tone.
-  const float branch = fbm(wx * 2.4f + 20, wy * 2.4f, m.seed + 8, 5) - 0.5f;
-  const float branchFade = smooth(0.42f, 0.7f, fbm(wx * 1.1f + 40, wy * 1.1f, m.seed + 9, 3));
-  // Hair-fine veins, barely there.
-  const float hair = fbm(wx * 6 + 60, wy * 6, m.seed + 10, 3) - 0.5f;
-  const float v = std::max({vein(main, mainWidth) * (0.35f + 0.65f * mainFade),
-                            vein(branch, 0.008f) * 0.55f * branchFade * (0.4f + 0.6f * mainFade),
-                            vein(hair, 0.006f) * 0.18f * smooth(0.5f, 0.7f, cloud)});
-  Rgb c = mix(m.base, m.second, smooth(0.3f, 0.7f, cloud) * m.contrast);
-  c = mix(c, m.accent, clamp01(v) * 0.72f * m.contrast);
-  return c * (0.985f + 0.03f * noise(s * 0.35f, t * 0.35f, m.seed + 13));
+  const float a = s * ca + t * sa, b = -s * sa + t * ca;  // along and across the bedding
+  // Long veins: bands across the bedding, bent by slow folds so that they
+  // meander over the whole slab, fading in and out along their length.
+  const float fold = fbm(a * 0.003f, b * 0.0045f, m.seed, 4) - 0.5f;
+  const float main = b * 0.0045f + fold * 2.6f;
+  const float mainStrength = smooth(0.35f, 0.65f, fbm(a * 0.004f + 11, b * 0.004f, m.seed + 7, 3));
+  const float mainVein = vein(main, 0.05f + 0.07f * fbm(a * 0.008f, b * 0.008f, m.seed + 6, 2)) * (0.3f + 0.7f * mainStrength);
+  // Branches: a second set of bands at an angle, only near strong parts of
+  // the main veins, so that they split off them and die away.
+  const float twist = fbm(a * 0.006f + 40, b * 0.006f, m.seed + 8, 4) - 0.5f;
+  const float branch = (a * 0.45f + b * 0.9f) * 0.004f + twist * 2.0f;
+  const float near = smooth(0.2f, 0.6f, vein(main, 0.25f));
+  const float branchVein =
+      vein(branch, 0.04f) * 0.6f * near * smooth(0.45f, 0.65f, fbm(a * 0.008f + 70, b * 0.008f, m.seed + 9, 3));
+  // A few sharp secondary veins, hair-thin and darker.
+  const float crack = (a * -0.7f + b) * 0.003f + (fbm(a * 0.005f + 90, b * 0.005f, m.seed + 10, 3) - 0.5f) * 1.2f;
+  const float sharp = vein(crack, 0.01f) * 0.7f * smooth(0.58f, 0.72f, fbm(a * 0.005f + 20, b * 0.005f, m.seed + 11, 3));
+  // The ground: soft clouds of the second tone.
+  const float cloud = fbm(a * 0.006f, b * 0.008f, m.seed + 4, 5);
+  Rgb c = mix(m.base, m.second, smooth(0.3f, 0.75f, cloud) * m.contrast);
+  c = mix(c, m.accent, clamp01(std::max(mainVein, branchVein)) * 0.75f * m.contrast);
+  c = mix(c, m.accent * 0.8f, clamp01(sharp) * 0.8f * m.contrast);
+  return c * (0.99f + 0.02f * noise(s * 0.4f, t * 0.4f, m.seed + 13));
 }
 
 Rgb slate(const Material& m, float s, float t) {
@@ -75,51 +74,53 @@ Rgb slate(const Material& m, float s, float t) {
   t *= m.scale;
   const float ca = std::cos(m.angle), sa = std::sin(m.angle);
   const float a = s * ca + t * sa, b = -s * sa + t * ca;
-  const float layer = fbm(a * 0.0025f, b * 0.03f, m.seed, 5);
-  const float cloud = fbm(s * 0.006f, t * 0.006f, m.seed + 4, 3);
-  const float grit = fbm(s * 0.45f, t * 0.45f, m.seed + 8, 2);
-  const float streak = smooth(0.62f, 0.8f, fbm(a * 0.001f, b * 0.06f, m.seed + 2, 3));
-  Rgb c = mix(m.base, m.second, clamp01(layer * 1.5f - 0.25f) * m.contrast);
-  c = mix(c, m.accent, streak * 0.35f * m.contrast);
-  return c * (0.93f + 0.1f * cloud + (grit - 0.5f) * 0.09f * m.contrast);
+  // Cleft slate: the face split along its layers shows broad, shallow
+  // terraces of slightly different tone with soft steps between them, a
+  // fine layered grain running across them at the cleavage's angle, and a
+  // matte grit. Nothing runs along the rows of the screen.
+  const float relief = fbm(s * 0.0045f, t * 0.0045f, m.seed, 4) * 5;
+  const float step = relief - std::floor(relief);
+  const float terrace = (std::floor(relief) + smooth(0.8f, 1.0f, step)) / 5;  // flat, then a soft step
+  const float edge = std::exp(-std::pow((step - 0.9f) / 0.08f, 2.0f));       // the lit lip of each step
+  const float layers = fbm(a * 0.004f, b * 0.16f, m.seed + 2, 3);
+  const float grit = noise(s * 0.9f, t * 0.9f, m.seed + 8);
+  const float cloud = fbm(s * 0.002f, t * 0.002f, m.seed + 4, 3);
+  Rgb c = mix(m.base, m.second, clamp01(terrace * 1.2f - 0.1f) * m.contrast);
+  c = mix(c, m.accent, edge * 0.12f * m.contrast);
+  return c * (0.95f + 0.06f * cloud + (layers - 0.5f) * 0.07f * m.contrast + (grit - 0.5f) * 0.05f * m.contrast);
 }
 
 Rgb granite(const Material& m, float s, float t) {
   s *= m.scale;
   t *= m.scale;
-  // Crystals a few units across, each one mineral: pink feldspar (base),
-  // grey glassy quartz (second), dark mica (accent) and a few pale ones.
-  // A fine warp frays the crystal outlines, so they meet in ragged
-  // seams rather than the straight edges of paving stones.
-  const float jitter = fbm(s * 0.05f, t * 0.05f, m.seed + 1, 2) - 0.5f;
-  const float frayX = fbm(s * 0.45f, t * 0.45f, m.seed + 5, 2) - 0.5f;
-  const float frayY = fbm(s * 0.45f + 31, t * 0.45f, m.seed + 6, 2) - 0.5f;
+  // Dense interlocking crystals a couple of units across, each one mineral:
+  // pink feldspar (base), grey glassy quartz (second), sparse black mica
+  // (accent) and a few pale grains. Two sizes of crystal, the larger
+  // feldspars among finer grains, meet along sharp edges; the slab's
+  // overall contrast stays low.
   float f1, f2;
-  const uint32_t id =
-      cellsWithId(s * 0.13f + jitter + 0.55f * frayX, t * 0.13f - jitter + 0.55f * frayY, m.seed, f1, f2);
-  const float kind = static_cast<float>(id & 0xFFFF) / 65536.0f;
-  const float tone = static_cast<float>((id >> 16) & 0xFF) / 255.0f;
+  const uint32_t big = cellsWithId(s * 0.3f, t * 0.3f, m.seed, f1, f2);
+  const bool inBig = (big & 0xFF) < 70 && f1 < 0.42f;  // a scatter of larger feldspars
+  uint32_t id = big;
+  float g1 = f1, g2 = f2;
+  if (!inBig) id = cellsWithId(s * 0.62f + 7.3f, t * 0.62f - 2.1f, m.seed + 9, g1, g2);
+  const float kind = static_cast<float>((id >> 8) & 0xFFFF) / 65536.0f;
+  const float tone = static_cast<float>((id >> 24) & 0xFF) / 255.0f;
   Rgb c;
-  if (kind < 0.56f) {
-    c = mix(m.base, lighten(m.base, 0.18f), tone);
-  } else if (kind < 0.84f) {
-    // Quartz: light shines into it, darker at its middle than at its rim.
-    c = mix(m.second, lighten(m.second, 0.12f), smooth(0.1f, 0.5f, f1));
-  } else if (kind < 0.95f) {
-    c = mix(m.accent, m.accent * 1.25f, tone);
+  if (inBig || kind < 0.5f) {
+    c = mix(m.base, lighten(m.base, 0.12f), tone);
+  } else if (kind < 0.82f) {
+    // Quartz: light shines into it, a little darker at its middle.
+    c = mix(m.second * 0.95f, lighten(m.second, 0.08f), smooth(0.05f, 0.4f, g1));
+  } else if (kind < 0.93f) {
+    c = mix(m.accent, m.accent * 1.2f, tone);
   } else {
-    c = lighten(m.base, 0.3f);
+    c = lighten(m.base, 0.22f);
   }
-  // Each crystal face is tilted a little: lit on its upper-left side.
-  const float tilt = static_cast<float>((id >> 24) & 0xFF) / 255.0f - 0.5f;
-  c = c * (1 + 0.06f * tilt);
-  // Mottling inside each crystal: inclusions and cleavage.
-  const float mottle = fbm(s * 0.3f, t * 0.3f, m.seed + 7 + (id & 7u), 2);
-  c = c * (0.95f + 0.1f * mottle);
-  // Soft seams where the crystals meet, and a faint cloud over the slab.
-  c = c * (1 - 0.1f * (1 - smooth(0.0f, 0.18f, f2 - f1)));
-  const float cloud = fbm(s * 0.012f, t * 0.012f, m.seed + 3, 3);
-  c = mix(m.base, c, m.contrast) * (0.94f + 0.12f * cloud);
+  // A fine seam where two grains meet, and a faint cloud over the slab.
+  c = c * (1 - 0.06f * (1 - smooth(0.0f, 0.08f, g2 - g1)));
+  const float cloud = fbm(s * 0.01f, t * 0.01f, m.seed + 3, 3);
+  c = mix(m.base, c, m.contrast) * (0.97f + 0.06f * cloud);
   return c;
 }
 

@@ -93,7 +93,12 @@ Rgb shadeSample(const Shape& s, PieceLook look, const Finish& f, Part part, floa
     c = c * light;
     const float sx = (nx + 0.34f) / (look == PieceLook::Metal ? 0.3f : 0.26f), sy = (ny + 0.42f) / 0.2f;
     const float spec = std::exp(-(sx * sx + sy * sy)) * f.gloss;
-    c = lighten(c, 0.55f * spec);
+    if (look == PieceLook::Metal && luma(f.base) < 100) {
+      // Dark steel catches the sky: a broader, cooler highlight.
+      c = mix(c, rgb(178, 198, 226), 0.7f * spec);
+    } else {
+      c = lighten(c, 0.55f * spec);
+    }
     if (look == PieceLook::Metal) {  // a softer second reflection on the near side
       const float tx = (nx - 0.3f) / 0.5f, ty = (ny - 0.5f) / 0.25f;
       c = lighten(c, 0.12f * std::exp(-(tx * tx + ty * ty)) * f.gloss);
