@@ -26,7 +26,7 @@ class DialogHost {
   virtual ~DialogHost() = default;
 
   // ---- The program ------------------------------------------------------------------
-  // The main window: parent of the overlay, every dialog is centred on it.
+  // The main window: parent of the overlay and of every dialog, which lie inside it.
   virtual QWidget* mainWindow() = 0;
   // The game: the program-wide values in globals (LanguageEnglish, AppFolder).
   virtual GameController& game() = 0;

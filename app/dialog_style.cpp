@@ -1,10 +1,8 @@
 #include "app/dialog_style.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -180,16 +178,6 @@ void lightenFrame(QImage& image, int innerRow, int scale, const QImage& at1x) {
     for (int x = 0; x < edge; ++x) lighten(x, sideTimes);
     for (int x = std::max(edge, w - edge); x < w; ++x) lighten(x, sideTimes);
   }
-}
-
-QPoint centredOn(const QWidget* over, QSize size, int raise) {
-  QRect area;
-  if (over) {
-    area = QRect(over->mapToGlobal(QPoint(0, 0)), over->size());
-  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    area = screen->geometry();
-  }
-  return {area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2 - raise};
 }
 
 }  // namespace quarn

@@ -80,9 +80,4 @@ int pictureScale(const QImage& image);
 // image's own pixels are lightened.
 void lightenFrame(QImage& image, int innerRow, int scale = 1, const QImage& at1x = QImage());
 
-// The top-left corner that centres a window of the given size on `over`,
-// raised by `raise` pixels; the global position of the screen's centre when
-// `over` is null.
-QPoint centredOn(const QWidget* over, QSize size, int raise = 0);
-
 }  // namespace quarn

@@ -181,7 +181,7 @@ void GameApp::showResultDialog(const QString& heading, int headingY) {
   window_->releaseGameImages();
   ResultDialog dialog(*this, window_.get());
   dialog.setHeading(heading, headingY);
-  dialog.exec();
+  dialog.showModal();
 }
 
 // ---- ResultDialogHost ------------------------------------------------------------------------

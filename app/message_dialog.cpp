@@ -10,8 +10,7 @@
 namespace quarn {
 
 MessageDialog::MessageDialog(DialogHost& host, const std::string& text)
-    : QDialog(host.mainWindow(), Qt::Dialog | Qt::FramelessWindowHint) {
-  setModal(true);
+    : DialogPanel(host.mainWindow()) {
   setFixedSize(kWidth, kHeight);
   applyDialogPalette(this);
 
@@ -25,16 +24,21 @@ MessageDialog::MessageDialog(DialogHost& host, const std::string& text)
   ok_ = new LinkLabel(QStringLiteral("Ok"), dialogFont(QStringLiteral("Arial"), 14.25), this);
   ok_->move(336, 72);
   ok_->onPress = [this](Qt::MouseButton b) {
-    if (b == Qt::LeftButton) done(Accepted);
+    if (b == Qt::LeftButton) dismiss();
   };
-  move(centredOn(host.mainWindow(), size()));
+  move(centredIn(host.mainWindow(), size()));
+}
+
+void MessageDialog::dismiss() {
+  finish();
+  emit answered();
 }
 
 void MessageDialog::keyPressEvent(QKeyEvent* event) {
   if (messageKeyCloses(ui::gameKey(event->key())))
-    done(Accepted);
+    dismiss();
   else
-    QDialog::keyPressEvent(event);
+    DialogPanel::keyPressEvent(event);
 }
 
 void MessageDialog::paintEvent(QPaintEvent*) { paintSingleBorder(this); }

@@ -1,9 +1,13 @@
 #include "app/result_dialog.h"
 
+#include <QAbstractButton>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QStyle>
+#include <QStyleOption>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -102,11 +106,10 @@ QImage composeResultCanvas(QImage background, const ActivityIndex& index, const 
 }
 
 ResultDialog::ResultDialog(ResultDialogHost& host, QWidget* parent)
-    : QDialog(parent ? parent : host.mainWindow(), Qt::Dialog | Qt::FramelessWindowHint),
+    : DialogPanel(parent ? parent : host.mainWindow()),
       host_(host),
       english_(host.english()),
       logic_(host.settings(), host.random(), host.english()) {
-  setModal(true);
   setFixedSize(kWidth, kHeight);
   applyDialogPalette(this);
   backgroundFile_ = host.programFolder() + QStringLiteral("/assets/dialogs/result.png");
@@ -238,7 +241,7 @@ void ResultDialog::buildHiddenParts() {
   focus_ = new QWidget(this);
   focus_->setGeometry(0, 0, 1, 1);
   focus_->setFocusPolicy(Qt::StrongFocus);
-  focus_->setFocus();
+  setInitialFocus(focus_);
 
   timer1_ = new QTimer(this);
   timer1_->setSingleShot(true);
@@ -283,7 +286,7 @@ void ResultDialog::placeIndex() {
   indexValue_->move(170 - shift, 270);
 }
 
-void ResultDialog::centre() { move(centredOn(host_.mainWindow(), size(), 12)); }
+void ResultDialog::centre() { move(centredIn(parentWidget(), size(), 12)); }
 
 void ResultDialog::showPanel() {
   const ResultTexts& t = resultTexts(english_);
@@ -319,8 +322,8 @@ void ResultDialog::act(ResultLogic::Action action) {
       timer1_->start();
       break;
     case A::Continue:
-      hide();
-      done(QDialog::Accepted);
+      finish();
+      emit answered();
       break;
     case A::OpenManual:
       host_.openManual();
@@ -345,10 +348,59 @@ void ResultDialog::onRequestTimer() {
   unsetCursor();
 }
 
+namespace {
+
+// Keeps a message box over a point of its parent, 10 pixels left and 40 up,
+// where Qt puts a window of a message box (it allows for a frame it guesses);
+// the box takes its final size only as it shows, so it is placed at each size.
+class RecordPlace : public QObject {
+ public:
+  RecordPlace(QWidget* box, QPoint centre) : box_(box), centre_(centre) { box->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == box_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) place();
+    return false;
+  }
+  void place() { box_->move(centre_ - QPoint(box_->width() / 2 + 10, box_->height() / 2 + 40)); }
+
+ private:
+  QWidget* box_;
+  QPoint centre_;
+};
+
+}  // namespace
+
+// The record in the platform's message box, inside the main window like the
+// dialog, over the dialog's centre, and modal until its "OK" (the button,
+// Enter or Esc) has closed it.
 void ResultDialog::showRecord() {
+  QWidget* main = parentWidget();
   QMessageBox box(QMessageBox::Information, QStringLiteral("Prot"), QString::fromStdString(logic_.record()),
-                  QMessageBox::Ok, this);
-  box.exec();
+                  QMessageBox::Ok, main);
+  box.setWindowFlags(Qt::Widget);
+  // What a window of its own has without asking: its background filled and
+  // the style's margins of a window round its layout (a child's are smaller).
+  box.setAutoFillBackground(true);
+  if (QLayout* layout = box.layout()) {
+    QStyleOption window;
+    window.initFrom(&box);
+    window.state |= QStyle::State_Window;
+    const auto margin = [&](QStyle::PixelMetric m) { return box.style()->pixelMetric(m, &window, &box); };
+    layout->setContentsMargins(margin(QStyle::PM_LayoutLeftMargin), margin(QStyle::PM_LayoutTopMargin),
+                               margin(QStyle::PM_LayoutRightMargin), margin(QStyle::PM_LayoutBottomMargin));
+  }
+  const RecordPlace place(&box, geometry().topLeft() + QPoint(width() / 2, height() / 2));
+  QEventLoop loop;
+  connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
+  const QPointer<QWidget> focusBefore = main->focusWidget();
+  {
+    const ui::ModalLayer layer(main, &box);
+    box.show();
+    box.raise();
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setFocus(Qt::ActiveWindowFocusReason);
+    if (box.isVisible()) loop.exec();
+    box.hide();
+  }
+  if (focusBefore) focusBefore->setFocus(Qt::OtherFocusReason);
 }
 
 void ResultDialog::paintEvent(QPaintEvent*) {
@@ -376,7 +428,7 @@ void ResultDialog::keyPressEvent(QKeyEvent* event) {
       key = ResultLogic::KeyName::F1;
       break;
     default:
-      QDialog::keyPressEvent(event);
+      DialogPanel::keyPressEvent(event);
       return;
   }
   event->accept();
@@ -388,11 +440,7 @@ bool ResultDialog::eventFilter(QObject* watched, QEvent* event) {
     act(logic_.cornerClick());
     return true;
   }
-  return QDialog::eventFilter(watched, event);
-}
-
-void ResultDialog::reject() {
-  // Only "Weiter"/"Continue" closes the dialog.
+  return DialogPanel::eventFilter(watched, event);
 }
 
 }  // namespace quarn

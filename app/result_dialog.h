@@ -6,12 +6,12 @@
 #pragma once
 
 #include <QDateTime>
-#include <QDialog>
 #include <QImage>
 #include <QString>
 #include <QUrl>
 #include <memory>
 
+#include "app/dialog_panel.h"
 #include "game/result_logic.h"
 
 class QLabel;
@@ -25,7 +25,7 @@ namespace quarn {
 class ResultDialogHost {
  public:
   virtual ~ResultDialogHost() = default;
-  // The main window: the dialog is centred on it, 12 pixels above its centre.
+  // The main window: the dialog lies inside it, 12 pixels above its centre.
   virtual QWidget* mainWindow() = 0;
   virtual SettingsStore& settings() = 0;
   virtual RandomSource& random() = 0;
@@ -42,11 +42,15 @@ class ResultDialogHost {
   virtual QString programFolder() = 0;
 };
 
-class ResultDialog : public QDialog {
+class ResultDialog : public DialogPanel {
   Q_OBJECT
  public:
+  // A dialog inside `parent`, or inside the host's main window.
   explicit ResultDialog(ResultDialogHost& host, QWidget* parent = nullptr);
   ~ResultDialog() override;
+
+  // Shows the dialog modally; returns once "Continue" has closed it.
+  void showModal() { runModal(&ResultDialog::answered); }
 
   // The heading, one line or two (the guest round's second line), at y 21
   // (one line) or 18 (two lines).
@@ -78,12 +82,16 @@ class ResultDialog : public QDialog {
   QTimer* requestTimer() const { return timer1_; }
   QTimer* switchTimer() const { return timer2_; }
 
+ signals:
+  // "Weiter"/"Continue" (the link, Enter, or Esc with the panel closed): the
+  // dialog has closed.
+  void answered();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void reject() override;  // the window system's close: nothing happens
 
  private:
   // The controls, by area of the dialog.

@@ -32,10 +32,7 @@ QCheckBox* makeBox(QWidget* parent, int x, int y) {
 }  // namespace
 
 StartDialog::StartDialog(DialogHost& host)
-    : QDialog(host.mainWindow(), Qt::Dialog | Qt::FramelessWindowHint),
-      host_(host),
-      choices_(host.flow().loadChoices()) {
-  setModal(true);
+    : DialogPanel(host.mainWindow()), host_(host), choices_(host.flow().loadChoices()) {
   setFixedSize(kWidth, kHeight);
   applyDialogPalette(this);
   timer1_.setSingleShot(true);
@@ -48,7 +45,7 @@ StartDialog::StartDialog(DialogHost& host)
 
   const Rgb label = computerLabelColour(readInt(host_.settings(), settings::kDesign));
   host_.setComputerLabelColour(QColor(label.r, label.g, label.b));
-  move(centredOn(host_.mainWindow(), size(), 12));
+  move(centredIn(host_.mainWindow(), size(), 12));
   const QString file = QString::fromStdString(host_.game().globals.AppFolder) + QStringLiteral("assets/dialogs/start.png");
   background_ = dialogBackground(file, kWidth, kHeight, dialogScale(this));
   const int scale = pictureScale(background_);
@@ -173,11 +170,11 @@ void StartDialog::buildFooter() {
   focusTarget_ = new QWidget(this);
   focusTarget_->setGeometry(192, 120, 9, 9);
   focusTarget_->setFocusPolicy(Qt::StrongFocus);
-  focusTarget_->setFocus();  // F1 opens the manual right away
+  setInitialFocus(focusTarget_);  // F1 opens the manual right away
 }
 
 void StartDialog::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
+  DialogPanel::showEvent(event);
   g_open = this;
   timer2_.stop();
   timer2_.start();
@@ -206,7 +203,7 @@ void StartDialog::keyPressEvent(QKeyEvent* event) {
       return;
     }
     default:
-      QDialog::keyPressEvent(event);
+      DialogPanel::keyPressEvent(event);
   }
 }
 
@@ -231,7 +228,8 @@ void StartDialog::startLinkPressed(Qt::MouseButton button) {
   choices_.setGuest(false);
   unsetCursor();
   start_->setCursor(Qt::PointingHandCursor);
-  done(Accepted);
+  finish();
+  emit answered(Answer::GameStarted);
 }
 
 void StartDialog::designStep() {
@@ -268,12 +266,13 @@ void StartDialog::closeAction() {
   timer1_.stop();
   timer2_.stop();
   host_.flow().closeStart(choices_);
-  done(Rejected);
+  finish();
+  emit answered(Answer::ProgramClosed);
 }
 
 void showStartDialog(StartDialog& dialog) {
   StartDialog* previous = g_open;
-  dialog.exec();
+  dialog.showModal();
   g_open = previous;
 }
 

@@ -3,15 +3,15 @@
 // 50-move limit, opens the manual and the web pages, or closes the program.
 // What the choices write is StartChoices (game/start_choices.h), what start,
 // design step and close do is the between-games flow's (game/dialog_flow.h);
-// this is the window around them.
+// this is the dialog around them, inside the main window.
 #pragma once
 
-#include <QDialog>
 #include <QImage>
 #include <QTimer>
 #include <memory>
 
 #include "app/dialog_host.h"
+#include "app/dialog_panel.h"
 #include "app/dialog_style.h"
 #include "game/start_choices.h"
 
@@ -21,8 +21,14 @@ class QLabel;
 
 namespace quarn {
 
-class StartDialog : public QDialog {
+class StartDialog : public DialogPanel {
+  Q_OBJECT
  public:
+  // How the dialog was left: a game started from it, or the close sign or
+  // Esc ran the exit routine.
+  enum class Answer { GameStarted, ProgramClosed };
+  Q_ENUM(Answer)
+
   inline static constexpr int kWidth = 222;
   inline static constexpr int kHeight = 292;
   inline static constexpr int kFullPassDelayMs = 1750;  // Timer1: the full rendering pass after design steps
@@ -32,6 +38,9 @@ class StartDialog : public QDialog {
   // main window.
   explicit StartDialog(DialogHost& host);
   ~StartDialog() override;
+
+  // Shows the dialog modally; returns once it has answered.
+  void showModal() { runModal(&StartDialog::answered); }
 
   StartChoices& choices() { return choices_; }
   const QImage& background() const { return background_; }
@@ -59,11 +68,14 @@ class StartDialog : public QDialog {
   LinkLabel* versionLink() const { return version_; }
   QWidget* focusTarget() const { return focusTarget_; }
 
+ signals:
+  // The dialog has closed: after the game's first turn, or after the exit routine.
+  void answered(StartDialog::Answer answer);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  void reject() override {}  // Esc is the close action; nothing else closes the dialog
 
  private:
   // The controls, by area of the dialog.

@@ -25,10 +25,7 @@ void paintSingleBorder(QWidget* w) {
 }
 
 YesNoDialog::YesNoDialog(DialogHost& host)
-    : QDialog(host.mainWindow(), Qt::Dialog | Qt::FramelessWindowHint),
-      host_(host),
-      english_(host.game().globals.LanguageEnglish == 1) {
-  setModal(true);
+    : DialogPanel(host.mainWindow()), host_(host), english_(host.game().globals.LanguageEnglish == 1) {
   setFixedSize(kWidth, kHeight);
   applyDialogPalette(this);
 
@@ -60,16 +57,22 @@ YesNoDialog::YesNoDialog(DialogHost& host)
   no_->onPress = [this](Qt::MouseButton b) {
     if (b == Qt::LeftButton) answer(2);
   };
-  move(centredOn(host.mainWindow(), size()));
+  move(centredIn(host.mainWindow(), size()));
 }
 
 void YesNoDialog::setMessage(const std::string& text) { message_->setText(dialogText(text)); }
 
 int YesNoDialog::ask() {
-  return exec() == 1 ? 1 : 2;  // closed any other way: no
+  answer_ = 0;
+  runModal(&YesNoDialog::answered);
+  return answer_ == 1 ? 1 : 2;  // closed any other way: no
 }
 
-void YesNoDialog::answer(int value) { done(value); }
+void YesNoDialog::answer(int value) {
+  answer_ = value;
+  finish();
+  emit answered(value);
+}
 
 void YesNoDialog::keyPressEvent(QKeyEvent* event) {
   const Key key = ui::gameKey(event->key());
@@ -78,7 +81,7 @@ void YesNoDialog::keyPressEvent(QKeyEvent* event) {
     return;
   }
   // The other edition's letter does nothing; other keys go on as usual.
-  if (key != Key::Y && key != Key::J) QDialog::keyPressEvent(event);
+  if (key != Key::Y && key != Key::J) DialogPanel::keyPressEvent(event);
 }
 
 void YesNoDialog::paintEvent(QPaintEvent*) { paintSingleBorder(this); }

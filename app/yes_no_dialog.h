@@ -1,18 +1,20 @@
 // The yes/no dialog: a question in the program's own look with the links
-// "Ja" and "Nein" ("Yes", "No"). It returns the answer: 1 yes, 2 no.
+// "Ja" and "Nein" ("Yes", "No"), inside the main window. Its answer is the
+// signal answered: 1 yes, 2 no.
 #pragma once
 
-#include <QDialog>
 #include <string>
 
 #include "app/dialog_host.h"
+#include "app/dialog_panel.h"
 #include "app/dialog_style.h"
 
 class QLabel;
 
 namespace quarn {
 
-class YesNoDialog : public QDialog {
+class YesNoDialog : public DialogPanel {
+  Q_OBJECT
  public:
   inline static constexpr int kWidth = 320;
   inline static constexpr int kHeight = 115;
@@ -22,23 +24,29 @@ class YesNoDialog : public QDialog {
   // Replaces the question (a line break may be "\r\n" or "\n").
   void setMessage(const std::string& text);
   // Shows the dialog modally and returns the answer (2 also when it was
-  // closed any other way).
+  // closed any other way: the program ended meanwhile).
   int ask();
+  // The answer given since the dialog opened: 1 yes, 2 no, 0 none yet.
+  int result() const { return answer_; }
 
   QLabel* message() const { return message_; }
   LinkLabel* yesLink() const { return yes_; }
   LinkLabel* noLink() const { return no_; }
 
+ signals:
+  // A link or key answered: 1 yes, 2 no. The dialog has closed.
+  void answered(int answer);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  void reject() override {}  // only the answers close it
 
  private:
   void answer(int value);
 
   DialogHost& host_;
   bool english_;
+  int answer_ = 0;
   QLabel* message_ = nullptr;
   LinkLabel* yes_ = nullptr;
   LinkLabel* no_ = nullptr;

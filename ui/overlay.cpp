@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QMouseEvent>
 #include <QWindow>
+#include <vector>
 
 #include "game/geometry.h"
 
@@ -38,7 +40,108 @@ bool isInput(QEvent::Type t) {
   }
 }
 
+bool isPointer(QEvent::Type t) {
+  switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The modal layers, innermost last, and the one application filter that asks
+// the innermost of them while there is any.
+std::vector<ModalLayer*> g_layers;
+
+class Gate : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (g_layers.empty() || !isInput(event->type())) return false;
+    if (g_layers.back()->lets(watched, event)) return false;
+    if (event->type() == QEvent::Close) event->ignore();
+    return true;
+  }
+};
+
+Gate* g_gate = nullptr;
+
 }  // namespace
+
+ModalLayer::ModalLayer(QWidget* mainWindow, QWidget* takes) : main_(mainWindow), takes_(takes) {
+  if (g_layers.empty()) {
+    g_gate = new Gate;
+    qApp->installEventFilter(g_gate);
+  }
+  g_layers.push_back(this);
+}
+
+ModalLayer::~ModalLayer() {
+  std::erase(g_layers, this);
+  if (g_layers.empty() && g_gate) {
+    qApp->removeEventFilter(g_gate);
+    delete g_gate;
+    g_gate = nullptr;
+  }
+}
+
+bool ModalLayer::inside(const QWidget* w) const {
+  return w && takes_ && (w == takes_ || takes_->isAncestorOf(w));
+}
+
+// Whether every point of a pointer event at the main window's window lies on
+// `takes` (the widget under it is `takes` or one of its children), or the
+// button that is held went down there.
+bool ModalLayer::pointerInside(QEvent* event) const {
+  const auto* pe = static_cast<const QPointerEvent*>(event);
+  if (pressedInside_ && event->type() != QEvent::MouseButtonPress) return true;
+  if (pe->points().isEmpty()) return false;
+  for (const QEventPoint& point : pe->points()) {
+    const QPoint at = point.position().toPoint();
+    const QWidget* hit = main_->childAt(at);
+    if (!inside(hit)) return false;
+  }
+  return true;
+}
+
+bool ModalLayer::lets(QObject* watched, QEvent* event) {
+  if (!main_) return true;
+  const QEvent::Type type = event->type();
+  if (watched->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->window() != main_) return true;  // another window: a list's popup, a tooltip
+    return inside(w);  // never the main window itself, so never its close
+  }
+  if (!watched->isWindowType() || watched != main_->windowHandle()) return true;
+  // At the main window's window, before Qt hands the event to a widget (and
+  // gives a clicked widget the focus): pointer events by where they point,
+  // keys by where the focus is.
+  if (type == QEvent::Close || !takes_) return false;
+  if (isPointer(type)) {
+    const bool lets = pointerInside(event);
+    if (type == QEvent::MouseButtonPress && lets) pressedInside_ = true;
+    if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+      pressedInside_ = false;
+    return lets;
+  }
+  if (type == QEvent::ContextMenu) return false;
+  return inside(QApplication::focusWidget());
+}
+
+QWidget* modalWidget() {
+  for (auto it = g_layers.rbegin(); it != g_layers.rend(); ++it)
+    if (QWidget* w = (*it)->takes(); w && w->isVisible()) return w;
+  return nullptr;
+}
 
 // Whole numbers, so that 50 % gives 128 (127.5 rounded up).
 int transparencyAlpha(int percent) { return ((100 - percent) * 255 + 50) / 100; }
@@ -63,11 +166,10 @@ void Overlay::initForm() {
 void Overlay::lay() {
   outer_ = g_current;
   g_current = this;
-  laid_ = true;
+  layer_ = std::make_unique<ModalLayer>(parentWidget(), nullptr);
   initForm();
   raise();
   show();
-  qApp->installEventFilter(this);
   QEventLoop loop;
   QObject::connect(&timer1_, &QTimer::timeout, &loop, &QEventLoop::quit);
   timer1_.start();
@@ -78,9 +180,8 @@ void Overlay::lay() {
 }
 
 void Overlay::lift() {
-  if (!laid_) return;
-  laid_ = false;
-  qApp->removeEventFilter(this);
+  if (!layer_) return;
+  layer_.reset();
   hide();
   if (g_current == this) g_current = outer_;
 }
@@ -91,23 +192,6 @@ void Overlay::paintEvent(QPaintEvent*) {
   QColor c = colour();
   c.setAlpha(alpha_);
   p.fillRect(rect(), c);
-}
-
-bool Overlay::isMainWindowInput(QObject* watched, QEvent* event) const {
-  if (!isInput(event->type())) return false;
-  QWidget* main = parentWidget();
-  if (!main) return false;
-  if (watched->isWidgetType()) return static_cast<QWidget*>(watched)->window() == main;
-  if (watched->isWindowType()) return watched == main->windowHandle();
-  return false;
-}
-
-bool Overlay::eventFilter(QObject* watched, QEvent* event) {
-  if (isMainWindowInput(watched, event)) {
-    if (event->type() == QEvent::Close) event->ignore();
-    return true;
-  }
-  return false;
 }
 
 Overlay* currentOverlay() { return g_current; }

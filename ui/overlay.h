@@ -4,15 +4,50 @@
 // takes no input (keys, clicks, the close sign, the title bar, the window
 // system's close). What opens under it is the between-games flow's
 // (game/dialog_flow.h).
+//
+// The dialogs lie inside the main window too, above the overlay, each as a
+// ModalLayer that lets through only the input aimed at it.
 #pragma once
 
 #include <QColor>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace quarn::ui {
+
+// A modal layer over the main window: while it exists, the main window's input
+// (mouse, wheel, touch, keys, shortcuts, the window system's close) reaches
+// only `takes` and its children, and nothing when `takes` is null (the
+// overlay). Layers nest; the innermost (the last made) decides. Other windows
+// of the program (a list's popup, a tooltip) are not touched.
+class ModalLayer {
+ public:
+  ModalLayer(QWidget* mainWindow, QWidget* takes);
+  ~ModalLayer();
+  ModalLayer(const ModalLayer&) = delete;
+  ModalLayer& operator=(const ModalLayer&) = delete;
+
+  QWidget* mainWindow() const { return main_; }
+  QWidget* takes() const { return takes_; }
+  // Whether the event may go on to `watched`.
+  bool lets(QObject* watched, QEvent* event);
+
+ private:
+  bool inside(const QWidget* w) const;
+  bool pointerInside(QEvent* event) const;
+
+  QPointer<QWidget> main_;
+  QPointer<QWidget> takes_;
+  bool pressedInside_ = false;  // a button went down on `takes` and is still held
+};
+
+// The dialog the innermost modal layer with a visible dialog lets input reach,
+// or null: what QApplication::activeModalWidget() is for windows of their own.
+QWidget* modalWidget();
 
 class Overlay : public QWidget {
  public:
@@ -39,16 +74,13 @@ class Overlay : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  bool isMainWindowInput(QObject* watched, QEvent* event) const;
-
   std::function<QColor()> colour_;
   int alpha_ = 0;
   QTimer timer1_;  // Timer1: the pause before the layer dims
   Overlay* outer_ = nullptr;
-  bool laid_ = false;
+  std::unique_ptr<ModalLayer> layer_;  // while laid
 };
 
 // SetTransparent's opacity: (100 - percent) * 2.55 rounded to a byte.

@@ -1,5 +1,7 @@
 // The overlay, the start dialog and the yes/no and message dialogs, driven
-// with real mouse and key events against a fake program.
+// with real mouse and key events against a fake program; where the dialogs
+// lie in the main window, what their modal layer lets through, and that they
+// look as they did as windows of their own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,10 +11,13 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,7 +151,7 @@ void whenModal(std::function<void(T*)> answer) {
   auto* timer = new QTimer;
   timer->setInterval(5);
   QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    if (T* w = dynamic_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
+    if (T* w = dynamic_cast<T*>(ui::modalWidget()); w && w->isVisible()) {
       timer->stop();
       timer->deleteLater();
       answer(w);
@@ -180,7 +185,8 @@ TEST_F(DialogsTest, StartDialogLoadsItsControlsInBothLanguages) {
     english(en);
     StartDialog d(host);
     EXPECT_EQ(d.size(), QSize(222, 292));
-    EXPECT_EQ(d.pos(), host.window.mapToGlobal(QPoint((950 - 222) / 2, (670 - 292) / 2 - 12)));
+    EXPECT_EQ(d.parentWidget(), &host.window);
+    EXPECT_EQ(d.pos(), QPoint((950 - 222) / 2, (670 - 292) / 2 - 12));
     EXPECT_EQ(d.startLink()->text(), en ? "Start Game" : "Spiel starten");
     EXPECT_EQ(d.startLink()->pos(), QPoint(16, 59));
     EXPECT_EQ(d.colourList()->currentText(), en ? "White" : "Weiß");
@@ -314,11 +320,14 @@ TEST_F(DialogsTest, CloseLinkAndEscapeWriteTheChoicesAndExit) {
     host.calls.clear();
     StartDialog d(host);
     d.show();
+    QSignalSpy answered(&d, &StartDialog::answered);
     if (escape)
       QTest::keyClick(&d, Qt::Key_Escape);
     else
       QTest::mouseClick(d.closeLink(), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
+    ASSERT_EQ(answered.size(), 1);
+    EXPECT_EQ(answered[0][0].value<StartDialog::Answer>(), StartDialog::Answer::ProgramClosed);
     EXPECT_EQ(host.program.exits, escape ? 2 : 1);
     EXPECT_EQ(setting(settings::kSound), "0");
     EXPECT_EQ(setting(settings::kColorAuto), "1");
@@ -332,11 +341,15 @@ TEST_F(DialogsTest, StartTakesTheLeftButtonOrEnter) {
   host.store.write(settings::kColorAuto, "0");
   StartDialog d(host);
   d.show();
+  QSignalSpy answered(&d, &StartDialog::answered);
   QTest::mouseClick(d.startLink(), Qt::RightButton);
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(host.controller.state().Epoch, 0u);
+  EXPECT_EQ(answered.size(), 0);
   QTest::keyClick(&d, Qt::Key_Return);
   EXPECT_FALSE(d.isVisible());
+  ASSERT_EQ(answered.size(), 1);
+  EXPECT_EQ(answered[0][0].value<StartDialog::Answer>(), StartDialog::Answer::GameStarted);
   EXPECT_EQ(host.controller.state().Epoch, 1u);
   EXPECT_EQ(host.controller.status(), "It´s your turn, you must set a piece.");
 }
@@ -382,9 +395,9 @@ TEST_F(DialogsTest, OverlaySwallowsTheMainWindowsInputAndOpensTheStartDialog) {
     host.window.close();
     EXPECT_EQ(host.window.keys + host.window.presses + host.window.closes + host.titleSign->presses, 0);
     EXPECT_TRUE(host.window.isVisible());
-    // A colour of the board dimmed by half in the title bar's colour.
+    // A colour of the board beside the dialog dimmed by half in the title bar's colour.
     const QImage shot = host.window.grab().toImage();
-    const QColor c = shot.pixelColor(400, 300);
+    const QColor c = shot.pixelColor(200, 300);
     EXPECT_NEAR(c.red(), (90 * 128 + shot.pixelColor(400, 20).red() * 127) / 255, 2);
     checked = true;
     QTest::keyClick(d, Qt::Key_Escape);  // closes the program
@@ -463,9 +476,14 @@ TEST_F(DialogsTest, YesNoKeysFollowTheLanguage) {
     english(k.english);
     YesNoDialog d(host);
     d.show();
+    QSignalSpy answered(&d, &YesNoDialog::answered);
     QTest::keyClick(&d, k.key);
     EXPECT_EQ(d.result(), k.answer);
     EXPECT_EQ(d.isVisible(), k.answer == 0);
+    ASSERT_EQ(answered.size(), k.answer == 0 ? 0 : 1);
+    if (k.answer) {
+      EXPECT_EQ(answered[0][0].toInt(), k.answer);
+    }
   }
 }
 
@@ -496,15 +514,117 @@ TEST_F(DialogsTest, MessageDialogClosesWithOkEnterOrEscape) {
   for (int way = 0; way < 3; ++way) {
     MessageDialog d(host, "Diese Runde wird als Gast gespielt und fließt deshalb nicht in die Wertung ein.");
     d.show();
+    QSignalSpy answered(&d, &MessageDialog::answered);
     EXPECT_EQ(d.size(), QSize(380, 108));
     EXPECT_EQ(d.okLink()->pos(), QPoint(336, 72));
     QTest::keyClick(&d, Qt::Key_Space);
     EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(answered.size(), 0);
     if (way == 0) QTest::mouseClick(d.okLink(), Qt::LeftButton);
     if (way == 1) QTest::keyClick(&d, Qt::Key_Return);
     if (way == 2) QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(answered.size(), 1);
   }
+}
+
+// ---- Inside the main window ---------------------------------------------------------------------
+
+// The dialog drawn as a window of its own, as the program showed it before
+// its dialogs moved into the main window.
+QImage asOwnWindow(QWidget& dialog) {
+  dialog.setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
+  dialog.show();
+  QCoreApplication::processEvents();
+  return dialog.grab().toImage();
+}
+
+// Each dialog lies in the main window, above the overlay, at its place, and
+// its pixels there are those it had as a window of its own: nothing of the
+// dimmed board or of the main window shows through or changes its look.
+TEST_F(DialogsTest, EachDialogLiesInTheWindowAboveTheOverlayLookingAsItsOwnWindowDid) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<DialogPanel>()> make;
+    QPoint place;
+  };
+  const Case cases[] = {
+      {"start", [&] { return std::make_unique<StartDialog>(host); }, {364, 177}},
+      {"yes/no", [&] { return std::make_unique<YesNoDialog>(host); }, {315, 277}},
+      {"message", [&] { return std::make_unique<MessageDialog>(host, "This round is played as guest."); }, {285, 281}},
+  };
+  ui::Overlay overlay(&host.window, [] { return QColor(90, 60, 40); });
+  overlay.lay();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<DialogPanel> dialog = c.make();
+    dialog->open();
+    EXPECT_EQ(dialog->parentWidget(), &host.window);
+    EXPECT_EQ(dialog->pos(), c.place);
+    EXPECT_EQ(ui::modalWidget(), dialog.get());
+    const QObjectList& children = host.window.children();
+    EXPECT_GT(children.indexOf(dialog.get()), children.indexOf(&overlay));  // drawn after it, so above
+    const QImage inWindow = host.window.grab(dialog->geometry()).toImage();
+    std::unique_ptr<DialogPanel> alone = c.make();
+    EXPECT_EQ(inWindow.convertToFormat(QImage::Format_RGB32), asOwnWindow(*alone).convertToFormat(QImage::Format_RGB32));
+    dialog->finish();
+    EXPECT_EQ(ui::modalWidget(), nullptr);
+  }
+  overlay.lift();
+}
+
+// A yes/no question in a game (no overlay): the main window's input goes
+// nowhere, as it arrives from the window system (a click on another control
+// does not even take the focus), the question keeps the keys, Tab stays in a
+// dialog, the window system's close is refused, the game's timers run on,
+// and the focus goes back to where it was once the dialog has answered.
+TEST_F(DialogsTest, AnOpenDialogTakesTheWindowsInputAndKeepsTheKeys) {
+  auto* control = new QWidget(&host.window);
+  control->setGeometry(20, 600, 40, 20);
+  control->setFocusPolicy(Qt::StrongFocus);
+  control->show();
+  host.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  control->setFocus();
+  QWindow* window = host.window.windowHandle();
+  ASSERT_TRUE(window);
+  int ticks = 0;
+  QTimer clock;
+  QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+  clock.start(10);
+  bool checked = false;
+  whenModal<YesNoDialog>([&](YesNoDialog* d) {
+    EXPECT_TRUE(d->hasFocus());
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(40, 610));            // the other control
+    QTest::mouseClick(window, Qt::LeftButton, {}, host.titleSign->geometry().center());
+    QTest::keyClick(window, Qt::Key_End);                                      // not a key of the question
+    QTest::keyClick(window, Qt::Key_Tab);
+    host.window.close();
+    EXPECT_TRUE(d->hasFocus());
+    EXPECT_EQ(host.window.keys + host.window.presses + host.window.closes + host.titleSign->presses, 0);
+    EXPECT_TRUE(d->isVisible());
+    QTest::qWait(100);
+    EXPECT_GE(ticks, 3);
+    checked = true;
+    QTest::keyClick(window, Qt::Key_N);  // through the window, to the question
+  });
+  EXPECT_EQ(host.flow_.askYesNo("Do you want to give up?\r\nThe game will end in a draw."), 2);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(QApplication::focusWidget(), control);
+  QTest::keyClick(window, Qt::Key_End);
+  EXPECT_EQ(host.window.keys, 1);
+
+  // Tab goes round the start dialog's own controls.
+  StartDialog start(host);
+  start.open();
+  std::set<QWidget*> reached;
+  for (int k = 0; k < 12; ++k) {
+    QTest::keyClick(window, Qt::Key_Tab);
+    reached.insert(QApplication::focusWidget());
+  }
+  for (QWidget* w : reached) EXPECT_TRUE(start.isAncestorOf(w)) << w->metaObject()->className();
+  EXPECT_TRUE(reached.count(start.colourList()) && reached.count(start.limitBox()));
+  start.finish();
 }
 
 // ---- The shared look ---------------------------------------------------------------------------------

@@ -90,7 +90,7 @@ class Program {
  private:
   void poll() {
     QTimer::singleShot(ui::currentOverlay() ? 5 : 0, app_.get(), [this] { poll(); });
-    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* modal = ui::modalWidget();
     if (modal && modal->isVisible()) {
       if (auto* d = dynamic_cast<StartDialog*>(modal)) {
         if (started_ == 0) {
@@ -113,7 +113,7 @@ class Program {
     if (acting_ || started_ == 0) return;
     acting_ = true;
     app_->clock().advance(350);  // the prompt and the input unlock
-    if (!app_->ended() && !QApplication::activeModalWidget() && !ui::currentOverlay() &&
+    if (!app_->ended() && !ui::modalWidget() && !ui::currentOverlay() &&
         app_->game().status() != texts::kComputerTurn.english) {
       if (turn_ < turns.size())
         turns[turn_++](*this);

@@ -186,7 +186,7 @@ class Session {
   void poll() {
     if (!polling_) return;
     QTimer::singleShot(0, app_.get(), [this] { poll(); });
-    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* modal = ui::modalWidget();
     if (modal && modal->isVisible()) {
       answer(modal);
       return;
@@ -256,7 +256,7 @@ class Session {
   void playerTurn() {
     const unsigned epoch = game().state().Epoch;
     wait(350);
-    if (app_->ended() || game().state().Epoch != epoch || QApplication::activeModalWidget() ||
+    if (app_->ended() || game().state().Epoch != epoch || ui::modalWidget() ||
         ui::currentOverlay())
       return;
     const GameState& s = game().state();

@@ -250,7 +250,7 @@ class Monkey {
       popup->close();
       return;
     }
-    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* modal = ui::modalWidget();
     if (modal && !modal->isVisible()) modal = nullptr;
     if (app_->ended()) {
       // Once every window of the finished run has returned, the run is over.
@@ -423,7 +423,7 @@ class Monkey {
         altDown_ = false;
       }
       QTest::keyClick(window().boardBox(), Qt::Key_Escape);
-      if (!app_->ended() && !QApplication::activeModalWidget()) app_->clock().advance(400);
+      if (!app_->ended() && !ui::modalWidget()) app_->clock().advance(400);
     });
   }
 
@@ -555,7 +555,7 @@ class Monkey {
     const GameState& s = state();
     const unsigned epoch = s.Epoch;
     const auto stillThere = [this, epoch] {
-      return !app_->ended() && state().Epoch == epoch && !QApplication::activeModalWidget() && !ui::currentOverlay();
+      return !app_->ended() && state().Epoch == epoch && !ui::modalWidget() && !ui::currentOverlay();
     };
     const auto clickPoint = [this](int p) {
       const QPoint at = jitter(pointCentre(p), 10);
@@ -599,7 +599,7 @@ class Monkey {
     } else {
       clickPoint(below(kPoints));
     }
-    if (!app_->ended() && !QApplication::activeModalWidget() && !ui::currentOverlay()) {
+    if (!app_->ended() && !ui::modalWidget() && !ui::currentOverlay()) {
       event("wait");
       app_->clock().advance(350);
     }

@@ -6,12 +6,15 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 
 #include "app/result_dialog.h"
+#include "ui/overlay.h"
 #include "tests/qt/qt_test_app.h"
 
 namespace quarn {
@@ -19,7 +22,10 @@ namespace {
 
 class FakeHost : public ResultDialogHost {
  public:
-  FakeHost() { window.resize(950, 670); }
+  FakeHost() {
+    window.resize(950, 670);
+    window.show();
+  }
   QWidget* mainWindow() override { return &window; }
   SettingsStore& settings() override { return store; }
   RandomSource& random() override { return rnd; }
@@ -157,7 +163,8 @@ TEST_F(ResultDialogTest, PlacesAndTexts) {
     EXPECT_GT(shift, 0);
     EXPECT_EQ(d->indexValue()->pos(), QPoint(170 - shift, 270));
     EXPECT_EQ(d->indexCaption()->pos(), QPoint(84 - shift, 270));
-    EXPECT_EQ(d->pos(), QPoint((950 - 641) / 2, (670 - 292) / 2 - 12) + host.window.mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(d->parentWidget(), &host.window);  // inside the main window, 12 pixels above its centre
+    EXPECT_EQ(d->pos(), QPoint((950 - 641) / 2, (670 - 292) / 2 - 12));
   }
   auto guest = open(1, 1);
   guest->setHeading(QStringLiteral("Congratulations, you won this game!\n This round is not counted."), 18);
@@ -167,25 +174,27 @@ TEST_F(ResultDialogTest, PlacesAndTexts) {
 
 TEST_F(ResultDialogTest, EscapeClosesAnOpenPanelThenContinues) {
   auto d = open(10, 5);
+  QSignalSpy answered(d.get(), &ResultDialog::answered);
   press(d->compareLink());
   ASSERT_TRUE(d->panel()->isVisible());
   EXPECT_EQ(d->question()->text(), "Would you like to determine your own online rank now?");
   key(d.get(), Qt::Key_Escape);
   EXPECT_FALSE(d->panel()->isVisible());
   EXPECT_TRUE(d->isVisible());
-  EXPECT_EQ(d->result(), QDialog::Rejected);
+  EXPECT_EQ(answered.size(), 0);
   key(d.get(), Qt::Key_Escape);
   EXPECT_FALSE(d->isVisible());
-  EXPECT_EQ(d->result(), QDialog::Accepted);  // what follows is the between-games flow's
+  EXPECT_EQ(answered.size(), 1);  // what follows is the between-games flow's
 }
 
 TEST_F(ResultDialogTest, EnterContinuesWithThePanelOpen) {
   auto d = open(10, 5);
+  QSignalSpy answered(d.get(), &ResultDialog::answered);
   press(d->withdrawLink());
   ASSERT_TRUE(d->panel()->isVisible());
   key(d.get(), Qt::Key_Return);
   EXPECT_FALSE(d->isVisible());
-  EXPECT_EQ(d->result(), QDialog::Accepted);
+  EXPECT_EQ(answered.size(), 1);
 }
 
 TEST_F(ResultDialogTest, ARequestWaitsForTimer1AndBlocksContinueMeanwhile) {
@@ -250,16 +259,30 @@ TEST_F(ResultDialogTest, PanelCloseSignPrivacyLinkAndF1) {
   EXPECT_EQ(host.manuals, 1);
 }
 
+// The ninth click shows the record in the platform's message box: inside the
+// main window over the dialog (10 pixels left and 40 up of its centre, where
+// Qt put the box as a window of its own), modal, and looking as that window did.
 TEST_F(ResultDialogTest, NineCornerClicksShowTheConsentRecord) {
   host.store.write(settings::kFirstRequest, "14.12.2026 09:05:07");
   auto d = open(3, 3);
   QString title, text;
+  QRect place;
+  QImage inWindow, asWindow;
+  bool focusOnOk = false;
   QTimer::singleShot(0, [&] {
     QTimer::singleShot(50, [&] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      if (auto* box = qobject_cast<QMessageBox*>(ui::modalWidget())) {
         title = box->windowTitle();
         text = box->text();
-        box->accept();
+        place = box->geometry();
+        focusOnOk = QApplication::focusWidget() == box->button(QMessageBox::Ok);
+        inWindow = host.window.grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        QMessageBox own(QMessageBox::Information, title, text, QMessageBox::Ok);
+        own.show();
+        QCoreApplication::processEvents();
+        own.button(QMessageBox::Ok)->setFocus();
+        asWindow = own.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTest::keyClick(box->button(QMessageBox::Ok), Qt::Key_Return);
       }
     });
   });
@@ -268,6 +291,12 @@ TEST_F(ResultDialogTest, NineCornerClicksShowTheConsentRecord) {
   press(d->cornerArea());
   EXPECT_EQ(title, "Prot");
   EXPECT_EQ(text, "14.12.2026 09:05:07");
+  EXPECT_EQ(place.topLeft(), d->pos() + QPoint(320, 146) - QPoint(place.width() / 2 + 10, place.height() / 2 + 40));
+  EXPECT_TRUE(focusOnOk);
+  EXPECT_FALSE(inWindow.isNull());
+  EXPECT_EQ(inWindow, asWindow);
+  EXPECT_EQ(ui::modalWidget(), nullptr);
+  EXPECT_TRUE(d->isVisible());
 }
 
 TEST_F(ResultDialogTest, ABackgroundClickLoadsTheCountersAgain) {
