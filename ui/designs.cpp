@@ -173,7 +173,8 @@ bool loadDesignPictures(const QString& assetsDir, int design, bool plain, Design
   }
   // The scale-1 set, for its colours, is read beside the 2x pictures.
   auto at1x = std::make_shared<DesignPictures>();
-  std::future<bool> at1xRead = std::async(std::launch::async, [&] {
+  // (Where no thread can be started, it is read here when it is waited for.)
+  std::future<bool> at1xRead = std::async(std::launch::async | std::launch::deferred, [&] {
     return loadDesignPictures(assetsDir, design, plain, *at1x, missingFile);
   });
   out.scale = 2;

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -146,7 +147,13 @@ inline QImage readRawPictureFramed(const QString& path, int above, int below) {
     if (ZSTD_isError(n) || n != b.size) ok = false;
   };
   std::vector<std::thread> helpers;
-  for (std::size_t i = 1; i < bands.size(); ++i) helpers.emplace_back(unpack, bands[i]);
+  for (std::size_t i = 1; i < bands.size(); ++i) {
+    try {
+      helpers.emplace_back(unpack, bands[i]);
+    } catch (const std::system_error&) {
+      unpack(bands[i]);  // no thread to be had: this one unpacks it
+    }
+  }
   unpack(bands.front());
   for (std::thread& t : helpers) t.join();
   return ok ? picture : QImage();
