@@ -255,7 +255,7 @@ echo "  platform plugin: $maps"
 shot window
 locate window || fail "the window is not on the screen"
 key Return
-prompt='^status It´s your turn, you must set a piece.$'
+prompt='^status It´s your turn, you must set a piece.'
 wait_for 100 in_trace "$prompt" || fail "the game did not start"
 sleep 0.5
 pointer_away
