@@ -259,6 +259,24 @@ TEST_F(ResultDialogTest, PanelCloseSignPrivacyLinkAndF1) {
   EXPECT_EQ(host.manuals, 1);
 }
 
+// Inside the main window over the dimmed board the dialog's pixels are those
+// it had as a window of its own.
+TEST_F(ResultDialogTest, InTheWindowItLooksAsItsOwnWindowDid) {
+  ui::Overlay overlay(&host.window, [] { return QColor(90, 60, 40); });
+  overlay.lay();
+  auto d = open(7, 5);
+  d->open();
+  EXPECT_EQ(ui::modalWidget(), d.get());
+  const QImage inWindow = host.window.grab(d->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+  auto alone = open(7, 5);
+  alone->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
+  alone->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(inWindow, alone->grab().toImage().convertToFormat(QImage::Format_RGB32));
+  d->finish();
+  overlay.lift();
+}
+
 // The ninth click shows the record in the platform's message box: inside the
 // main window over the dialog (10 pixels left and 40 up of its centre, where
 // Qt put the box as a window of its own), modal, and looking as that window did.
