@@ -342,6 +342,8 @@ fi
 kill "$game_pid" 2>/dev/null
 wait "$game_pid" 2>/dev/null
 game_pid=""
+# Gone from the screen before the next run (a compositor may fade it out).
+for _ in $(seq 20); do shot gone; locate gone || break; sleep 0.25; done
 
 # ---- a game with real clicks, against quarn-sim --------------------------------------
 start_game play
