@@ -48,11 +48,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The single-instance stamp is read first: a second copy ends at once,
+  // Then the single-instance stamp is read: a second copy ends at once,
   // silently, before it has touched the screen or the settings. The window
   // writes it once its first frame is shown (GameApp::startUp), so a start
-  // that fails on the way there (the display goes away: the platform aborts) leaves no
-  // stamp behind, and its sync to disk is not on the way to the first frame.
+  // that fails on the way there (the display goes away and the platform
+  // aborts) leaves no stamp behind, and its sync to disk is not on the way to
+  // the first frame.
   quarn::QtSettingsStore settings;
   quarn::InstanceGuard guard(settings);
   if (guard.taken(quarn::localDateTime(QDateTime::currentDateTime()))) return 0;
