@@ -89,6 +89,12 @@ int main(int argc, char** argv) {
       !o.newsFile.empty() ? o.newsFile
                           : firstExisting({bin / "../share/quarn-site/NEWS", fs::path(QUARN_SITE_SOURCE_DIR) / "../NEWS"});
   if (!newsFile.empty()) site.news = readText(newsFile, 256 * 1024).value_or("");
+  // The German edition of the changes: FILE.de beside a --news FILE, else
+  // the installed one or the sources'.
+  const std::string newsDeFile =
+      !o.newsFile.empty() ? firstExisting({o.newsFile + ".de"})
+                          : firstExisting({bin / "../share/quarn-site/NEWS.de", fs::path(QUARN_SITE_SOURCE_DIR) / "NEWS.de"});
+  if (!newsDeFile.empty()) site.newsDe = readText(newsDeFile, 256 * 1024).value_or("");
   auto files = loadStaticFiles(staticDir, site.pictures);
 
   QtStore store(*database);
@@ -102,7 +108,14 @@ int main(int argc, char** argv) {
   RateLimiter limiter(o.rateLimit);
   Metrics metrics;
   Handler handler(o, std::move(site), std::move(files), store, limiter, metrics, &nowSeconds);
-  Server server(handler, metrics);
+  ServerLimits limits;
+  limits.exempt = o.trustedProxy;  // behind nginx every connection comes from it
+  // Database threads wait on the database, not on a processor. SQLite's
+  // writer commits what they have queued together, so more of them make
+  // larger groups; a PostgreSQL connection each is kept well under the
+  // server's connection limit when several processes share it.
+  limits.databaseThreads = database->kind == DatabaseAddress::Kind::Sqlite ? 64 : 16;
+  Server server(handler, metrics, limits);
   if (const auto e = server.listen(o.listenHost, o.listenPort); !e.empty()) {
     std::fprintf(stderr, "%s\n", e.c_str());
     return 1;

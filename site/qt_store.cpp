@@ -1022,6 +1022,55 @@ StoreStatus QtStore::health() {
   return ok ? StoreStatus::Ok : StoreStatus::Unavailable;
 }
 
+// The player as stored now: the index (0 when not stored) and first day.
+// SQLite reads the row on the calling thread's own connection (a read waits
+// for no writer); PostgreSQL's players are counted in memory.
+StoreStatus QtStore::storedPlayer(std::int64_t key, std::int64_t& index, std::int64_t& firstDay) {
+  Impl& m = *impl_;
+  index = 0;
+  if (m.sqlite)
+    return m.onThreadConnection("preview", [&](Connection& c) {
+      auto& q = c.exec(kSqlSelect, {v(key)});
+      if (q.next()) {
+        index = q.value(0).toLongLong();
+        firstDay = q.value(2).toLongLong();
+      }
+      q.finish();
+    });
+  std::shared_lock<std::shared_mutex> hold(m.tableMutex);
+  if (const auto it = m.counted.find(key); it != m.counted.end()) index = it->second;
+  for (const TopPlayer& p : m.top.players())
+    if (p.id == key) firstDay = p.firstDay;
+  return StoreStatus::Ok;
+}
+
+StoreStatus QtStore::preview(const std::string& id, std::int64_t index, std::int64_t day, Standing& out) {
+  Impl& m = *impl_;
+  if (!m.start().empty() || health() != StoreStatus::Ok) return StoreStatus::Unavailable;
+  const std::int64_t key = std::stoll(id);
+  index = storedIndex(index);
+  std::int64_t old = 0, firstDay = day;
+  if (storedPlayer(key, old, firstDay) != StoreStatus::Ok) return StoreStatus::Unavailable;
+  // The player's move on a copy of the standing.
+  std::shared_lock<std::shared_mutex> hold(m.tableMutex);
+  auto table = std::make_unique<StandingTable>(m.table);
+  table->move(old, index);
+  out = table->standingAt(index);
+  out.top = m.top.shownTo(key, index, firstDay);
+  return StoreStatus::Ok;
+}
+
+StoreStatus QtStore::previewWithdraw(const std::string& id, bool& removed, std::int64_t& players) {
+  Impl& m = *impl_;
+  if (!m.start().empty() || health() != StoreStatus::Ok) return StoreStatus::Unavailable;
+  std::int64_t old = 0, firstDay = 0;
+  if (storedPlayer(std::stoll(id), old, firstDay) != StoreStatus::Ok) return StoreStatus::Unavailable;
+  std::shared_lock<std::shared_mutex> hold(m.tableMutex);
+  removed = old > 0;
+  players = m.table.players() - (removed ? 1 : 0);
+  return StoreStatus::Ok;
+}
+
 Standing QtStore::standingAt(std::int64_t index) const {
   std::shared_lock<std::shared_mutex> hold(impl_->tableMutex);
   return impl_->table.standingAt(index);

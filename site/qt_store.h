@@ -39,6 +39,8 @@ class QtStore final : public Store {
 
   StoreStatus submit(const std::string& id, std::int64_t index, std::int64_t day, Standing& out) override;
   StoreStatus withdraw(const std::string& id, bool& removed, std::int64_t& players) override;
+  StoreStatus preview(const std::string& id, std::int64_t index, std::int64_t day, Standing& out) override;
+  StoreStatus previewWithdraw(const std::string& id, bool& removed, std::int64_t& players) override;
   StoreStatus ping() override;
   StoreStatus health() override;
   StoreStatus expire(std::int64_t beforeDay, std::int64_t& deleted) override;
@@ -52,6 +54,8 @@ class QtStore final : public Store {
   static void closeThreadConnection();
 
  private:
+  // The player as stored now (index 0: not stored), for the previews.
+  StoreStatus storedPlayer(std::int64_t key, std::int64_t& index, std::int64_t& firstDay);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

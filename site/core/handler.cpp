@@ -74,11 +74,11 @@ std::map<std::string, StaticFile> loadStaticFiles(const std::string& dir, std::v
     std::stringstream ss;
     ss << in.rdbuf();
     if (!in) continue;
-    files[name] = StaticFile{ss.str(), type};
+    files[name] = StaticFile{std::make_shared<const std::string>(ss.str()), type};
   }
   for (const auto& [name, file] : files) {
     if (file.contentType != std::string("image/png")) continue;
-    const auto [w, h] = pngSize(file.body);
+    const auto [w, h] = pngSize(*file.body);
     const std::string& fileName = name;  // clang 14 cannot capture a structured binding
     const auto known =
         std::find_if(std::begin(kCaptions), std::end(kCaptions), [&](const Caption& c) { return fileName == c.file; });
@@ -100,7 +100,7 @@ Handler::Handler(const Options& options, SiteText site, std::map<std::string, St
       metrics_(metrics), now_(std::move(nowSeconds)) {}
 
 std::string Handler::clientAddress(const HttpRequest& r) const {
-  if (!options_.trustedProxy.empty() && r.peer == options_.trustedProxy && !r.forwardedFor.empty()) {
+  if (!options_.trustedProxy.empty() && sameAddress(r.peer, options_.trustedProxy) && !r.forwardedFor.empty()) {
     std::string_view last = r.forwardedFor;
     const auto comma = last.rfind(',');
     if (comma != std::string_view::npos) last = last.substr(comma + 1);
@@ -112,7 +112,7 @@ std::string Handler::clientAddress(const HttpRequest& r) const {
 
 bool Handler::directLoopback(const HttpRequest& r) const {
   if (!r.peerLoopback) return false;
-  if (!options_.trustedProxy.empty() && r.peer == options_.trustedProxy && r.forwarded) return false;
+  if (!options_.trustedProxy.empty() && sameAddress(r.peer, options_.trustedProxy) && r.forwarded) return false;
   return true;
 }
 
@@ -140,6 +140,11 @@ HttpResponse Handler::fault(int status, Lang lang, const std::string& message, b
 }
 
 HttpResponse Handler::handle(const HttpRequest& request) {
+  Answer a = begin(request);
+  return a.needsDatabase ? finish(a.work) : std::move(a.response);
+}
+
+Answer Handler::begin(const HttpRequest& request) {
   const std::string_view target = request.target;
   const auto q = target.find('?');
   const std::string_view path = target.substr(0, q);
@@ -157,17 +162,18 @@ HttpResponse Handler::handle(const HttpRequest& request) {
   else if (path == "/healthz") route = Route::Health;
   else if (path == "/metrics") route = Route::Metrics;
 
+  Answer a;
+  HttpResponse& r = a.response;
   if (request.method != "GET" && !head) {
-    HttpResponse r = fault(405, Lang::En, statusText(Lang::En, 405), json && route == Route::Stats);
+    r = fault(405, Lang::En, statusText(Lang::En, 405), json && route == Route::Stats);
     r.headers.emplace_back("Allow", "GET, HEAD");
     r.route = route;
-    return r;
+    return a;
   }
 
-  HttpResponse r;
   switch (route) {
     case Route::Stats:
-      r = stats(request, query, json);
+      a = stats(request, query, json);
       break;
     case Route::Privacy: {
       const Lang lang = path == "/privacy.php" ? Lang::En : Lang::De;
@@ -197,7 +203,7 @@ HttpResponse Handler::handle(const HttpRequest& request) {
         r = html(404, Lang::En, messagePage(Lang::En, 404, "There is no page at this address. – Unter dieser Adresse gibt es keine Seite."));
       } else {
         r.contentType = it->second.contentType;
-        r.body = it->second.body;
+        r.shared = it->second.body;
         r.headers.emplace_back("Cache-Control", "max-age=3600");
       }
       break;
@@ -209,11 +215,10 @@ HttpResponse Handler::handle(const HttpRequest& request) {
         break;
       }
       r.noStore = true;
-      r.contentType = "text/plain; charset=utf-8";
       if (route == Route::Health) {
-        const bool up = store_.health() == StoreStatus::Ok;
-        r.status = up ? 200 : 503;
-        r.body = up ? "ok\n" : "database unavailable\n";
+        a.needsDatabase = true;
+        a.work.route = Route::Health;
+        a.work.head = head;
       } else {
         r.contentType = "text/plain; version=0.0.4; charset=utf-8";
         r.body = metrics_.text();
@@ -224,50 +229,92 @@ HttpResponse Handler::handle(const HttpRequest& request) {
       break;
   }
   r.route = route;
+  return a;
+}
+
+std::string Handler::unavailableText(Lang lang) {
+  return lang == Lang::De ? "Die Rangliste ist gerade nicht erreichbar. Bitte versuchen Sie es später erneut."
+                          : "The leaderboard cannot be reached right now. Please try again later.";
+}
+
+HttpResponse Handler::busy(const DatabaseWork& w) const {
+  HttpResponse r;
+  if (w.route == Route::Health) {
+    r.status = 503;
+    r.noStore = true;
+    r.contentType = "text/plain; charset=utf-8";
+    r.body = "database unavailable\n";
+  } else {
+    r = fault(503, w.lang, unavailableText(w.lang), w.json);
+    r.headers.emplace_back("Retry-After", "5");
+  }
+  r.route = w.route;
   return r;
 }
 
-HttpResponse Handler::stats(const HttpRequest& request, std::string_view query, bool json) {
-  const std::int64_t now = now_();
-  QueryCheck check = checkRankQuery(query);
-  const Lang lang = check.lang;
-  if (!limiter_.allow(clientAddress(request), now / 60)) {
-    HttpResponse r = fault(429, lang,
-                           lang == Lang::De ? "Zu viele Anfragen von Ihrer Adresse. Bitte versuchen Sie es in einer Minute erneut."
-                                            : "Too many requests from your address. Please try again in a minute.",
-                           json);
-    r.headers.emplace_back("Retry-After", "60");
-    return r;
-  }
-  if (!check.ok()) return fault(400, lang, faultText(lang, check), json);
-  const RankQuery& rq = check.query;
-  if (!checkValueMatches(rq, options_.k1, options_.k2))
-    return fault(403, lang,
-                 lang == Lang::De ? "Der Prüfwert passt nicht zur Anfrage. Es wurde nichts geändert."
-                                  : "The check value does not match the request. Nothing was changed.",
-                 json);
-  const std::string unavailable = lang == Lang::De ? "Die Rangliste ist gerade nicht erreichbar. Bitte versuchen Sie es später erneut."
-                                                   : "The leaderboard cannot be reached right now. Please try again later.";
+HttpResponse Handler::finish(const DatabaseWork& w) {
   HttpResponse r;
+  r.route = w.route;
   r.noStore = true;
-  r.contentType = json ? "application/json" : "text/html; charset=utf-8";
-  if (request.method == "HEAD") {
-    // Like GET, but nothing is stored: only whether the database answers.
-    if (store_.health() != StoreStatus::Ok) return fault(503, lang, unavailable, json);
+  if (w.route == Route::Health) {
+    const bool up = store_.health() == StoreStatus::Ok;
+    r.status = up ? 200 : 503;
+    r.contentType = "text/plain; charset=utf-8";
+    r.body = up ? "ok\n" : "database unavailable\n";
     return r;
   }
+  const RankQuery& rq = w.query;
+  const Lang lang = w.lang;
+  r.contentType = w.json ? "application/json" : "text/html; charset=utf-8";
   if (rq.remove) {
     bool removed = false;
     std::int64_t players = 0;
-    if (store_.withdraw(rq.id, removed, players) != StoreStatus::Ok) return fault(503, lang, unavailable, json);
-    r.body = json ? withdrawJson(removed, players) : withdrawPage(lang, removed, players);
+    const StoreStatus st = w.head ? store_.previewWithdraw(rq.id, removed, players) : store_.withdraw(rq.id, removed, players);
+    if (st != StoreStatus::Ok) return busy(w);
+    r.body = w.json ? withdrawJson(removed, players) : withdrawPage(lang, removed, players);
     return r;
   }
   Standing s;
-  if (store_.submit(rq.id, storedIndex(rq.idx), now / 86400, s) != StoreStatus::Ok)
-    return fault(503, lang, unavailable, json);
-  r.body = json ? rankJson(s) : statsPage(lang, s);
+  const std::int64_t day = w.now / 86400;
+  const StoreStatus st = w.head ? store_.preview(rq.id, storedIndex(rq.idx), day, s) : store_.submit(rq.id, storedIndex(rq.idx), day, s);
+  if (st != StoreStatus::Ok) return busy(w);
+  r.body = w.json ? rankJson(s) : statsPage(lang, s);
   return r;
+}
+
+Answer Handler::stats(const HttpRequest& request, std::string_view query, bool json) {
+  Answer a;
+  const std::int64_t now = now_();
+  QueryCheck check = checkRankQuery(query);
+  const Lang lang = check.lang;
+  if (!limiter_.allow(rateKey(clientAddress(request)), now / 60)) {
+    a.response = fault(429, lang,
+                       lang == Lang::De ? "Zu viele Anfragen von Ihrer Adresse. Bitte versuchen Sie es in einer Minute erneut."
+                                        : "Too many requests from your address. Please try again in a minute.",
+                       json);
+    a.response.headers.emplace_back("Retry-After", "60");
+    return a;
+  }
+  if (!check.ok()) {
+    a.response = fault(400, lang, faultText(lang, check), json);
+    return a;
+  }
+  if (!checkValueMatches(check.query, options_.k1, options_.k2)) {
+    a.response = fault(403, lang,
+                       lang == Lang::De ? "Der Prüfwert passt nicht zur Anfrage. Es wurde nichts geändert."
+                                        : "The check value does not match the request. Nothing was changed.",
+                       json);
+    return a;
+  }
+  a.needsDatabase = true;
+  a.work.route = Route::Stats;
+  a.work.lang = lang;
+  a.work.json = json;
+  // HEAD answers with the head GET would have (its length too) and stores nothing.
+  a.work.head = request.method == "HEAD";
+  a.work.query = std::move(check.query);
+  a.work.now = now;
+  return a;
 }
 
 }  // namespace quarn::site

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,14 +34,37 @@ struct HttpResponse {
   int status = 200;
   std::string contentType;
   std::string body;
+  // A static file's bytes, held once for every answer that sends them
+  // (instead of body).
+  std::shared_ptr<const std::string> shared;
   bool noStore = false;
   std::vector<std::pair<std::string, std::string>> headers;
   Route route = Route::Other;
 };
 
 struct StaticFile {
-  std::string body;
+  std::shared_ptr<const std::string> body;
   std::string contentType;
+};
+
+// What a request still needs from the database once the network side has
+// checked it: the network side runs it on a database thread, so that pages
+// which need none never wait behind it.
+struct DatabaseWork {
+  Route route = Route::Stats;  // Stats or Health
+  Lang lang = Lang::En;
+  bool json = false;
+  bool head = false;
+  RankQuery query;
+  std::int64_t now = 0;
+};
+
+// The first step of a request: either its answer, or the database work that
+// gives it.
+struct Answer {
+  bool needsDatabase = false;
+  HttpResponse response;
+  DatabaseWork work;
 };
 
 // The pictures and other files below /static/: read once at start from a
@@ -52,7 +76,14 @@ class Handler {
   Handler(const Options& options, SiteText site, std::map<std::string, StaticFile> files, Store& store,
           RateLimiter& limiter, Metrics& metrics, std::function<std::int64_t()> nowSeconds);
 
+  // The whole request on the calling thread.
   HttpResponse handle(const HttpRequest& request);
+  // The same in two steps: begin never waits for the database; finish does
+  // (on a database thread); busy is the short 503 for work that could not
+  // get its answer in time.
+  Answer begin(const HttpRequest& request);
+  HttpResponse finish(const DatabaseWork& work);
+  HttpResponse busy(const DatabaseWork& work) const;
 
   // The client: the connection's address, or the last X-Forwarded-For entry
   // when the connection comes from the trusted proxy.
@@ -61,7 +92,8 @@ class Handler {
   bool directLoopback(const HttpRequest& request) const;
 
  private:
-  HttpResponse stats(const HttpRequest& request, std::string_view query, bool json);
+  Answer stats(const HttpRequest& request, std::string_view query, bool json);
+  static std::string unavailableText(Lang lang);
   HttpResponse html(int status, Lang lang, std::string body) const;
   HttpResponse fault(int status, Lang lang, const std::string& message, bool json) const;
 

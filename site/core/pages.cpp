@@ -18,7 +18,8 @@ std::string page(Lang lang, std::string_view title, std::string_view body) {
   s += de(lang) ? "de" : "en";
   s += "\">\n<head>\n<meta charset=\"utf-8\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   s += escapeHtml(title);
-  s += " – Quarn</title>\n<link rel=\"stylesheet\" href=\"/site.css\">\n<link rel=\"icon\" href=\"/favicon.ico\" type=\"image/svg+xml\">\n</head>\n<body>\n<main>\n";
+  if (title.rfind("Quarn", 0) != 0) s += " – Quarn";
+  s += "</title>\n<link rel=\"stylesheet\" href=\"/site.css\">\n<link rel=\"icon\" href=\"/favicon.ico\" type=\"image/svg+xml\">\n</head>\n<body>\n<main>\n";
   s += body;
   s += "</main>\n<footer>\n<nav>";
   if (de(lang))
@@ -96,6 +97,8 @@ figcaption { font-size: 0.9rem; }
 table { width: 100%; border-collapse: collapse; }
 th, td { text-align: left; padding: 0.25rem 0.4rem; border-bottom: 1px solid #684a34; }
 td.n, th.n { text-align: right; }
+tr.own td { background: #684a34; color: #ffffff; font-weight: bold; }
+tr.own strong { color: #00d040; }
 pre, code { font-family: "DejaVu Sans Mono", monospace; background: #2c2017; }
 pre { padding: 0.6rem; white-space: pre-wrap; overflow-wrap: anywhere; }
 ul { padding-left: 1.2rem; }
@@ -150,15 +153,32 @@ std::string chartSvg(Lang lang, const Standing& s) {
   return svg;
 }
 
+// What the index on the leaderboard is, in both languages: the game sends it,
+// the site only ranks it.
+constexpr const char* kIndexEn =
+    "The game keeps two counts: the games you won and the games the computer won, where a game at Easy counts 1, at "
+    "Normal 1.5 and at Difficult 2, and a draw counts for both. Your index is the whole part of (your count + 1) "
+    "divided by (the computer´s count + 1), plus 1. It grows with the share of the games you win, not with how many "
+    "you play: winning as often as the computer gives 2.";
+constexpr const char* kIndexDe =
+    "Das Spiel führt zwei Zähler: die von Ihnen gewonnenen Spiele und die vom Computer gewonnenen, wobei ein Spiel auf "
+    "der Stufe Leicht 1, auf Normal 1,5 und auf Schwierig 2 zählt und ein Unentschieden für beide. Ihr Index ist der "
+    "ganzzahlige Teil von (Ihr Zähler + 1) geteilt durch (Zähler des Computers + 1), plus 1. Er wächst mit dem Anteil "
+    "der Spiele, die Sie gewinnen, nicht mit ihrer Zahl: Wer so oft gewinnt wie der Computer, hat den Index 2.";
+constexpr const char* kNotActivityEn =
+    "This index is not the activity index of the game´s result window: that one is the sum of the two counts and "
+    "only decides from when on you may compare yourself online (from 10).";
+constexpr const char* kNotActivityDe =
+    "Dieser Index ist nicht der Aktivitäts-Index im Ergebnisfenster des Spiels: Der ist die Summe der beiden Zähler "
+    "und entscheidet nur, ab wann Sie sich online vergleichen können (ab 10).";
+
 std::string statsPage(Lang lang, const Standing& s) {
   std::string b = heading(t(lang, "Your online rank", "Ihr Online-Rang"));
   b += "<div class=\"panel\">\n<p class=\"big\">" +
        escapeHtml(de(lang) ? "Rang " + num(s.rank) + " von " + num(s.players)
                            : "Rank " + num(s.rank) + " of " + num(s.players)) +
        "</p>\n";
-  b += para(escapeHtml(t(lang, "Your index (the ratio of your wins to the computer´s wins that the game sends): ",
-                         "Ihr Index (das Verhältnis Ihrer Siege zu denen des Computers, das das Spiel sendet): ") +
-                       indexText(s.index)));
+  b += para(escapeHtml(t(lang, "Your index: ", "Ihr Index: ") + indexText(s.index)));
   if (s.hasShare())
     b += para(escapeHtml(de(lang) ? "Sie liegen vor " + num(s.sharePercent()) + " % der anderen Spieler."
                                   : "You are ahead of " + num(s.sharePercent()) + " % of the other players."));
@@ -167,10 +187,17 @@ std::string statsPage(Lang lang, const Standing& s) {
   b += "<h2>" + escapeHtml(t(lang, "The top ten", "Die besten zehn")) + "</h2>\n<table>\n<thead><tr><th class=\"n\">" +
        escapeHtml(t(lang, "Rank", "Rang")) + "</th><th class=\"n\">Index</th><th>" +
        escapeHtml(t(lang, "Player (last three digits)", "Spieler (letzte drei Ziffern)")) + "</th></tr></thead>\n<tbody>\n";
-  for (const auto& e : s.top)
-    b += "<tr><td class=\"n\">" + num(e.rank) + "</td><td class=\"n\">" + escapeHtml(indexText(e.index)) +
-         "</td><td>…" + escapeHtml(e.tail) + "</td></tr>\n";
+  for (const auto& e : s.top) {
+    b += e.own ? "<tr class=\"own\">" : "<tr>";
+    b += "<td class=\"n\">" + num(e.rank) + "</td><td class=\"n\">" + escapeHtml(indexText(e.index)) + "</td><td>…" +
+         escapeHtml(e.tail);
+    if (e.own) b += " <strong>" + escapeHtml(t(lang, "(you)", "(Sie)")) + "</strong>";
+    b += "</td></tr>\n";
+  }
   b += "</tbody>\n</table>\n";
+  b += "<h2>" + escapeHtml(t(lang, "How the index is made", "Wie der Index entsteht")) + "</h2>\n";
+  b += para(escapeHtml(t(lang, kIndexEn, kIndexDe)));
+  b += para(escapeHtml(t(lang, kNotActivityEn, kNotActivityDe)));
   b += para(escapeHtml(t(lang,
                          "To leave the list, choose \"Remove your own rank from the leaderboard\" in the game´s result window.",
                          "Um die Liste zu verlassen, wählen Sie im Ergebnisfenster des Spiels \"Den eigenen Rang aus der "
@@ -243,13 +270,15 @@ std::string privacyPage(Lang lang, const SiteText& site) {
   std::string b;
   if (de(lang)) {
     b += heading("Datenschutzerklärung");
-    b += "<h2>Wer diese Seite betreibt</h2>\n" + para("Diese Seite wird betrieben von " + op + ".");
+    b += "<h2>Wer diese Seite betreibt</h2>\n" +
+         para(site.operatorName.empty() ? "Diese Seite wird vom Hersteller von Quarn betrieben."
+                                        : "Diese Seite wird betrieben von " + op + ".");
     b += "<h2>Was gespeichert wird</h2>\n" +
          para("Wenn Sie im Spiel „Online mit anderen Spielern vergleichen“ bestätigen, speichert der Dienst genau vier "
               "Angaben: die Kennnummer, die das Spiel bei seinem ersten Start aus dem Datum und der Uhrzeit dieses Starts "
               "und einer Zufallszahl bildet (hintereinander: die letzte Ziffer der Jahreszahl, der Monat, die Sekunden "
-              "seit Mitternacht, der Tag und eine Zahl von 10 bis 98), Ihren Index (das "
-              "Verhältnis Ihrer Siege zu denen des Computers), das Datum Ihrer ersten und das Datum Ihrer letzten "
+              "seit Mitternacht, der Tag und eine Zahl von 10 bis 98), Ihren Index (aus "
+              "Ihren Siegen und denen des Computers, wie ihn die Seite des Online-Rangs beschreibt), das Datum Ihrer ersten und das Datum Ihrer letzten "
               "Anfrage. Kein Name, keine Uhrzeit, keine Adresse, keine Cookies.") +
          para("In der Bestenliste erscheinen von Ihrer Kennnummer nur die letzten drei Ziffern.");
     b += "<h2>Wie lange</h2>\n" +
@@ -268,8 +297,8 @@ std::string privacyPage(Lang lang, const SiteText& site) {
          para("When you confirm \"Compare with other players online\" in the game, the service stores exactly four "
               "things: the identity number that the game makes from the date and time of its first start and a random "
               "number (one after the other: the last digit of the year, the month, the seconds since midnight, the "
-              "day and a number from 10 to 98), your index (the "
-              "ratio of your wins to the computer´s wins), the date of your first and the date of your last request. "
+              "day and a number from 10 to 98), your index (made from "
+              "your wins and the computer´s, as the online rank page explains), the date of your first and the date of your last request. "
               "No name, no time of day, no address, no cookies.") +
          para("The leaderboard shows only the last three digits of your identity number.");
     b += "<h2>For how long</h2>\n" +
@@ -306,7 +335,7 @@ std::string productPage(Lang lang, const SiteText& site) {
   b += "<pre><code>sudo apt install ./quarn_*_amd64.deb</code></pre>\n";
   b += para(escapeHtml(t(lang, "The game then appears in the menu of your desktop as \"Quarn\".",
                          "Das Spiel erscheint danach im Menü Ihres Desktops als „Quarn“.")));
-  return page(lang, "Quarn", b);
+  return page(lang, t(lang, "Quarn – Nine Men´s Morris for the desktop", "Quarn – Mühle für den Schreibtisch"), b);
 }
 
 std::string updatesPage(Lang lang, const SiteText& site) {
@@ -314,11 +343,13 @@ std::string updatesPage(Lang lang, const SiteText& site) {
   b += "<div class=\"panel\"><p class=\"big\">" +
        escapeHtml((de(lang) ? "Aktuelle Version: " : "Latest version: ") + site.latestVersion) + "</p></div>\n";
   b += "<h2>" + escapeHtml(t(lang, "What changed", "Was sich geändert hat")) + "</h2>\n";
-  if (site.news.empty()) {
+  if (de(lang) && !site.newsDe.empty()) {
+    b += "<pre>" + escapeHtml(site.newsDe) + "</pre>\n";
+  } else if (site.news.empty()) {
     b += para(escapeHtml(t(lang, "No list of changes is available.", "Es liegt keine Liste der Änderungen vor.")));
   } else {
-    if (de(lang)) b += para("Die Liste der Änderungen wird auf Englisch geführt.");
-    b += "<pre>" + escapeHtml(site.news) + "</pre>\n";
+    if (de(lang)) b += para("Die Liste der Änderungen liegt nur auf Englisch vor:");
+    b += std::string("<pre") + (de(lang) ? " lang=\"en\"" : "") + ">" + escapeHtml(site.news) + "</pre>\n";
   }
   return page(lang, t(lang, "Updates", "Aktualisierungen"), b);
 }

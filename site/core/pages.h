@@ -28,7 +28,8 @@ struct SiteText {
   int retentionDays = 730;
   std::string latestVersion;
   std::vector<Picture> pictures;
-  std::string news;  // the NEWS file; empty when there is none
+  std::string news;    // the NEWS file; empty when there is none
+  std::string newsDe;  // its German edition; empty: the German page shows the English one, labelled
 };
 
 std::string statsPage(Lang lang, const Standing& s);

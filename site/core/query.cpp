@@ -56,13 +56,13 @@ QueryCheck checkRankQuery(std::string_view query) {
     const auto eq = item.find('=');
     const auto key = percentDecode(item.substr(0, eq));
     const auto value = percentDecode(eq == std::string_view::npos ? std::string_view{} : item.substr(eq + 1));
-    if (!key) {
-      broken = true;  // it might have been one of the five
-      continue;
-    }
+    // A broken escape anywhere refuses the whole request: in a key it might
+    // have been one of the five, and a query the game never builds is not
+    // stored on a guess.
+    if (!key || !value) broken = true;
+    if (!key) continue;
     for (int k = 0; k < KeyCount; ++k) {
       if (*key != kKeys[k]) continue;
-      if (!value) broken = true;
       if (values[k]) repeated[k] = true;
       values[k] = value.value_or(std::string());
     }

@@ -35,7 +35,7 @@ struct QueryCheck {
 std::optional<std::string> percentDecode(std::string_view text);
 
 // Splits "a=1&b=2", decodes keys and values once and validates the five keys;
-// unknown keys are ignored.
+// unknown keys are ignored unless they carry a broken escape.
 QueryCheck checkRankQuery(std::string_view query);
 
 // True when sec is exactly what the game makes for id and the sent index.

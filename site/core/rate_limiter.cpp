@@ -1,5 +1,10 @@
 #include "site/core/rate_limiter.h"
 
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <cstring>
+
 namespace quarn::site {
 namespace {
 
@@ -14,6 +19,39 @@ std::uint64_t hashOf(std::string_view s) {
 }
 
 }  // namespace
+
+std::optional<std::array<unsigned char, 16>> parseAddress(std::string_view text) {
+  if (text.size() > 45) return std::nullopt;
+  const std::string s(text);
+  std::array<unsigned char, 16> a{};
+  unsigned char v4[4];
+  if (inet_pton(AF_INET, s.c_str(), v4) == 1) {
+    a[10] = a[11] = 0xff;
+    std::memcpy(a.data() + 12, v4, 4);
+    return a;
+  }
+  if (inet_pton(AF_INET6, s.c_str(), a.data()) == 1) return a;
+  return std::nullopt;
+}
+
+bool sameAddress(std::string_view a, std::string_view b) {
+  const auto x = parseAddress(a), y = parseAddress(b);
+  return x && y && *x == *y;
+}
+
+std::string rateKey(std::string_view address) {
+  const auto a = parseAddress(address);
+  if (!a) return std::string(address);
+  static constexpr unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+  char buf[64];
+  if (std::memcmp(a->data(), kMapped, 12) == 0) {
+    std::snprintf(buf, sizeof buf, "%u.%u.%u.%u", (*a)[12], (*a)[13], (*a)[14], (*a)[15]);
+    return buf;
+  }
+  std::snprintf(buf, sizeof buf, "%02x%02x:%02x%02x:%02x%02x:%02x%02x::/64", (*a)[0], (*a)[1], (*a)[2], (*a)[3], (*a)[4],
+                (*a)[5], (*a)[6], (*a)[7]);
+  return buf;
+}
 
 RateLimiter::RateLimiter(int limit, std::size_t slots) : limit_(limit), slots_(slots < kShards * kProbe ? kShards * kProbe : slots) {}
 

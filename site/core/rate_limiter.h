@@ -7,10 +7,21 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace quarn::site {
+
+// An IPv4 or IPv6 address as its 16 bytes (IPv4 as ::ffff:a.b.c.d), so that
+// two spellings of one address compare equal; nothing when it is not one.
+std::optional<std::array<unsigned char, 16>> parseAddress(std::string_view text);
+bool sameAddress(std::string_view a, std::string_view b);
+// The key a client is counted under: an IPv4 address itself, an IPv6
+// address by its /64 (one subscriber's whole network, which hands out
+// addresses from it freely). Text that is no address counts as itself.
+std::string rateKey(std::string_view address);
 
 class RateLimiter {
  public:

@@ -27,6 +27,10 @@ class Store {
   // to a second old, which never waits behind the writers. /healthz and HEAD
   // of the statistics page answer by it.
   virtual StoreStatus health() { return ping(); }
+  // What submit and withdraw would answer now, with nothing stored (HEAD of
+  // the statistics page carries the length of GET's answer).
+  virtual StoreStatus preview(const std::string& id, std::int64_t index, std::int64_t day, Standing& out) = 0;
+  virtual StoreStatus previewWithdraw(const std::string& id, bool& removed, std::int64_t& players) = 0;
   // Deletes the players whose last request was before the day.
   virtual StoreStatus expire(std::int64_t beforeDay, std::int64_t& deleted) = 0;
 };

@@ -44,6 +44,14 @@ class MemoryStore final : public Store {
     n = static_cast<std::int64_t>(players.size());
     return StoreStatus::Ok;
   }
+  StoreStatus preview(const std::string& id, std::int64_t index, std::int64_t day, Standing& out) override {
+    MemoryStore copy = *this;
+    return copy.submit(id, index, day, out);
+  }
+  StoreStatus previewWithdraw(const std::string& id, bool& removed, std::int64_t& n) override {
+    MemoryStore copy = *this;
+    return copy.withdraw(id, removed, n);
+  }
   StoreStatus ping() override { return StoreStatus::Ok; }
   StoreStatus expire(std::int64_t, std::int64_t& deleted) override {
     deleted = 0;

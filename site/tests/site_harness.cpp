@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +147,7 @@ TestDb::TestDb() {
 }
 
 TestDb::~TestDb() {
+  releaseLock();
   {
     QSqlDatabase db = QSqlDatabase::database(QString::fromStdString(connection_), false);
     db.close();
@@ -177,7 +179,32 @@ std::int64_t TestDb::scalar(const std::string& sql) {
   return rows.empty() ? 0 : rows.front().first;
 }
 
-Service::Service(std::vector<std::string> args, bool asNobody) {
+void TestDb::holdLock() {
+  const QString name = QString::fromStdString(connection_ + "-lock");
+  QSqlDatabase main = QSqlDatabase::database(QString::fromStdString(connection_));
+  QSqlDatabase db = QSqlDatabase::cloneDatabase(main, name);
+  if (!db.open()) throw std::runtime_error("cannot open the lock connection");
+  QSqlQuery q(db);
+  const bool ok = usePostgres() ? q.exec("BEGIN") && q.exec("LOCK TABLE players IN ACCESS EXCLUSIVE MODE")
+                                : q.exec("BEGIN EXCLUSIVE");
+  if (!ok) throw std::runtime_error("cannot take the lock: " + q.lastError().text().toStdString());
+  locked_ = true;
+}
+
+void TestDb::releaseLock() {
+  if (!locked_) return;
+  const QString name = QString::fromStdString(connection_ + "-lock");
+  {
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    QSqlQuery q(db);
+    q.exec("ROLLBACK");
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  locked_ = false;
+}
+
+Service::Service(std::vector<std::string> args, bool asNobody, int fileLimit) {
   static std::atomic<int> number{0};
   logFile = (std::filesystem::temp_directory_path() /
              ("quarn-site-log-" + std::to_string(getpid()) + "-" + std::to_string(number.fetch_add(1)) + ".txt")).string();
@@ -191,6 +218,10 @@ Service::Service(std::vector<std::string> args, bool asNobody) {
     const int err = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(err, 2);
     close(out[0]);
+    if (fileLimit > 0) {
+      const rlimit lim{static_cast<rlim_t>(fileLimit), static_cast<rlim_t>(fileLimit)};
+      if (setrlimit(RLIMIT_NOFILE, &lim) != 0) _exit(121);
+    }
     if (asNobody && getuid() == 0) {
       const passwd* pw = getpwnam("nobody");
       if (!pw || setgid(pw->pw_gid) != 0 || setuid(pw->pw_uid) != 0) _exit(120);

@@ -38,15 +38,21 @@ class TestDb {
   std::string folder;  // temporary folder (the SQLite file's)
   std::int64_t scalar(const std::string& sql);
   std::vector<std::pair<std::int64_t, std::int64_t>> pairs(const std::string& sql);
+  // Another client holds the players' lock, as a stuck writer would: SQLite
+  // BEGIN EXCLUSIVE, PostgreSQL LOCK TABLE ... ACCESS EXCLUSIVE; until release.
+  void holdLock();
+  void releaseLock();
 
  private:
   std::string connection_;
+  bool locked_ = false;
 };
 
 // The running program.
 class Service {
  public:
-  explicit Service(std::vector<std::string> args, bool asNobody = false);
+  // fileLimit: the process's descriptor limit (0: the test's own).
+  explicit Service(std::vector<std::string> args, bool asNobody = false, int fileLimit = 0);
   ~Service();
   int port = 0;
   pid_t pid = -1;

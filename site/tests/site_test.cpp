@@ -265,6 +265,8 @@ TEST_F(Site, BadInputIsRefusedAndNothingIsStored) {
       {idxnr + "&id=%zz&" + check, 400}, {idxnr + "&id=123%26id%3D5&" + check, 400}, {idxnr + "&id=+" + id + "&" + check, 400},
       {"idxnr=%2B3&" + good + "&" + check, 400}, {"idxnr=%EF%BC%93&" + good + "&" + check, 400},
       {idxnr + "&id=%20" + id + "&" + check, 400}, {idxnr + "&" + good + "&" + check + "&lang=en%00", 400},
+      {idxnr + "&" + good + "&" + check + "&x=%", 400}, {idxnr + "&" + good + "&" + check + "&x=%G1", 400},
+      {idxnr + "&" + good + "&" + check + "&x=%zz'&utm=1", 400},
       // a quote in every key
       {"idxnr=3'&" + good + "&" + check, 400}, {idxnr + "&id=" + id + "'&" + check, 400},
       {idxnr + "&" + good + "&" + check + "'", 400}, {idxnr + "&" + good + "&" + check + "&lang=en'", 400},
@@ -289,7 +291,7 @@ TEST_F(Site, BadInputIsRefusedAndNothingIsStored) {
   // The fault is told in the request's language; unknown keys are ignored.
   const Reply de = request(s.port, base + good + "&" + check + "&lang=de");
   EXPECT_NE(de.body.find("fehlt der Wert &quot;idxnr&quot;"), std::string::npos) << de.body;
-  EXPECT_EQ(request(s.port, base + idxnr + "&" + good + "&" + check + "&x=%zz'&utm=1").status, 200);
+  EXPECT_EQ(request(s.port, base + idxnr + "&" + good + "&" + check + "&x=%7A'&utm=1").status, 200);
   EXPECT_EQ(request(s.port, base + "idxnr=3&id=" + id + "&" + check).status, 200);  // padding is not required
   EXPECT_EQ(players(), 1);
 }

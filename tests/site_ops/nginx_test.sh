@@ -3,8 +3,9 @@
 # accepts it; over TLS a rank request reaches the service; the browser's own
 # X-Forwarded-For is replaced by its address (one rate-limit budget however
 # the header is forged); /healthz and /metrics are denied at the edge while
-# the service answers them on loopback; plain HTTP is sent to HTTPS; the
-# identity reaches no log.
+# the service answers them on loopback; nginx's own error pages carry the
+# security headers; plain HTTP is sent to HTTPS; a stop behind nginx's kept
+# connections ends at once; the identity reaches no log.
 # Usage: nginx_test.sh PATH/TO/quarn-site PATH/TO/quarn-site.nginx
 # Exit 0 pass, 1 fail, 77 skipped.
 set -u
@@ -66,12 +67,38 @@ for path in /privacy.php /datenschutz.php /quarn/ /quarn/en.php /updates/ /updat
   [[ $code == 200 ]] || fail "$path through nginx answered $code"
 done
 
+# nginx's own answers carry the security headers as the service's do, each
+# once: its 403, 400, 413, 414 and 501 pages and a page of the service.
+long_path=/$(printf 'a%.0s' $(seq 9000))
+for check in "403 $edge/healthz" "400 -H Host: $edge/quarn/" "413 -d $(printf 'x%.0s' $(seq 2000)) $edge/quarn/" \
+  "414 $edge$long_path" "501 -H Transfer-Encoding:_xchunked $edge/quarn/" "200 $edge/quarn/"; do
+  read -r want rest <<<"$check"
+  args=()
+  for a in $rest; do args+=("${a//_/ }"); done
+  headers=$(curl -sk --http1.1 -D - -o /dev/null "${args[@]}")
+  code=$(sed -n '1s/^HTTP\/[0-9.]* \([0-9]*\).*/\1/p' <<<"$headers")
+  [[ $code == "$want" ]] || fail "${args[*]:0:3} answered $code, not $want"
+  for h in content-security-policy x-content-type-options referrer-policy strict-transport-security; do
+    n=$(grep -ci "^$h:" <<<"$headers")
+    [[ $n == 1 ]] || fail "the $want answer carries $h $n times: $headers"
+  done
+done
+
+# A 404 whose path spells the query with an escape: the identity reaches no log.
+code=$(curl -sk --path-as-is -o /dev/null -w '%{http_code}' "$edge/app/quarn5_stats/%3F$query")
+[[ $code == 404 ]] || fail "the escaped query answered $code"
+
 # Plain HTTP is sent to HTTPS.
 location=$(curl -s -o /dev/null -w '%{http_code} %{redirect_url}' "http://127.0.0.1:$http_port/quarn/?a=1")
 [[ $location == "301 https://127.0.0.1/quarn/?a=1" ]] || fail "plain HTTP answered: $location"
 
-stop_nginx
+# A stop of the service while nginx keeps its finished connections alive:
+# it ends at once with status 0.
+started=$(date +%s%N)
 stop_site
+elapsed=$(( ($(date +%s%N) - started) / 1000000 ))
+(( elapsed < 5000 )) || fail "the stop behind nginx took $elapsed ms"
+stop_nginx
 
 # What the service is handed: the browser's address alone in X-Forwarded-For,
 # whatever the browser sent (an upstream that echoes the header shows it).
