@@ -8,7 +8,7 @@
 #
 #   dialog_shots.sh PATH/TO/quarn OUTDIR [en|de] [SCALE] [REFERENCE_DIR]
 #
-# SCALE: 1 (default) or 2 (QT_SCALE_FACTOR=2 on a 3840 x 2160 screen).
+# SCALE: 1 (default), or 2 or 1.5 (QT_SCALE_FACTOR on a 3840 x 2160 screen).
 # REFERENCE_DIR: the pictures of another build (taken the same way, say
 # before a change): each dialog's area is compared pixel for pixel, and the
 # number of differing pixels is printed for the dialog and for the whole
@@ -30,10 +30,12 @@ case $edition in
   *) echo "unknown edition $edition"; exit 2 ;;
 esac
 screen=1280x1024
-if [[ $scale == 2 ]]; then
-  export QT_SCALE_FACTOR=2
+if [[ $scale != 1 ]]; then
+  export QT_SCALE_FACTOR=$scale
   screen=3840x2160
 fi
+# Logical pixels to device pixels.
+dev() { awk -v v="$1" -v s="$scale" 'BEGIN { printf "%d", v * s + 0.5 }'; }
 for tool in Xvfb xdotool import convert compare; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -84,13 +86,13 @@ wait_count() {
 }
 # A click at (x, y) of the main window, in logical pixels.
 click() {
-  xdotool mousemove --window "$window" $(($1 * scale)) $(($2 * scale)) click 1
+  xdotool mousemove --window "$window" "$(dev "$1")" "$(dev "$2")" click 1
   sleep 0.4
 }
 # A key, with the pointer over the status bar: without a window manager the
 # keyboard follows the pointer once no window of the program holds the focus.
 key() {
-  xdotool mousemove --window "$window" $((400 * scale)) $((655 * scale))
+  xdotool mousemove --window "$window" "$(dev 400)" "$(dev 655)"
   xdotool key "$1"
 }
 # The main window's area of the screen, with the pointer out of the way.
@@ -178,7 +180,7 @@ for f in "$out"/*.png; do
   name=$(basename "$f" .png)
   [[ -f $reference/$name.png ]] || fail "no reference picture $name"
   read -r w h x y <<<"$(area "$name")"
-  crop="$((w * scale))x$((h * scale))+$((x * scale))+$((y * scale))"
+  crop="$(dev "$w")x$(dev "$h")+$(dev "$x")+$(dev "$y")"
   convert "$f" -crop "$crop" +repage "$work/new.png"
   convert "$reference/$name.png" -crop "$crop" +repage "$work/old.png"
   dialog=$(compare -metric AE "$work/new.png" "$work/old.png" null: 2>&1)
