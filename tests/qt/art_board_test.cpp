@@ -353,14 +353,18 @@ TEST_F(ArtBoard, ASlidesTrailShowsOnEveryBoard) {
   double worst = 1e9;
   int worstDesign = -1;
   for (int d : kDesigns)
-    for (int scale : {1, 2})
+    for (int scale : {1, 2}) {
+      std::printf("design %2d at %dx, slides:", d, scale);
       for (const auto& [from, to] : {std::pair{1, 4}, std::pair{14, 16}, std::pair{20, 17}}) {
         const TrailGain g = trailGain(shot(d, scale), shot(d, scale, trailArgs(from, to)), scale, from, to);
+        std::printf(" %d-%d gains %.1f L* (surface spread %.1f)", from, to, g.gain, g.surfaceSpread);
         EXPECT_GE(g.gain, 8) << "design " << d << " at " << scale << "x, slide " << from << "-" << to;
         EXPECT_GE(g.gain, 2 * g.surfaceSpread) << "design " << d << " at " << scale << "x, slide " << from << "-"
                                                << to << ": gain " << g.gain << ", surface spread " << g.surfaceSpread;
         if (g.gain - 2 * g.surfaceSpread < worst) worst = g.gain - 2 * g.surfaceSpread, worstDesign = d;
       }
+      std::printf("\n");
+    }
   std::printf("weakest slide trail: design %d, %.1f L* above twice the surface's spread\n", worstDesign, worst);
   for (int d : kDesigns) {  // jumps cross the bare surface: reported, not held to the slides' measure
     const TrailGain long1 = trailGain(shot(d, 1), shot(d, 1, trailArgs(1, 13)), 1, 1, 13);

@@ -229,8 +229,11 @@ Masks drawLineMasks(const Perspective& p, int scale) {
 // The chamfer's tone: on a dark board the surface lit to at least a middle
 // tone, so that it reads as lit; on a pale one a touch deeper than the
 // surface, as the shaded wall of the groove, short of the white that a
-// brightening could not lift any further.
-Rgb chamferTone(Rgb c) {
+// brightening could not lift any further. It keeps the surface's hue, or
+// leans toward the inlay's colour where the lines are inlaid.
+Rgb chamferTone(Rgb c, const Design& d) {
+  const Rgb tint = d.lines == LineStyle::Inlaid ? mix(c, d.inlay, 0.6f) : c * 1.45f;
+  c = mix(c, tint, 0.5f);
   const float l = luma(c), target = std::clamp(l + 16, 150.0f, 185.0f);
   if (target < l) return c * (target / l);
   return lighten(c, std::clamp((target - l) / std::max(1.0f, 255 - l), 0.0f, 0.85f));
@@ -327,7 +330,7 @@ const std::vector<Design>& designs() {
     d.push_back({9, wood(rgb(238, 222, 192), rgb(229, 211, 179), rgb(206, 184, 148), 1.2f, 0.01f, 0.8f, 91),
                  mat(Surface::Felt, rgb(118, 108, 92), rgb(106, 97, 82), rgb(84, 76, 64), 1.4f, 0, 1.0f, 92),
                  LineStyle::Engraved, {}, true,
-                 wood(rgb(236, 222, 196), rgb(228, 212, 182), rgb(208, 188, 154), 1.3f, 0.0f, 0.5f, 93), rgb(52, 70, 118)});
+                 wood(rgb(236, 222, 196), rgb(228, 212, 182), rgb(208, 188, 154), 1.3f, 0.0f, 0.5f, 93), rgb(124, 34, 40)});
     // 10: rose granite on a dark oak table.
     d.push_back({10, mat(Surface::Granite, rgb(162, 138, 130), rgb(142, 132, 130), rgb(108, 94, 92), 0.62f, 0, 0.8f, 101),
                  wood(rgb(68, 50, 37), rgb(58, 42, 31), rgb(40, 28, 20), 0.9f, 0.0f, 0.6f, 102, 130),
@@ -439,7 +442,7 @@ QImage drawBackground(const Design& d, int scale) {
         const float aRim = alphaAt(masks.rim, x, y), aBevel = alphaAt(masks.bevel, x, y);
         // The lines stand as low raised mouldings: lit on their upper-left
         // side, shaded on their lower-right, a groove or an inlay on top.
-        c = mix(c, chamferTone(c), aBevel * (1 - aMain));
+        c = mix(c, chamferTone(c, d), aBevel * (1 - aMain));
         c = mix(c, c * 0.72f, aShadow * (1 - aMain) * (1 - aBevel));
         if (d.lines == LineStyle::Engraved) {
           c = mix(c, c * 0.42f, aMain * 0.92f);
