@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "tests/qt/qt_test_app.h"
@@ -31,10 +32,15 @@ struct Lab {
 };
 
 Lab toLab(QRgb c) {
-  auto linear = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
+  static const std::array<double, 256> table = [] {
+    std::array<double, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+      const double s = v / 255.0;
+      t[v] = s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    }
+    return t;
+  }();
+  auto linear = [](int v) { return table[v]; };
   const double r = linear(qRed(c)), g = linear(qGreen(c)), b = linear(qBlue(c));
   const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
@@ -134,24 +140,58 @@ class ArtBoard : public ::testing::Test {
       GTEST_SKIP() << "quarn-render or the pictures are not built";
   }
 
+  struct Shot {
+    int design, scale;
+    QStringList more;
+  };
+  static QString keyOf(const Shot& s) {
+    return QString::number(s.scale) + ' ' + QString::number(s.design) + ' ' + s.more.join(' ');
+  }
+  static std::map<QString, QImage>& shots() {
+    static std::map<QString, QImage> all;
+    return all;
+  }
+
+  // Draws the pictures quarn-render gives for these shots, a few at a time.
+  static void draw(const std::vector<Shot>& wanted) {
+    static QTemporaryDir dir;
+    static int made = 0;
+    struct Running {
+      QString key, out;
+      std::unique_ptr<QProcess> process;
+    };
+    std::vector<Running> running;
+    auto finish = [](Running& r) {
+      const bool ran = r.process->waitForFinished(60000) && r.process->exitCode() == 0;
+      EXPECT_TRUE(ran) << r.key.toStdString() << ": " << r.process->readAllStandardError().toStdString();
+      shots().emplace(r.key, QImage(r.out).convertToFormat(QImage::Format_RGB32));
+    };
+    for (const Shot& s : wanted) {
+      const QString key = keyOf(s);
+      if (shots().count(key) ||
+          std::any_of(running.begin(), running.end(), [&](const Running& r) { return r.key == key; }))
+        continue;
+      if (running.size() == 6) {
+        finish(running.front());
+        running.erase(running.begin());
+      }
+      Running r{key, dir.filePath(QString::number(made++) + QStringLiteral(".png")), std::make_unique<QProcess>()};
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(s.scale));
+      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+      r.process->setProcessEnvironment(env);
+      r.process->start(programDir() + QStringLiteral("/quarn-render"),
+                       QStringList{"--design", QString::number(s.design)} + s.more + QStringList{"--out", r.out});
+      running.push_back(std::move(r));
+    }
+    for (Running& r : running) finish(r);
+  }
+
   // The window as quarn-render draws it at `scale` device pixels per pixel.
   static const QImage& shot(int design, int scale, const QStringList& more = {}) {
-    static QTemporaryDir dir;
-    static std::map<QString, QImage> shots;
-    const QStringList args = QStringList{"--design", QString::number(design)} + more;
-    const QString key = QString::number(scale) + ' ' + args.join(' ');
-    auto it = shots.find(key);
-    if (it != shots.end()) return it->second;
-    const QString out = dir.filePath(QString::number(shots.size()) + QStringLiteral(".png"));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(programDir() + QStringLiteral("/quarn-render"), args + QStringList{"--out", out});
-    const bool ran = p.waitForFinished(60000) && p.exitCode() == 0;
-    EXPECT_TRUE(ran) << key.toStdString() << ": " << p.readAllStandardError().toStdString();
-    return shots.emplace(key, QImage(out).convertToFormat(QImage::Format_RGB32)).first->second;
+    const Shot s{design, scale, more};
+    if (!shots().count(keyOf(s))) draw({s});
+    return shots().at(keyOf(s));
   }
 };
 
@@ -258,6 +298,10 @@ double distanceToSegment(QPointF p, QPointF a, QPointF b) {
 }
 
 TEST_F(ArtBoard, PiecesStandOnTheCrossingsOfTheirStraightLines) {
+  std::vector<Shot> wanted;
+  for (int d : kDesigns)
+    for (int scale : {1, 2}) wanted.push_back({d, scale, {}});
+  draw(wanted);
   double worstPoint = 0, worstSegment = 0;
   for (int d : kDesigns) {
     DesignPictures pictures;
@@ -350,6 +394,15 @@ TrailGain trailGain(const QImage& before, const QImage& after, int scale, int fr
 QStringList trailArgs(int from, int to) { return {"--trail", QString("%1,%2").arg(from).arg(to)}; }
 
 TEST_F(ArtBoard, ASlidesTrailShowsOnEveryBoard) {
+  std::vector<Shot> wanted;
+  for (int d : kDesigns)
+    for (int scale : {1, 2}) {
+      wanted.push_back({d, scale, {}});
+      for (const auto& [from, to] : {std::pair{1, 4}, std::pair{14, 16}, std::pair{20, 17}})
+        wanted.push_back({d, scale, trailArgs(from, to)});
+      if (scale == 1) wanted.insert(wanted.end(), {{d, 1, trailArgs(1, 13)}, {d, 1, trailArgs(6, 7)}});
+    }
+  draw(wanted);
   double worst = 1e9;
   int worstDesign = -1;
   for (int d : kDesigns)
@@ -491,6 +544,15 @@ Lab meanLab(const QImage& img, const std::vector<QPoint>& pixels) {
 }
 
 TEST_F(ArtBoard, BothPieceColoursStandOffTheirStockTrays) {
+  std::vector<Shot> wanted;
+  for (int d : kDesigns)
+    for (int scale : {1, 2}) {
+      wanted.push_back({d, scale, {"--human-placed", "9", "--computer-placed", "9"}});
+      for (int color : {0, 1})
+        wanted.push_back(
+            {d, scale, {"--color", QString::number(color), "--human-placed", "0", "--computer-placed", "0"}});
+    }
+  draw(wanted);
   double worst = 1e9;
   QString worstAt;
   for (int d : kDesigns) {
