@@ -23,8 +23,9 @@ void DialogPanel::open() {
   show();
   raise();
   // A modal window asks for the keyboard as it shows; the dialog asks for its
-  // main window (without a window manager that is what gets the keys).
-  window()->activateWindow();
+  // main window (without a window manager that is what gets the keys), when
+  // that does not have it already.
+  if (!window()->isActiveWindow()) window()->activateWindow();
   (initialFocus_ ? initialFocus_.data() : this)->setFocus(Qt::ActiveWindowFocusReason);
 }
 
