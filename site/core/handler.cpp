@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "game/rank_request.h"
 #include "site/core/query.h"
@@ -76,20 +77,33 @@ std::map<std::string, StaticFile> loadStaticFiles(const std::string& dir, std::v
     if (!in) continue;
     files[name] = StaticFile{std::make_shared<const std::string>(ss.str()), type};
   }
+  // NAME.de.png is the German edition of NAME.png: shown in its place on the
+  // German page, not as a picture of its own.
+  auto germanOf = [](const std::string& name) {
+    return name.size() > 7 && name.compare(name.size() - 7, 7, ".de.png") == 0;
+  };
   for (const auto& [name, file] : files) {
-    if (file.contentType != std::string("image/png")) continue;
-    const auto [w, h] = pngSize(*file.body);
+    if (file.contentType != std::string("image/png") || germanOf(name)) continue;
+    Picture p;
+    p.name = name;
+    std::tie(p.width, p.height) = pngSize(*file.body);
+    if (const auto de = files.find(name.substr(0, name.size() - 4) + ".de.png"); de != files.end()) {
+      p.nameDe = de->first;
+      std::tie(p.widthDe, p.heightDe) = pngSize(*de->second.body);
+    }
     const std::string& fileName = name;  // clang 14 cannot capture a structured binding
     const auto known =
         std::find_if(std::begin(kCaptions), std::end(kCaptions), [&](const Caption& c) { return fileName == c.file; });
     if (known != std::end(kCaptions)) {
-      pictures.push_back(Picture{name, w, h, known->en, known->de});
-      continue;
+      p.alt = known->en;
+      p.altDe = known->de;
+    } else {
+      std::string alt = name.substr(0, name.rfind('.'));
+      std::replace(alt.begin(), alt.end(), '-', ' ');
+      std::replace(alt.begin(), alt.end(), '_', ' ');
+      p.alt = p.altDe = "Quarn: " + alt;
     }
-    std::string alt = name.substr(0, name.rfind('.'));
-    std::replace(alt.begin(), alt.end(), '-', ' ');
-    std::replace(alt.begin(), alt.end(), '_', ' ');
-    pictures.push_back(Picture{name, w, h, "Quarn: " + alt, "Quarn: " + alt});
+    pictures.push_back(std::move(p));
   }
   return files;
 }

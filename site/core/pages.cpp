@@ -102,6 +102,9 @@ tr.own strong { color: #00d040; }
 pre, code { font-family: "DejaVu Sans Mono", monospace; background: #2c2017; }
 pre { padding: 0.6rem; white-space: pre-wrap; overflow-wrap: anywhere; }
 ul { padding-left: 1.2rem; }
+.news h2 { font-size: 1.05rem; }
+.news h3 { font-size: 1rem; margin: 1rem 0 0.4rem; }
+.news li { margin: 0.2rem 0; }
 )";
   return css;
 }
@@ -325,8 +328,11 @@ std::string productPage(Lang lang, const SiteText& site) {
   }
   for (const auto& p : site.pictures) {
     const std::string& caption = de(lang) ? p.altDe : p.alt;
-    b += "<figure><img src=\"/static/" + escapeHtml(p.name) + "\" alt=\"" + escapeHtml(caption) + "\"";
-    if (p.width > 0 && p.height > 0) b += " width=\"" + num(p.width) + "\" height=\"" + num(p.height) + "\"";
+    // The German page shows the German edition of a picture where there is one.
+    const bool german = de(lang) && !p.nameDe.empty();
+    const int w = german ? p.widthDe : p.width, h = german ? p.heightDe : p.height;
+    b += "<figure><img src=\"/static/" + escapeHtml(german ? p.nameDe : p.name) + "\" alt=\"" + escapeHtml(caption) + "\"";
+    if (w > 0 && h > 0) b += " width=\"" + num(w) + "\" height=\"" + num(h) + "\"";
     b += "><figcaption>" + escapeHtml(caption) + "</figcaption></figure>\n";
   }
   b += "<h2>" + escapeHtml(t(lang, "Install", "Installieren")) + "</h2>\n";
@@ -338,18 +344,78 @@ std::string productPage(Lang lang, const SiteText& site) {
   return page(lang, t(lang, "Quarn – Nine Men´s Morris for the desktop", "Quarn – Mühle für den Schreibtisch"), b);
 }
 
+// The list of changes as HTML: an underlined line is a heading ("===" the
+// file's title, "---" a version), "- " starts an item of a list and indented
+// lines go on with it, other lines make paragraphs; a blank line ends either.
+// The text wraps with the page instead of the file's 72 columns.
+std::string newsHtml(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const auto nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+  }
+  auto underline = [](std::string_view l, char c) { return l.size() >= 3 && l.find_first_not_of(c) == std::string_view::npos; };
+  std::string out, open;  // open: "p", "ul" or ""
+  auto close = [&] {
+    if (open == "ul") out += "</li>\n</ul>\n";
+    else if (open == "p") out += "</p>\n";
+    open.clear();
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view l = lines[i];
+    const std::string_view next = i + 1 < lines.size() ? lines[i + 1] : std::string_view{};
+    if (!l.empty() && (underline(next, '=') || underline(next, '-'))) {
+      close();
+      const char* tag = underline(next, '=') ? "h2" : "h3";
+      out += std::string("<") + tag + ">" + escapeHtml(l) + "</" + tag + ">\n";
+      ++i;
+      continue;
+    }
+    if (l.find_first_not_of(" \t") == std::string_view::npos) {
+      close();
+      continue;
+    }
+    if (l.rfind("- ", 0) == 0) {
+      if (open == "ul") out += "</li>\n<li>";
+      else {
+        close();
+        out += "<ul>\n<li>";
+        open = "ul";
+      }
+      out += escapeHtml(l.substr(2));
+      continue;
+    }
+    const bool indented = l.front() == ' ' || l.front() == '\t';
+    l.remove_prefix(l.find_first_not_of(" \t"));
+    if (open == "ul" && indented) {
+      out += " " + escapeHtml(l);
+    } else if (open == "p") {
+      out += " " + escapeHtml(l);
+    } else {
+      close();
+      out += "<p>" + escapeHtml(l);
+      open = "p";
+    }
+  }
+  close();
+  return out;
+}
+
 std::string updatesPage(Lang lang, const SiteText& site) {
   std::string b = heading(t(lang, "Updates", "Aktualisierungen"));
   b += "<div class=\"panel\"><p class=\"big\">" +
        escapeHtml((de(lang) ? "Aktuelle Version: " : "Latest version: ") + site.latestVersion) + "</p></div>\n";
   b += "<h2>" + escapeHtml(t(lang, "What changed", "Was sich geändert hat")) + "</h2>\n";
   if (de(lang) && !site.newsDe.empty()) {
-    b += "<pre>" + escapeHtml(site.newsDe) + "</pre>\n";
+    b += "<div class=\"news\">\n" + newsHtml(site.newsDe) + "</div>\n";
   } else if (site.news.empty()) {
     b += para(escapeHtml(t(lang, "No list of changes is available.", "Es liegt keine Liste der Änderungen vor.")));
   } else {
     if (de(lang)) b += para("Die Liste der Änderungen liegt nur auf Englisch vor:");
-    b += std::string("<pre") + (de(lang) ? " lang=\"en\"" : "") + ">" + escapeHtml(site.news) + "</pre>\n";
+    b += std::string("<div class=\"news\"") + (de(lang) ? " lang=\"en\"" : "") + ">\n" + newsHtml(site.news) + "</div>\n";
   }
   return page(lang, t(lang, "Updates", "Aktualisierungen"), b);
 }

@@ -19,6 +19,8 @@ const std::string& siteIcon();  // the site's icon, an SVG
 struct Picture {
   std::string name;  // file name below /static/
   int width = 0, height = 0;
+  std::string nameDe;  // its German edition (NAME.de.png), empty when there is none
+  int widthDe = 0, heightDe = 0;
   std::string alt;    // English caption
   std::string altDe;  // German caption
 };

@@ -395,7 +395,12 @@ TEST(SiteHttp, HeadOfTheStatisticsPageCarriesGetsLengthAndStoresNothing) {
 // player's own row marked in the top ten.
 TEST(SiteHttp, PagesSayWhatTheyShow) {
   TestDb db;
-  Service s({"--database", db.url, "--rate-limit", "0"});
+  // A picture with a German edition (a PNG header is enough for its size).
+  const std::string folder = db.folder + "/static";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"/Placing_pieces.png", "/Placing_pieces.de.png"})
+    std::ofstream(folder + name, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x02\0\0\0\x01", 24);
+  Service s({"--database", db.url, "--rate-limit", "0", "--static-dir", folder});
   for (int i = 1; i <= 3; ++i) ASSERT_EQ(getJson(s.port, rankTarget(std::to_string(700 + i), 10 * i)).status, 200);
   struct Page {
     std::string target;
@@ -411,10 +416,10 @@ TEST(SiteHttp, PagesSayWhatTheyShow) {
       {rankTarget("701", 10, true), "Rank removed – Quarn", {}},
       {"/privacy.php", "Privacy statement – Quarn", {"This site is run by the maker of Quarn."}},
       {"/datenschutz.php", "Datenschutzerklärung – Quarn", {"Diese Seite wird vom Hersteller von Quarn betrieben."}},
-      {"/quarn/en.php", "Quarn – Nine Men´s Morris for the desktop", {}},
-      {"/quarn/", "Quarn – Mühle für den Schreibtisch", {}},
+      {"/quarn/en.php", "Quarn – Nine Men´s Morris for the desktop", {"<img src=\"/static/Placing_pieces.png\""}},
+      {"/quarn/", "Quarn – Mühle für den Schreibtisch", {"<img src=\"/static/Placing_pieces.de.png\""}},
       {"/updates/en.php", "Updates – Quarn", {"Quarn: what changed"}},
-      {"/updates/", "Aktualisierungen – Quarn", {"Quarn: was sich geändert hat", "Ihre Ergebnisse"}},
+      {"/updates/", "Aktualisierungen – Quarn", {"<h3>Version 5.02</h3>", "<li>Mühle gegen den Computer auf drei Stufen"}},
       {"/nowhere", "Page not found – Quarn", {}},
   };
   for (const Page& p : pages) {
@@ -424,5 +429,9 @@ TEST(SiteHttp, PagesSayWhatTheyShow) {
     for (const char* text : p.texts) EXPECT_NE(r.body.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(request(s.port, "/datenschutz.php").body.find("von der Hersteller"), std::string::npos);
+  // Each page shows one edition of the picture, never both.
+  EXPECT_EQ(request(s.port, "/quarn/en.php").body.find("Placing_pieces.de"), std::string::npos);
+  const std::string german = request(s.port, "/quarn/").body;
+  EXPECT_EQ(german.find("/static/Placing_pieces.png"), std::string::npos);
   EXPECT_EQ(request(s.port, "/updates/").body.find("Your results"), std::string::npos);
 }
