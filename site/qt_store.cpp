@@ -166,11 +166,13 @@ const std::vector<std::vector<const char*>> kPostgresSteps{
 // ---- Connections ------------------------------------------------------------------------
 
 std::atomic<int> gConnectionNumber{0};
+std::atomic<std::uint64_t> gStoreNumber{1};
 
 // One Qt SQL connection and its prepared statements.
 struct Connection {
   QString name;
   bool sqlite = true;
+  std::uint64_t store = 0;       // the store it belongs to
   std::uint64_t generation = 0;  // SQLite: the file it was opened on
   std::map<const char*, std::unique_ptr<QSqlQuery>> prepared;
 
@@ -346,6 +348,8 @@ struct QtStore::Impl {
   std::atomic<bool> ready{false};
   std::atomic<std::int64_t> freshAtMs{0};
   std::atomic<bool> schemaReady{false};
+
+  const std::uint64_t number = gStoreNumber.fetch_add(1);
 
   explicit Impl(DatabaseAddress a) : address(std::move(a)), sqlite(address.kind == DatabaseAddress::Kind::Sqlite) {}
 
@@ -788,9 +792,10 @@ struct QtStore::Impl {
   StoreStatus onThreadConnection(const char* what, F&& body) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       try {
-        if (tConnection && sqlite && tConnection->generation != generation.load()) tConnection.reset();
+        if (tConnection && (tConnection->store != number || tConnection->generation != generation.load())) tConnection.reset();
         if (!tConnection) {
           tConnection = openConnection(address, kProbeBusyMs);
+          tConnection->store = number;
           tConnection->generation = generation.load();
         }
         body(*tConnection);

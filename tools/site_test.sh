@@ -62,7 +62,7 @@ done
 # The tests stop, kill and start the cluster themselves to see 503 and
 # recovery (the kill is the server's crash: SIGKILL to the postmaster and its
 # children, then the start recovers from the log).
-kill9="pm=\$(head -1 $tmp/data/postmaster.pid); pkill -9 -P \$pm; kill -9 \$pm; sleep 0.5"
+kill9="pm=\$(head -1 $tmp/data/postmaster.pid); kids=\$(pgrep -P \$pm | tr '\\n' ' '); kill -9 \$pm \$kids; while kill -0 \$pm \$kids 2>/dev/null; do sleep 0.05; done"
 QUARN_SITE_ENGINE=postgresql QUARN_SITE_PG="postgresql://quarn@127.0.0.1:$port" \
   QUARN_SITE_PG_STOP="$stop >/dev/null" QUARN_SITE_PG_START="$start >/dev/null" \
   QUARN_SITE_PG_KILL="$kill9" "$tests" --gtest_brief=1

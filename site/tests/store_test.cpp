@@ -408,3 +408,124 @@ TEST(Store, PostgresqlRebuildsAfterARestart) {
   EXPECT_TRUE(showsDatabase(*a, db));
   QtStore::closeThreadConnection();
 }
+
+namespace {
+
+std::string rankTarget(std::int64_t id, std::int64_t idx, bool remove = false) {
+  const std::string digits = std::to_string(id);
+  const auto query =
+      quarn::rankQuery(quarn::indexDigits(idx), digits, quarn::checkValue(digits, static_cast<std::uint64_t>(idx), 3, 7), remove, true);
+  std::string t(quarn::kStatisticsPath);
+  for (std::size_t i = 0; i < query.size(); ++i) t += (i ? "&" : "?") + query[i].first + "=" + query[i].second;
+  return t;
+}
+
+long long jsonField(const std::string& json, const std::string& name) {
+  std::smatch m;
+  if (std::regex_search(json, m, std::regex("\"" + name + "\":(-?[0-9]+)"))) return std::stoll(m[1]);
+  return -1;
+}
+
+}  // namespace
+
+TEST(Store, PostgresqlThreeProcessesThroughKillsKeepEveryAnswer) {
+  // Three services on one database take random moves and withdrawals; one
+  // of them and then the database server are killed with SIGKILL during
+  // it. Every answered request is in the database (or a later one of the
+  // same player that was cut off unanswered), and the standing each service
+  // shows equals a GROUP BY over the players once its second has passed.
+  if (!usePostgres()) GTEST_SKIP() << "PostgreSQL only";
+  TestDb db;
+  std::vector<std::unique_ptr<Service>> services;
+  for (int i = 0; i < 3; ++i)
+    services.push_back(std::make_unique<Service>(std::vector<std::string>{"--database", db.url, "--rate-limit", "0", "--threads", "4"}));
+  std::vector<int> ports;
+  for (auto& s : services) ports.push_back(s->port);
+  std::atomic<bool> killed{false}, stop{false};
+  struct Action {
+    std::int64_t idx;  // 0: withdrawn
+    bool answered;
+  };
+  constexpr int kClients = 6, kIds = 40;
+  std::vector<std::map<std::int64_t, std::vector<Action>>> actions(kClients);
+  std::atomic<int> answered{0};
+  std::vector<std::thread> clients;
+  struct Join {  // also when a step below throws
+    std::atomic<bool>& stop;
+    std::vector<std::thread>& threads;
+    ~Join() {
+      stop = true;
+      for (auto& c : threads)
+        if (c.joinable()) c.join();
+    }
+  } join{stop, clients};
+  for (int t = 0; t < kClients; ++t)
+    clients.emplace_back([&, t] {
+      std::mt19937 rng(static_cast<unsigned>(100 + t));
+      while (!stop) {
+        const std::int64_t id = 1000000 * (t + 1) + rng() % kIds;  // each client its own players
+        const bool remove = rng() % 10 == 0;
+        const std::int64_t idx = remove ? 5 : 1 + rng() % 3000;
+        int which = static_cast<int>(rng() % 3);
+        if (which == 1 && killed) which = 2;
+        bool ok = false;
+        try {
+          ok = getJson(ports[static_cast<std::size_t>(which)], rankTarget(id, idx, remove)).status == 200;
+        } catch (const std::exception&) {
+        }
+        actions[static_cast<std::size_t>(t)][id].push_back(Action{remove ? 0 : idx, ok});
+        answered += ok;
+      }
+    });
+  std::this_thread::sleep_for(milliseconds(800));
+  EXPECT_EQ(services[1]->stop(9), 128 + 9);
+  killed = true;
+  std::this_thread::sleep_for(milliseconds(700));
+  clusterCommand("QUARN_SITE_PG_KILL");
+  clusterCommand("QUARN_SITE_PG_START");
+  std::this_thread::sleep_for(milliseconds(1000));
+  stop = true;
+  for (auto& c : clients) c.join();
+  EXPECT_GT(answered.load(), 100);
+
+  // Each player's row is its last answered request, or one after it that
+  // got no answer (cut off after its commit).
+  std::map<std::int64_t, std::int64_t> stored;
+  for (const auto& [id, idx] : db.pairs("SELECT id, idx FROM players")) stored[id] = idx;
+  int checked = 0;
+  for (const auto& perClient : actions)
+    for (const auto& [id, list] : perClient) {
+      std::size_t last = list.size();
+      for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].answered) last = i;
+      if (last == list.size()) continue;
+      std::set<std::int64_t> allowed{list[last].idx};
+      for (std::size_t i = last + 1; i < list.size(); ++i) allowed.insert(list[i].idx);
+      const std::int64_t now = stored.count(id) ? stored[id] : 0;
+      EXPECT_EQ(allowed.count(now), 1u) << "player " << id << " stored at " << now;
+      ++checked;
+    }
+  EXPECT_GT(checked, 50);
+
+  // The killed one started again; every service's standing after its second.
+  services[1] = std::make_unique<Service>(std::vector<std::string>{"--database", db.url, "--rate-limit", "0"});
+  ports[1] = services[1]->port;
+  for (std::size_t i = 0; i < services.size(); ++i) {
+    SCOPED_TRACE("service " + std::to_string(i));
+    int health = 0;
+    for (int k = 0; k < 100 && health != 200; ++k) {
+      health = request(ports[i], "/healthz").status;
+      if (health != 200) std::this_thread::sleep_for(milliseconds(100));
+    }
+    ASSERT_EQ(health, 200);
+    std::this_thread::sleep_for(kFresh);  // the other services' probes reach this one
+    const std::int64_t probe = 999999999999990 + static_cast<std::int64_t>(i);
+    for (std::int64_t at : {1, 2, 4, 10, 100, 500, 1000, 2000, 2999, 3000}) {
+      const Reply r = getJson(ports[i], rankTarget(probe, at));
+      ASSERT_EQ(r.status, 200) << r.body;
+      EXPECT_EQ(jsonField(r.body, "players"), db.scalar("SELECT COUNT(*) FROM players")) << at;
+      EXPECT_EQ(jsonField(r.body, "rank"), 1 + db.scalar("SELECT COUNT(*) FROM players WHERE idx > " + std::to_string(at))) << at;
+    }
+    EXPECT_EQ(getJson(ports[i], rankTarget(probe, 5, true)).status, 200);
+  }
+}

@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Seeds players straight into a quarn-site SQLite database whose schema the
-service has already made (much faster than growing it over HTTP), then sets
-the per-index and per-block counts from the players table, as the service
-keeps them.
+service has already made (much faster than growing it over HTTP); the service
+reads its standing from the players table when it starts.
 
   seed.py DATABASE COUNT FIRST_ID INDEX [--seed 5] [--days-ago 30]
 
@@ -23,7 +22,6 @@ parser.add_argument("--seed", type=int, default=5)
 parser.add_argument("--days-ago", type=int, default=30)
 a = parser.parse_args()
 
-BLOCK = 100  # indexes per block of the service's counts
 rnd = random.Random(a.seed)
 day = int(time.time()) // 86400 - a.days_ago
 
@@ -41,9 +39,5 @@ if version < 1:
 with db:
     db.executemany("INSERT INTO players (id, idx, first_day, last_day) VALUES (?, ?, ?, ?)",
                    ((a.first_id + n, index(), day, day) for n in range(a.count)))
-    db.execute("DELETE FROM index_counts")
-    db.execute("DELETE FROM block_counts")
-    db.execute("INSERT INTO index_counts (idx, players) SELECT idx, COUNT(*) FROM players GROUP BY idx")
-    db.execute(f"INSERT INTO block_counts (block, players) SELECT idx / {BLOCK}, COUNT(*) FROM players GROUP BY idx / {BLOCK}")
 print(db.execute("SELECT COUNT(*) FROM players").fetchone()[0])
 db.close()
