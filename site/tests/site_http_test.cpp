@@ -3,6 +3,7 @@
 // under slow readers, the framing rules, the rate limit's address keys and
 // what reaches the log. The real program on loopback ports, real HTTP.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -213,8 +214,18 @@ TEST(SiteHttp, StalledDatabaseHoldsUpOnlyItsOwnRequests) {
 // a silent close, while other addresses and the trusted proxy still get in.
 // The cap on all connections answers the same way.
 TEST(SiteHttp, ConnectionBoundsAnswer503) {
+  // Over a thousand connections on both sides: the descriptor limits must
+  // allow them (a default soft limit of 1024 would not).
+  constexpr int kFiles = 2400;
+  rlimit lim{};
+  getrlimit(RLIMIT_NOFILE, &lim);
+  if (lim.rlim_max < static_cast<rlim_t>(kFiles)) GTEST_SKIP() << "the hard descriptor limit is below " << kFiles;
+  if (lim.rlim_cur < static_cast<rlim_t>(kFiles)) {
+    lim.rlim_cur = kFiles;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lim), 0);
+  }
   TestDb db;
-  Service s({"--database", db.url, "--trusted-proxy", "127.0.0.9"});
+  Service s({"--database", db.url, "--trusted-proxy", "127.0.0.9"}, false, kFiles);
   std::vector<std::unique_ptr<Conn>> idle;
   for (int i = 0; i < 64; ++i) idle.push_back(std::make_unique<Conn>(s.port));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
