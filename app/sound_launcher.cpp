@@ -22,7 +22,7 @@ bool QtSound::soundPlayerAvailable(const QString& appFolder) {
 
 bool QtSound::playerAvailable() { return available_; }
 
-void QtSound::played(int /*kind*/, int number) {
+void QtSound::played(SoundKind /*kind*/, int number) {
   if (number == 0) return;
   startPlayer();
 }

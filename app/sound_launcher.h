@@ -29,7 +29,7 @@ class QtSound : public SoundPort {
   bool playerAvailable() override;
   // number != 0: the number has been written to "Temporary" "Sound"; start
   // the sound player. number == 0: nothing to play, nothing is started.
-  void played(int kind, int number) override;
+  void played(SoundKind kind, int number) override;
   // Starts the sound player once with nothing to play, so that the first
   // sound of the game starts without delay. The caller deletes "Temporary"
   // "Sound" first and checks "Sound"; nothing is started when the player is

@@ -49,7 +49,7 @@ class QuietDialogs : public DialogPort {
 class QuietSound : public SoundPort {
  public:
   bool playerAvailable() override { return false; }
-  void played(int, int) override {}
+  void played(SoundKind, int) override {}
 };
 
 class QuietDesktop : public DesktopPort {

@@ -198,7 +198,7 @@ void GameController::placeComputerPiece(int point, bool withPrompt) {
   const int n = s_.ComputerPlaced;
   view.showPieceControl(kComputer, n, point, 0);
   setControl(kComputer, n, point);
-  if (withPrompt) PlaySound(0);
+  if (withPrompt) PlaySound(SoundKind::Placed);
   s_.PieceImage[point] = n;
   s_.ComputerPlaced = n + 1;
   ++s_.MoveCount;
@@ -214,7 +214,7 @@ void GameController::placeComputerPiece(int point, bool withPrompt) {
   if (withPrompt)
     setStatus(text(texts::kPlacePrompt));
   else
-    PlaySound(0);
+    PlaySound(SoundKind::Placed);
 }
 
 // Once both sides have placed all nine pieces the stock columns shrink and
@@ -243,7 +243,7 @@ void GameController::WeissWin() {
       if (mayRemove(s_.Board, q, kHuman)) p = q;
     if (p == kNoPoint) return;
   }
-  PlaySound(s_.placingPhase() ? 0 : 1);
+  PlaySound(s_.placingPhase() ? SoundKind::Placed : SoundKind::Moved);
   view.hideFloatingPiece();
   setStatus(text(texts::kComputerMill));
   UpdateBoard();
@@ -256,7 +256,7 @@ void GameController::WeissWin() {
   record(MoveKind::Remove, p);
   ports_.time.wait(500);
   s_.SoundStamp = kNone;
-  PlaySound(2);
+  PlaySound(SoundKind::Removed);
   // The move sound that the turn plays right after this is dropped.
   s_.SoundStamp = ports_.time.secondsSinceMidnight();
   checkWin2();
@@ -328,7 +328,7 @@ bool GameController::landComputerPiece(int from, int to, MoveKind kind) {
   if (restarted(epoch)) return false;
   checkWin2();
   if (restarted(epoch)) return false;
-  PlaySound(1);
+  PlaySound(SoundKind::Moved);
   return true;
 }
 

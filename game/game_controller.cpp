@@ -94,7 +94,7 @@ void GameController::Start(MouseButton button, bool guestTicked) {
   // An answer given in an earlier game must not turn this game's
   // computer-won sound into the given-up one.
   globals.DialogAnswer = 0;
-  PlaySound(3);
+  PlaySound(SoundKind::GameStarted);
   view.prepareBoard();
   ports_.timers.start(TimerId::Timer3);
   view.layoutStockColumns();
@@ -317,7 +317,7 @@ void GameController::Abandon() {
     return;
   }
   setStatus(text(texts::kFinished));
-  computerWinOutcome(6);
+  computerWinOutcome(SoundKind::PlayerGaveUp);
 }
 
 void GameController::QueryUnload() {
@@ -344,12 +344,12 @@ void GameController::QueryUnload() {
     runEndOverlay();
     return;
   }
-  computerWinOutcome(4);
+  computerWinOutcome(SoundKind::ComputerWon);
 }
 
 // The computer wins: recorded, its heading, the overlay with the result
 // dialog. Also the end of a game the player abandons (with its own sound).
-void GameController::computerWinOutcome(int soundKind) {
+void GameController::computerWinOutcome(SoundKind soundKind) {
   ports_.score.ScoreComputerWin(globals.GuestRound == 1);
   ports_.dialogs.setResultHeading(text(texts::kComputerWonHeading));
   globals.OverlayNext = kOverlayResultDialog;
@@ -371,11 +371,11 @@ void GameController::OpenManual() {
 
 // ---- Sound ------------------------------------------------------------------------------
 
-void GameController::PlaySound(int kind) {
+void GameController::PlaySound(SoundKind kind) {
   UpdateBoard();
   // The end-of-game sounds are never dropped.
-  if (kind >= 4 && kind <= 7) s_.SoundStamp = kNone;
-  if (kind == 4 && globals.DialogAnswer == 1) kind = 6;  // the player has just given up
+  if (kind >= SoundKind::ComputerWon) s_.SoundStamp = kNone;
+  if (kind == SoundKind::ComputerWon && globals.DialogAnswer == 1) kind = SoundKind::PlayerGaveUp;
   if (s_.SoundStamp != kNone) {
     double elapsed = ports_.time.secondsSinceMidnight() - s_.SoundStamp;
     if (elapsed < 0) elapsed += 86400.0;  // the stamp was taken before midnight
@@ -394,14 +394,14 @@ void GameController::PlaySound(int kind) {
   const int d = secondsDigit(ports_.time);
   int number = 0;
   switch (kind) {
-    case 0: number = 1 + d % 5; break;
-    case 1: number = 6 + d % 3; break;
-    case 2: number = 9 + d % 3; break;
-    case 3: number = 12; break;
-    case 4: number = 13; break;
-    case 5: number = 14; break;
-    case 6: number = 15; break;
-    case 7: number = 16; break;
+    case SoundKind::Placed: number = 1 + d % 5; break;
+    case SoundKind::Moved: number = 6 + d % 3; break;
+    case SoundKind::Removed: number = 9 + d % 3; break;
+    case SoundKind::GameStarted: number = 12; break;
+    case SoundKind::ComputerWon: number = 13; break;
+    case SoundKind::PlayerWon: number = 14; break;
+    case SoundKind::PlayerGaveUp: number = 15; break;
+    case SoundKind::DroppedOnOccupied: number = 16; break;
     default: return;
   }
   ports_.settings.write(settings::kSoundNumber, std::to_string(number));
@@ -437,7 +437,7 @@ void GameController::playerWins() { WonAnimation(); }
 
 void GameController::computerWins() {
   const unsigned epoch = s_.Epoch;
-  computerWinOutcome(4);
+  computerWinOutcome(SoundKind::ComputerWon);
   setGameOverUnlessRestarted(s_, epoch);
 }
 
@@ -463,7 +463,7 @@ void GameController::WonAnimation() {
   if (!restarted(epoch)) {
     ports_.dialogs.setResultHeading(text(texts::kPlayerWonHeading));
     globals.OverlayNext = kOverlayResultDialog;
-    PlaySound(5);
+    PlaySound(SoundKind::PlayerWon);
     runEndOverlay();
   }
   s_.WinShowing = 0;

@@ -85,7 +85,7 @@ class GameController : public TimerSink, private RulesPort {
 
   // ---- Presentation ------------------------------------------------------------
   // Draws the pieces and requests a sound of the given kind (0..7).
-  void PlaySound(int kind);
+  void PlaySound(SoundKind kind);
   void UpdateBoard();  // draws the pieces as the board holds them
 
   // The point a piece control stands on, or -1 (hidden or never placed).
@@ -112,7 +112,7 @@ class GameController : public TimerSink, private RulesPort {
   void WonAnimation();  // the player's win: scored, the board stands, then the result overlay
   void runEndOverlay();
   void Abandon();       // Esc: the player gives the game up, asked first when pieces are down
-  void computerWinOutcome(int soundKind);
+  void computerWinOutcome(SoundKind soundKind);
   void setDropTarget(int point);
   void QuickExit();   // End: closes the program at once when the setting allows it
   void OpenManual();  // F1: opens the manual in the edition's language

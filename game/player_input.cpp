@@ -62,7 +62,7 @@ void GameController::placingBranch(int p) {
   s_.Board[p] = kHuman;
   record(MoveKind::HumanPlace, p);
   s_.SoundStamp = kNone;
-  PlaySound(0);
+  PlaySound(SoundKind::Placed);
   s_.ComputerBusy = 0;
   checkWin();
   if (restarted(epoch)) return;
@@ -101,7 +101,7 @@ void GameController::removalBranch(int p) {
   ports_.view.setPointer(Pointer::Busy);
   ports_.view.refresh();
   s_.SoundStamp = kNone;
-  PlaySound(2);
+  PlaySound(SoundKind::Removed);
   ComputerZug();
   if (restarted(epoch)) return;
   ports_.timers.start(TimerId::Timer4);
@@ -173,7 +173,7 @@ void GameController::carryOutPlayerMove(int from, int to) {
   if (restarted(epoch)) return;
   ports_.view.clearDrawings();
   s_.SoundStamp = kNone;
-  PlaySound(1);
+  PlaySound(SoundKind::Moved);
   if (s_.RemovalPending == 1) return;  // the removal adds the turn's second move
   if (s_.ComputerBusy == 1) return;
   ++s_.MoveCount;
@@ -268,7 +268,7 @@ void GameController::StockMouseUp(int k, MouseButton button) {
   }
   if (!isPoint(s_.DropTarget)) return;
   if (s_.Board[s_.DropTarget] != kEmpty) {  // the piece goes back to the stock
-    PlaySound(7);
+    PlaySound(SoundKind::DroppedOnOccupied);
     view.hideFloatingPiece();
     view.clearDrawings();
     UpdateBoard();

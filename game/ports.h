@@ -226,6 +226,18 @@ class DialogPort {
 
 // ---- Sound, score keeping, desktop, program ------------------------------------------
 
+// What a sound tells the player; its number in the trace is the value.
+enum class SoundKind {
+  Placed = 0,             // a piece is placed
+  Moved = 1,              // a piece slides or jumps
+  Removed = 2,            // a piece is removed after a mill
+  GameStarted = 3,
+  ComputerWon = 4,
+  PlayerWon = 5,
+  PlayerGaveUp = 6,       // played for ComputerWon right after the player gave up or abandoned
+  DroppedOnOccupied = 7,  // a stock piece was dropped on an occupied point
+};
+
 class SoundPort {
  public:
   virtual ~SoundPort() = default;
@@ -234,7 +246,7 @@ class SoundPort {
   // the number written to "Temporary" "Sound", or 0 when nothing was written
   // (dropped by the stamp, sound switched off, no player). The port starts
   // the sound player when a number was written.
-  virtual void played(int kind, int number) = 0;
+  virtual void played(SoundKind kind, int number) = 0;
 };
 
 class ScorePort {

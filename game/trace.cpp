@@ -53,9 +53,10 @@ void RecordingSettings::remove(std::string_view section, std::string_view key) {
   inner_.remove(section, key);
 }
 
-void RecordingSound::played(int kind, int number) {
+void RecordingSound::played(SoundKind kind, int number) {
   if (out_.enabled())
-    out_.line("sound " + std::to_string(kind) + " " + (number > 0 ? std::to_string(number) : std::string("-")));
+    out_.line("sound " + std::to_string(static_cast<int>(kind)) + " " +
+              (number > 0 ? std::to_string(number) : std::string("-")));
   if (inner_) inner_->played(kind, number);
 }
 

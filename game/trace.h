@@ -78,7 +78,7 @@ class RecordingSound : public SoundPort {
  public:
   explicit RecordingSound(Output& out, SoundPort* inner = nullptr) : out_(out), inner_(inner) {}
   bool playerAvailable() override { return inner_ ? inner_->playerAvailable() : true; }
-  void played(int kind, int number) override;
+  void played(SoundKind kind, int number) override;
 
  private:
   Output& out_;

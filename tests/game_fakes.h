@@ -67,7 +67,7 @@ class FakeDialogs : public DialogPort {
 class FakeSound : public SoundPort {
  public:
   bool playerAvailable() override { return true; }
-  void played(int kind, int number) override { sounds.push_back({kind, number}); }
+  void played(SoundKind kind, int number) override { sounds.push_back({static_cast<int>(kind), number}); }
   struct Sound {
     int kind, number;
     friend bool operator==(const Sound&, const Sound&) = default;

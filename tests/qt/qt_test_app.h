@@ -26,7 +26,7 @@ inline void ensureApplication() {
 class SilentSound : public SoundPort {
  public:
   bool playerAvailable() override { return true; }
-  void played(int, int) override {}
+  void played(SoundKind, int) override {}
 };
 
 // A program run in the build's program folder on the test clock, with its

@@ -242,7 +242,7 @@ TEST(QtSound, ThePlayerIsAvailableOnlyAsAnExecutableFile) {
   QtSound early(missing.path());
   writeFakePlayer(missing.path(), true);
   EXPECT_FALSE(early.playerAvailable());
-  early.played(0, 3);
+  early.played(SoundKind::Placed, 3);
   EXPECT_EQ(startsSeen(missing.path(), 0), 0);
 }
 
@@ -252,9 +252,9 @@ TEST(QtSound, StartsThePlayerOnlyForAWrittenNumberAndForTheWarmUp) {
   QtSound sound(dir.path());
   ASSERT_TRUE(sound.playerAvailable());
 
-  sound.played(1, 0);  // dropped or switched off: nothing written, nothing started
+  sound.played(SoundKind::Moved, 0);  // dropped or switched off: nothing written, nothing started
   EXPECT_EQ(startsSeen(dir.path(), 0), 0);
-  sound.played(1, 7);
+  sound.played(SoundKind::Moved, 7);
   EXPECT_EQ(startsSeen(dir.path(), 1), 1);
   sound.warmUp();
   EXPECT_EQ(startsSeen(dir.path(), 2), 2);

@@ -39,7 +39,7 @@ class NoWindows : public DialogWindows {
 class NoSound : public SoundPort {
  public:
   bool playerAvailable() override { return true; }
-  void played(int, int) override {}
+  void played(SoundKind, int) override {}
 };
 class NoScore : public ScorePort {
  public:
