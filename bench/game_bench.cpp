@@ -40,10 +40,10 @@ struct GameLeft {};
 
 class QuietDialogs : public DialogPort {
  public:
-  int askYesNo(const std::string&) override { return 2; }
+  Answer askYesNo(const std::string&) override { return Answer::No; }
   void showMessage(const std::string&) override {}
   void setResultHeading(const std::string&) override {}
-  void showEndOverlay(int) override { throw GameLeft{}; }
+  void showEndOverlay(OverlayTarget) override { throw GameLeft{}; }
 };
 
 class QuietSound : public SoundPort {

@@ -76,22 +76,22 @@ bool GameController::drawOffer(unsigned epoch) {
   ViewPort& view = ports_.view;
   view.setPointer(Pointer::Normal);
   view.inactiveSyms();
-  globals.DialogAnswer = 0;
+  globals.DialogAnswer = Answer::None;
   globals.DialogAnswer = ports_.dialogs.askYesNo(text(texts::kGiveUpQuestion));
   if (restarted(epoch)) return true;
-  if (globals.DialogAnswer == 1) {
+  if (globals.DialogAnswer == Answer::Yes) {
     // Like every other end: the clock stops and the status bar says so.
     ports_.timers.stop(TimerId::Timer3);
     setStatus(text(texts::kFinished));
     ports_.score.ScoreDraw(globals.GuestRound == 1);
     ports_.dialogs.setResultHeading(text(texts::kDrawHeading));
-    globals.OverlayNext = kOverlayResultDialog;
+    globals.OverlayNext = OverlayTarget::ResultDialog;
     runEndOverlay();
     if (restarted(epoch)) return true;
     s_.GameOver = 1;
     return true;
   }
-  if (globals.DialogAnswer == 2) {
+  if (globals.DialogAnswer == Answer::No) {
     view.setPointer(Pointer::Busy);
     s_.GiveUpCnt = kGiveUpOfferAgain;
   }

@@ -43,9 +43,9 @@ void DialogFlow::opened(const std::string& kind, const std::string& text) {
 
 // ---- The game's questions -------------------------------------------------------------
 
-int DialogFlow::askYesNo(const std::string& question) {
+Answer DialogFlow::askYesNo(const std::string& question) {
   opened("yesno", question);
-  return windows_.yesNo(question) == 1 ? 1 : 2;
+  return windows_.yesNo(question) == 1 ? Answer::Yes : Answer::No;
 }
 
 void DialogFlow::showMessage(const std::string& text) {
@@ -55,14 +55,14 @@ void DialogFlow::showMessage(const std::string& text) {
 
 // ---- The overlay and the dialogs it leads to ---------------------------------------------
 
-void DialogFlow::showEndOverlay(int overlayNext) {
+void DialogFlow::showEndOverlay(OverlayTarget overlayNext) {
   game_->globals.OverlayNext = overlayNext;
   windows_.dim();
-  if (overlayNext == kOverlayStartDialog) {
+  if (overlayNext == OverlayTarget::StartDialog) {
     waitBuildingStart(kStartDialogWaitMs);
     view_.inactiveSyms();
     startDialog();
-  } else if (overlayNext == kOverlayResultDialog) {
+  } else if (overlayNext == OverlayTarget::ResultDialog) {
     time_.wait(kResultDialogWaitMs);
     resultThenStart();
   }

@@ -71,14 +71,14 @@ class DialogFlow : public DialogPort {
   void setGame(GameController& game) { game_ = &game; }
 
   // ---- DialogPort: what the game asks for -------------------------------------------
-  int askYesNo(const std::string& question) override;
+  Answer askYesNo(const std::string& question) override;
   void showMessage(const std::string& text) override;
   void setResultHeading(const std::string& text) override { heading_ = text; }
   // The overlay: dims, then opens the result dialog (7) or the start dialog (2).
-  void showEndOverlay(int overlayNext) override;
+  void showEndOverlay(OverlayTarget overlayNext) override;
 
   // The first overlay after start-up, which opens the start dialog.
-  void firstOverlay() { showEndOverlay(kOverlayStartDialog); }
+  void firstOverlay() { showEndOverlay(OverlayTarget::StartDialog); }
 
   // ---- The start dialog's actions ------------------------------------------------------
   // Choices as the start dialog loads them (each time it opens).

@@ -93,7 +93,7 @@ void GameController::Start(MouseButton button, bool guestTicked) {
   globals.InputLock = 1;
   // An answer given in an earlier game must not turn this game's
   // computer-won sound into the given-up one.
-  globals.DialogAnswer = 0;
+  globals.DialogAnswer = Answer::None;
   PlaySound(SoundKind::GameStarted);
   view.prepareBoard();
   ports_.timers.start(TimerId::Timer3);
@@ -294,25 +294,25 @@ void GameController::Abandon() {
   const unsigned epoch = s_.Epoch;
   const bool nothingPlaced = s_.HumanPlaced == 0 && s_.ComputerPlaced == 0;
   if (nothingPlaced) {
-    globals.DialogAnswer = 1;
+    globals.DialogAnswer = Answer::Yes;
   } else {
     ports_.timers.stop(TimerId::Timer3);
     ports_.view.inactiveSyms();
-    globals.DialogAnswer = 0;
+    globals.DialogAnswer = Answer::None;
     globals.DialogAnswer = ports_.dialogs.askYesNo(text(texts::kAbortQuestion));
   }
-  if (globals.DialogAnswer == 1 && s_.WinShowing == 1) {
+  if (globals.DialogAnswer == Answer::Yes && s_.WinShowing == 1) {
     ports_.program.ExitProgram();
     return;
   }
   if (restarted(epoch)) return;
-  if (globals.DialogAnswer != 1) {  // the game goes on
+  if (globals.DialogAnswer != Answer::Yes) {  // the game goes on
     restartTimer(TimerId::Timer3);
     return;
   }
   if (nothingPlaced) {
     ports_.timers.stop(TimerId::Timer3);
-    globals.OverlayNext = kOverlayStartDialog;
+    globals.OverlayNext = OverlayTarget::StartDialog;
     runEndOverlay();
     return;
   }
@@ -327,11 +327,11 @@ void GameController::QueryUnload() {
   if (!nothingPlaced) {
     ports_.timers.stop(TimerId::Timer3);
     ports_.view.inactiveSyms();
-    globals.DialogAnswer = 0;
+    globals.DialogAnswer = Answer::None;
     globals.DialogAnswer = ports_.dialogs.askYesNo(text(texts::kAbortQuestion));
     if (restarted(epoch) && s_.WinShowing == 0) return;
-    if (globals.DialogAnswer != 1) restartTimer(TimerId::Timer3);
-    if (globals.DialogAnswer == 2) return;
+    if (globals.DialogAnswer != Answer::Yes) restartTimer(TimerId::Timer3);
+    if (globals.DialogAnswer == Answer::No) return;
   }
   if (s_.WinShowing == 1) {
     ports_.program.ExitProgram();
@@ -340,7 +340,7 @@ void GameController::QueryUnload() {
   if (restarted(epoch)) return;
   if (nothingPlaced) {
     ports_.timers.stop(TimerId::Timer3);
-    globals.OverlayNext = kOverlayStartDialog;
+    globals.OverlayNext = OverlayTarget::StartDialog;
     runEndOverlay();
     return;
   }
@@ -352,7 +352,7 @@ void GameController::QueryUnload() {
 void GameController::computerWinOutcome(SoundKind soundKind) {
   ports_.score.ScoreComputerWin(globals.GuestRound == 1);
   ports_.dialogs.setResultHeading(text(texts::kComputerWonHeading));
-  globals.OverlayNext = kOverlayResultDialog;
+  globals.OverlayNext = OverlayTarget::ResultDialog;
   PlaySound(soundKind);
   runEndOverlay();
 }
@@ -375,7 +375,7 @@ void GameController::PlaySound(SoundKind kind) {
   UpdateBoard();
   // The end-of-game sounds are never dropped.
   if (kind >= SoundKind::ComputerWon) s_.SoundStamp = kNone;
-  if (kind == SoundKind::ComputerWon && globals.DialogAnswer == 1) kind = SoundKind::PlayerGaveUp;
+  if (kind == SoundKind::ComputerWon && globals.DialogAnswer == Answer::Yes) kind = SoundKind::PlayerGaveUp;
   if (s_.SoundStamp != kNone) {
     double elapsed = ports_.time.secondsSinceMidnight() - s_.SoundStamp;
     if (elapsed < 0) elapsed += 86400.0;  // the stamp was taken before midnight
@@ -445,7 +445,7 @@ void GameController::draw() {
   const unsigned epoch = s_.Epoch;
   ports_.score.ScoreDraw(globals.GuestRound == 1);
   ports_.dialogs.setResultHeading(text(texts::kDrawHeading));
-  globals.OverlayNext = kOverlayResultDialog;
+  globals.OverlayNext = OverlayTarget::ResultDialog;
   runEndOverlay();
   setGameOverUnlessRestarted(s_, epoch);
 }
@@ -462,7 +462,7 @@ void GameController::WonAnimation() {
   ports_.time.waitProcessingEvents(0);
   if (!restarted(epoch)) {
     ports_.dialogs.setResultHeading(text(texts::kPlayerWonHeading));
-    globals.OverlayNext = kOverlayResultDialog;
+    globals.OverlayNext = OverlayTarget::ResultDialog;
     PlaySound(SoundKind::PlayerWon);
     runEndOverlay();
   }

@@ -26,8 +26,8 @@ namespace quarn {
 // Values that belong to the whole program rather than to one game.
 struct ProgramValues {
   int LanguageEnglish = 1;  // 1: English texts, else German
-  int DialogAnswer = 0;     // 1 yes, 2 no, 0 none
-  int OverlayNext = kOverlayStartDialog;
+  Answer DialogAnswer = Answer::None;
+  OverlayTarget OverlayNext = OverlayTarget::StartDialog;
   int GuestRound = 0;
   int InputLock = 1;  // no input reaches the board until the first game start releases it
   int FirstStart = 1;

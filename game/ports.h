@@ -205,23 +205,25 @@ class NullView : public ViewPort {
 
 // ---- Modal windows ------------------------------------------------------------------
 
-inline constexpr int kOverlayStartDialog = 2;
-inline constexpr int kOverlayResultDialog = 7;
+// The yes/no dialog's answer, as DialogAnswer keeps it (None: not asked yet).
+enum class Answer { None = 0, Yes = 1, No = 2 };
+// The window the end overlay leads to (OverlayNext).
+enum class OverlayTarget { StartDialog = 2, ResultDialog = 7 };
 
 class DialogPort {
  public:
   virtual ~DialogPort() = default;
-  // The yes/no dialog, modal. Returns the answer: 1 yes, 2 no (also for any
+  // The yes/no dialog, modal. Returns the answer: yes, or no (also for any
   // other way of closing it); the caller keeps it in DialogAnswer.
-  virtual int askYesNo(const std::string& question) = 0;
+  virtual Answer askYesNo(const std::string& question) = 0;
   // The message dialog with only its "Ok" button, modal.
   virtual void showMessage(const std::string& text) = 0;
   // The heading of the result dialog.
   virtual void setResultHeading(const std::string& text) = 0;
   // The end-overlay sequence: overlay colour, initForm, the overlay modal. It
-  // opens the result dialog (7) or the start dialog (2) and returns when the
+  // opens the result dialog or the start dialog and returns when the
   // overlay has closed; a new game may have started from inside it.
-  virtual void showEndOverlay(int overlayNext) = 0;
+  virtual void showEndOverlay(OverlayTarget overlayNext) = 0;
 };
 
 // ---- Sound, score keeping, desktop, program ------------------------------------------

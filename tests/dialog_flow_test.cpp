@@ -102,11 +102,11 @@ TEST_F(DialogFlowTest, TheResultOverlayLeadsThroughTheResultToTheStartDialog) {
     game.globals.LanguageEnglish = c.english ? 1 : 0;
     game.globals.GuestRound = c.guest;
     flow.setResultHeading(c.english ? "The computer won this game." : "Der Computer hat dieses Spiel gewonnen.");
-    flow.showEndOverlay(kOverlayResultDialog);
+    flow.showEndOverlay(OverlayTarget::ResultDialog);
     const std::vector<std::string> expected{"dim",          "wait 700", c.result,       "refresh", "prepareStart",
                                             "wait 800",     "inactiveSyms", "start", "undim"};
     EXPECT_EQ(windows.log, expected);
-    EXPECT_EQ(game.globals.OverlayNext, kOverlayResultDialog);
+    EXPECT_EQ(game.globals.OverlayNext, OverlayTarget::ResultDialog);
   }
 }
 
@@ -114,7 +114,7 @@ TEST_F(DialogFlowTest, TheStartOverlayWaitsAndDimsTheBarTexts) {
   flow.firstOverlay();
   const std::vector<std::string> expected{"dim", "prepareStart", "wait 150", "inactiveSyms", "start", "undim"};
   EXPECT_EQ(windows.log, expected);
-  EXPECT_EQ(game.globals.OverlayNext, kOverlayStartDialog);
+  EXPECT_EQ(game.globals.OverlayNext, OverlayTarget::StartDialog);
 }
 
 // The start dialog is built inside the pause before it: the pause ends when
@@ -135,7 +135,7 @@ TEST_F(DialogFlowTest, TheStartDialogIsBuiltWithinThePauseBeforeIt) {
 TEST_F(DialogFlowTest, AfterAChangeOfScreenContinueRestartsThroughTheCloseAction) {
   windows.changed = true;
   flow.setResultHeading("Draw.");
-  flow.showEndOverlay(kOverlayResultDialog);
+  flow.showEndOverlay(OverlayTarget::ResultDialog);
   const std::vector<std::string> expected{"dim", "wait 700", "result Draw. @21", "refresh", "prepareRestart", "undim"};
   EXPECT_EQ(windows.log, expected);
   EXPECT_EQ(program.exits, 1);
@@ -144,13 +144,13 @@ TEST_F(DialogFlowTest, AfterAChangeOfScreenContinueRestartsThroughTheCloseAction
 
 TEST_F(DialogFlowTest, NothingOpensOnceTheProgramHasEnded) {
   windows.ended = true;
-  flow.showEndOverlay(kOverlayResultDialog);
+  flow.showEndOverlay(OverlayTarget::ResultDialog);
   const std::vector<std::string> expected{"dim", "wait 700", "undim"};
   EXPECT_EQ(windows.log, expected);
 }
 
 TEST_F(DialogFlowTest, YesNoAnswersOnlyYesOrNo) {
-  for (const auto& [given, returned] : {std::pair{1, 1}, {2, 2}, {0, 2}}) {
+  for (const auto& [given, returned] : {std::pair{1, Answer::Yes}, {2, Answer::No}, {0, Answer::No}}) {
     windows.answer = given;
     EXPECT_EQ(flow.askYesNo("?"), returned);
   }

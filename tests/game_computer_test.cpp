@@ -15,7 +15,7 @@ constexpr std::initializer_list<int> kShutInComputer{0, 1, 2, 3, 14};
 TEST_F(ComputerTurn, GiveUpOfferDeclinedTheComputerStillMoves) {
   position(kShutInHuman, kShutInComputer);
   s().GiveUpCnt = 14;
-  dialogs.answers = {2};
+  dialogs.answers = {Answer::No};
   click(20);
   click(19);
   ASSERT_EQ(dialogs.questions.size(), 1u);
@@ -35,12 +35,12 @@ TEST_F(ComputerTurn, GiveUpOfferDeclinedTheComputerStillMoves) {
 TEST_F(ComputerTurn, GiveUpOfferAcceptedIsADrawWithoutMove) {
   position(kShutInHuman, kShutInComputer);
   s().GiveUpCnt = 14;
-  dialogs.answers = {1};
+  dialogs.answers = {Answer::Yes};
   click(20);
   click(19);
   EXPECT_EQ(score.results, std::vector<std::string>{"draw"});
   EXPECT_EQ(dialogs.headings, std::vector<std::string>{"The game ended in a draw."});
-  EXPECT_EQ(dialogs.overlays, std::vector<int>{kOverlayResultDialog});
+  EXPECT_EQ(dialogs.overlays, std::vector<OverlayTarget>{OverlayTarget::ResultDialog});
   EXPECT_EQ(log.count(MoveKind::Slide), 0);
   EXPECT_EQ(s().GameOver, 1);
   // The clock stops and the status bar says the game is over, as at every end.

@@ -42,26 +42,26 @@ class FakeView : public NullView {
 
 class FakeDialogs : public DialogPort {
  public:
-  int askYesNo(const std::string& question) override {
+  Answer askYesNo(const std::string& question) override {
     questions.push_back(question);
     if (onQuestion) onQuestion();
-    if (answers.empty()) return 2;
-    const int a = answers.front();
+    if (answers.empty()) return Answer::No;
+    const Answer a = answers.front();
     answers.pop_front();
     return a;
   }
   void showMessage(const std::string& text) override { messages.push_back(text); }
   void setResultHeading(const std::string& text) override { headings.push_back(text); }
-  void showEndOverlay(int overlayNext) override {
+  void showEndOverlay(OverlayTarget overlayNext) override {
     overlays.push_back(overlayNext);
     if (onOverlay) onOverlay(overlayNext);
   }
 
-  std::deque<int> answers;  // 1 yes, 2 no; "no" when empty
+  std::deque<Answer> answers;  // "no" when empty
   std::vector<std::string> questions, messages, headings;
-  std::vector<int> overlays;
+  std::vector<OverlayTarget> overlays;
   std::function<void()> onQuestion;
-  std::function<void(int)> onOverlay;
+  std::function<void(OverlayTarget)> onOverlay;
 };
 
 class FakeSound : public SoundPort {

@@ -205,7 +205,7 @@ const LimitCase kLimitCases[] = {
 
 TEST_F(Ending, LimitDecidesByPieceCount) {
   // As in the real program, the overlay leads to the next game.
-  dialogs.onOverlay = [this](int) { start(1); };
+  dialogs.onOverlay = [this](OverlayTarget) { start(1); };
   for (const LimitCase& c : kLimitCases) {
     score.results.clear();
     settle();
@@ -217,7 +217,7 @@ TEST_F(Ending, LimitDecidesByPieceCount) {
     ASSERT_EQ(score.results.size(), 1u) << c.result;
     EXPECT_EQ(score.results[0], c.result);
     EXPECT_EQ(dialogs.headings.back(), c.heading);
-    EXPECT_EQ(dialogs.overlays.back(), kOverlayResultDialog);
+    EXPECT_EQ(dialogs.overlays.back(), OverlayTarget::ResultDialog);
   }
 }
 
@@ -246,7 +246,7 @@ TEST_F(Ending, NothingEndsWhilePlacing) {
 class EndOverlayStartsNewGame : public GameFixture {
  protected:
   void newGameInsideOverlay(int color) {
-    dialogs.onOverlay = [this, color](int) {
+    dialogs.onOverlay = [this, color](OverlayTarget) {
       dialogs.onOverlay = nullptr;
       settings.write(settings::kLimit, "0");
       const int armed = time.starts(TimerId::Timer4);

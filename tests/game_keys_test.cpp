@@ -21,7 +21,7 @@ TEST_F(Keys, EscapeBeforeTheFirstPlacementGoesBackToTheStartDialog) {
   settle();
   game.KeyDown(Key::Escape);
   EXPECT_TRUE(dialogs.questions.empty());
-  EXPECT_EQ(dialogs.overlays, std::vector<int>{kOverlayStartDialog});
+  EXPECT_EQ(dialogs.overlays, std::vector<OverlayTarget>{OverlayTarget::StartDialog});
   EXPECT_TRUE(score.results.empty());
   EXPECT_FALSE(time.isActive(TimerId::Timer3));
 }
@@ -29,7 +29,7 @@ TEST_F(Keys, EscapeBeforeTheFirstPlacementGoesBackToTheStartDialog) {
 TEST_F(Keys, EscapeAnsweredNoKeepsTheGameAndItsClock) {
   placedGame();
   const std::string before = boardText();
-  dialogs.answers = {2};
+  dialogs.answers = {Answer::No};
   game.KeyDown(Key::Escape);
   ASSERT_EQ(dialogs.questions.size(), 1u);
   EXPECT_EQ(dialogs.questions[0], "Do you really want to abort this game?\r\nThe computer wins in this case.");
@@ -44,11 +44,11 @@ TEST_F(Keys, EscapeAnsweredNoKeepsTheGameAndItsClock) {
 
 TEST_F(Keys, EscapeAnsweredYesIsTheComputersWin) {
   placedGame();
-  dialogs.answers = {1};
+  dialogs.answers = {Answer::Yes};
   game.KeyDown(Key::Escape);
   EXPECT_EQ(score.results, std::vector<std::string>{"computer"});
   EXPECT_EQ(dialogs.headings.back(), "The computer won this game.");
-  EXPECT_EQ(dialogs.overlays, std::vector<int>{kOverlayResultDialog});
+  EXPECT_EQ(dialogs.overlays, std::vector<OverlayTarget>{OverlayTarget::ResultDialog});
   EXPECT_EQ(game.status(), "The game is finished.");
   EXPECT_EQ(sound.sounds.back(), (FakeSound::Sound{6, 15}));
   EXPECT_EQ(s().GameOver, 0);
@@ -77,7 +77,7 @@ TEST_F(Keys, AltF4AndTheAltTimeout) {
   placedGame();
   for (const Case& c : cases) {
     dialogs.questions.clear();
-    dialogs.answers = {2};
+    dialogs.answers = {Answer::No};
     for (const Step& st : c.steps) {
       if (st.up)
         game.KeyUp(st.key);
@@ -96,7 +96,7 @@ TEST_F(Keys, AltF4BeforeTheFirstPlacementAsksNothing) {
   game.KeyDown(Key::Alt);
   game.KeyDown(Key::F4);
   EXPECT_TRUE(dialogs.questions.empty());
-  EXPECT_EQ(dialogs.overlays, std::vector<int>{kOverlayStartDialog});
+  EXPECT_EQ(dialogs.overlays, std::vector<OverlayTarget>{OverlayTarget::StartDialog});
 }
 
 TEST_F(Keys, EndQuitsOnlyWithQuickExit) {
@@ -126,11 +126,11 @@ TEST_F(Keys, CloseRequest) {
   settle();
   game.QueryUnload();
   EXPECT_TRUE(dialogs.questions.empty());
-  EXPECT_EQ(dialogs.overlays, std::vector<int>{kOverlayStartDialog});
+  EXPECT_EQ(dialogs.overlays, std::vector<OverlayTarget>{OverlayTarget::StartDialog});
 
   // Confirmed: the computer's win with the given-up sound; the status stays.
   placedGame();
-  dialogs.answers = {1};
+  dialogs.answers = {Answer::Yes};
   const std::string status = game.status();
   game.QueryUnload();
   EXPECT_EQ(score.results, std::vector<std::string>{"computer"});
@@ -149,8 +149,8 @@ TEST_F(Keys, CloseRequest) {
 // computer-won sound into the given-up one.
 TEST_F(Keys, ConfirmedAbandonDoesNotLeakIntoTheNextGame) {
   placedGame();
-  dialogs.answers = {1};
-  dialogs.onOverlay = [this](int) {
+  dialogs.answers = {Answer::Yes};
+  dialogs.onOverlay = [this](OverlayTarget) {
     dialogs.onOverlay = nullptr;
     start(1);
   };

@@ -404,7 +404,7 @@ TEST_F(DialogsTest, OverlaySwallowsTheMainWindowsInputAndOpensTheStartDialog) {
   });
   host.flow_.firstOverlay();
   EXPECT_TRUE(checked);
-  EXPECT_EQ(host.controller.globals.OverlayNext, kOverlayStartDialog);
+  EXPECT_EQ(host.controller.globals.OverlayNext, OverlayTarget::StartDialog);
   EXPECT_EQ(ui::currentOverlay(), nullptr);
   EXPECT_EQ(host.program.exits, 1);
   // Afterwards the main window takes input again.
@@ -450,11 +450,11 @@ TEST_F(DialogsTest, OverlayOpensTheResultDialogWithTheGuestLine) {
     host.flow_.setResultHeading(k.english ? "Congratulations, you won this game!"
                                           : "Herzlichen Glückwunsch, Sie haben dieses Spiel gewonnen!");
     whenModal<StartDialog>([](StartDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
-    host.flow_.showEndOverlay(kOverlayResultDialog);
+    host.flow_.showEndOverlay(OverlayTarget::ResultDialog);
     EXPECT_EQ(host.results, std::vector<std::string>{k.result});
     // Before the result dialog, and after its "Continue" before the start dialog.
     EXPECT_EQ(host.timeSource.waited, (std::vector<int>{700, 800}));
-    EXPECT_EQ(host.controller.globals.OverlayNext, kOverlayResultDialog);
+    EXPECT_EQ(host.controller.globals.OverlayNext, OverlayTarget::ResultDialog);
   }
 }
 
@@ -506,7 +506,8 @@ TEST_F(DialogsTest, YesNoLinksAndTheirPlaces) {
       QTest::mouseClick(d->yesLink(), Qt::RightButton);
       QTest::mouseClick(answer == 1 ? d->yesLink() : d->noLink(), Qt::LeftButton);
     });
-    EXPECT_EQ(host.flow_.askYesNo("Do you want to give up?\r\nThe game will end in a draw."), answer);
+    EXPECT_EQ(host.flow_.askYesNo("Do you want to give up?\r\nThe game will end in a draw."),
+              answer == 1 ? Answer::Yes : Answer::No);
   }
 }
 
@@ -608,7 +609,7 @@ TEST_F(DialogsTest, AnOpenDialogTakesTheWindowsInputAndKeepsTheKeys) {
     checked = true;
     QTest::keyClick(window, Qt::Key_N);  // through the window, to the question
   });
-  EXPECT_EQ(host.flow_.askYesNo("Do you want to give up?\r\nThe game will end in a draw."), 2);
+  EXPECT_EQ(host.flow_.askYesNo("Do you want to give up?\r\nThe game will end in a draw."), Answer::No);
   EXPECT_TRUE(checked);
   EXPECT_EQ(QApplication::focusWidget(), control);
   QTest::keyClick(window, Qt::Key_End);
