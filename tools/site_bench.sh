@@ -78,12 +78,18 @@ start_site() {
   done
   fail "quarn-site ($name) did not start: $(cat "$work/$name.log")"
 }
+# stop_site NAME: SIGTERM; an exit status other than 0 is noted and becomes
+# a missed goal at the end (the figures before it still count).
+bad_stops=()
 stop_site() {
   local status=0
   kill -TERM "${site_pids[$1]}" 2>/dev/null
   wait "${site_pids[$1]}" || status=$?
   unset "site_pids[$1]"
-  ((status == 0)) || fail "quarn-site ($1) ended with status $status after SIGTERM"
+  if ((status != 0)); then
+    echo "site_bench: quarn-site ($1) ended with status $status after SIGTERM"
+    bad_stops+=("$1:$status")
+  fi
 }
 vmhwm_kb() { awk '/^VmHWM:/ {print $2}' "/proc/${site_pids[$1]}/status"; }
 
@@ -147,12 +153,15 @@ note_load "SQLite rank run"
 hwm=$(vmhwm_kb rank)
 players=$(players_at 18210)
 [[ $players -ge 100000 ]] || fail "only $players players after seeding"
+stop_site rank
 
 echo "== 4. 300 slow readers of a 7 MB picture"
+# From loopback as if through nginx: the trusted proxy has no per-address bound.
+start_site slow 18210 --database "sqlite:$work/rank.db" --rate-limit 0 --static-dir "$work/static" --trusted-proxy 127.0.0.1
 slow=$(python3 "$bench/slow_readers.py" 18210 /static/large.png 300 8)
 echo "slow readers: $slow"
-hwm_slow=$(vmhwm_kb rank)
-stop_site rank
+hwm_slow=$(vmhwm_kb slow)
+stop_site slow
 
 echo "== 2. nginx serving a small static file"
 prefix=$work/nginx
@@ -298,6 +307,7 @@ goal "SQLite rank rate at least a quarter of nginx's static rate" "$rank_rate * 
 goal "SQLite rank p99 under 10 ms" "$p99 < 10"
 goal "VmHWM under 60 MB under load" "$hwm < 60 * 1024"
 goal "VmHWM under 60 MB under 300 slow readers ($slow)" "$hwm_slow < 60 * 1024"
+goal "every instance stopped with status 0 after SIGTERM (${bad_stops[*]:-all did})" "${#bad_stops[@]} == 0"
 goal "index-1 median with $players_large players at most 1.5 x with 1,000" "$big_ms <= 1.5 * $small_ms"
 if [[ -n $pg_one ]]; then
   goal "PostgreSQL one instance at least 2,500 rank requests a second" "$pg_one >= 2500"
