@@ -42,7 +42,7 @@ mkdir -p "$src"
 if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   (cd "$root" && git ls-files -z | tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | tar -xf - -C "$src"
 else
-  (cd "$root" && tar --exclude='./build*' --exclude='./b' --exclude='./obj-*' --exclude='./debian/.debhelper' -cf - .) |
+  (cd "$root" && tar --exclude='./build*' --exclude='./b' --exclude='./obj-*' --exclude='./debian/.debhelper' --exclude=node_modules -cf - .) |
     tar -xf - -C "$src"
 fi
 
