@@ -110,7 +110,10 @@ constexpr const char* kSqlSelect = "SELECT idx, last_day, first_day FROM players
 constexpr const char* kSqlInsert = "INSERT INTO players (id, idx, first_day, last_day) VALUES (?, ?, ?, ?)";
 constexpr const char* kSqlMove = "UPDATE players SET idx = ?, last_day = ? WHERE id = ?";
 constexpr const char* kSqlDelete = "DELETE FROM players WHERE id = ? RETURNING idx";
-constexpr const char* kSqlExpire = "DELETE FROM players WHERE last_day < ? RETURNING id, idx";
+// The daily clean-up in steps of a thousand (by the last-day index), so that
+// the requests queued meanwhile wait for one step, not for all of it.
+constexpr const char* kSqlExpire =
+    "DELETE FROM players WHERE id IN (SELECT id FROM players WHERE last_day < ? LIMIT 1000) RETURNING id, idx";
 constexpr const char* kSqlCounts = "SELECT idx, COUNT(*) FROM players GROUP BY idx";
 constexpr const char* kSqlTop = "SELECT id, idx, first_day FROM players WHERE idx > 0 ORDER BY idx DESC, first_day, id LIMIT 20";
 
@@ -953,12 +956,14 @@ StoreStatus QtStore::expire(std::int64_t beforeDay, std::int64_t& deleted) {
   if (!m.start().empty()) return StoreStatus::Unavailable;
   deleted = 0;
   if (m.sqlite) {
-    auto j = std::make_shared<Impl::Job>();
-    j->kind = Impl::Job::Expire;
-    j->day = beforeDay;
-    if (m.queueJob(j) != StoreStatus::Ok) return StoreStatus::Unavailable;
-    deleted = j->deleted;
-    return StoreStatus::Ok;
+    for (;;) {
+      auto j = std::make_shared<Impl::Job>();
+      j->kind = Impl::Job::Expire;
+      j->day = beforeDay;
+      if (m.queueJob(j) != StoreStatus::Ok) return StoreStatus::Unavailable;
+      deleted += j->deleted;
+      if (j->deleted < 1000) return StoreStatus::Ok;
+    }
   }
   // In steps of a thousand, each its own short transaction.
   for (;;) {

@@ -20,7 +20,9 @@
 # it with status 1. Ports 18200-18239 of loopback.
 #   bash tools/site_bench.sh [--no-build] [BUILD_DIR]        (default: build)
 #   SECONDS_PER_RUN=20 LARGE=1000000 PG=1 (environment) shorten, lengthen, or
-#   leave out PostgreSQL (PG=0).
+#   leave out PostgreSQL (PG=0); PG_OPTIONS (server settings, e.g.
+#   "-c synchronous_commit=off") and PG_SITE_OPTIONS (e.g. "--threads 2") vary
+#   the PostgreSQL runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -235,7 +237,7 @@ if ((with_pg)) && ((cores >= 8)); then
   pg_settings="fsync=$(psql_ -c 'SHOW fsync'), synchronous_commit=$(psql_ -c 'SHOW synchronous_commit'), data on $fstype ($([[ $fstype == tmpfs ]] && echo tmpfs || echo disk))"
   echo "PostgreSQL: $pg_settings"
   python3 "$bench/make_requests.py" "$work/pg" 100000 100000000000000 varied "$threads" --seed 20
-  for k in 0 1 2; do start_site "pg$k" $((18213 + k)) --database "$url" --rate-limit 0; done
+  for k in 0 1 2; do start_site "pg$k" $((18213 + k)) --database "$url" --rate-limit 0 ${PG_SITE_OPTIONS:-}; done
   # One instance alone (the other two idle).
   one=$(wrk_run "$work/pg" 18213 "$seconds")
   echo "one:    $one"

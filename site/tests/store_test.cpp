@@ -529,3 +529,16 @@ TEST(Store, PostgresqlThreeProcessesThroughKillsKeepEveryAnswer) {
     EXPECT_EQ(getJson(ports[i], rankTarget(probe, 5, true)).status, 200);
   }
 }
+
+TEST(Store, CleanUpInStepsDeletesAllThatExpired) {
+  // More players than one step of the clean-up takes, between the others.
+  TestDb db;
+  auto s = openStore(db);
+  for (int i = 0; i < 2600; ++i) ASSERT_EQ(put(*s, 1 + i, 1 + i % 50, i % 5 == 0 ? 20000 : 100), StoreStatus::Ok);
+  std::int64_t deleted = 0;
+  ASSERT_EQ(s->expire(1000, deleted), StoreStatus::Ok);
+  EXPECT_EQ(deleted, 2080);
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM players"), 520);
+  EXPECT_TRUE(showsDatabase(*s, db, milliseconds(0)));
+  QtStore::closeThreadConnection();
+}
