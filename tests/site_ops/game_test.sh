@@ -97,17 +97,9 @@ xdotool key y
 wait_count '^dialog result ' 1 10
 sleep 1
 
-# The result dialog (641 x 292, centred on the main window).
-dialog=""
-for _ in $(seq 50); do
-  for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
-    xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 641x292' && dialog=$w
-  done
-  [[ -n $dialog ]] && break
-  sleep 0.1
-done
-[[ -n $dialog ]] || fail "the result dialog did not appear"
-click() { xdotool mousemove --window "$dialog" "$1" "$2"; sleep 0.2; xdotool click 1; }
+# The result dialog (641 x 292) lies inside the main window at (154, 177);
+# clicks are given in the dialog's own coordinates.
+click() { xdotool mousemove --window "$window" $((154 + $1)) $((177 + $2)); sleep 0.2; xdotool click 1; }
 
 # Compare, then "Yes, continue" on the panel (at 276, 102 in the dialog).
 click 310 88
