@@ -4,7 +4,12 @@
 set -euo pipefail
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-multimedia-dev libpulse-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev libx11-dev libxcb1-dev libxdamage-dev libfontconfig-dev dpkg-dev desktop-file-utils appstream clang libclang-rt-14-dev xvfb xauth x11-apps x11-xserver-utils xdotool python3 imagemagick fonts-liberation fonts-dejavu-core
-          pulseaudio pulseaudio-utils locales)
+          pulseaudio pulseaudio-utils locales libzstd-dev libwayland-dev scdoc)
+# The sounds as heard on PulseAudio and on PipeWire (tools/sound_listen.sh).
+packages+=(pipewire pipewire-pulse wireplumber dbus python3-numpy)
+# The desktops players log in to (tools/desktops_test.sh): Wayland compositors,
+# Xwayland, a compositing X window manager, and Qt's Wayland platform.
+packages+=(weston mutter xwayland qt6-wayland xfwm4 libgl1-mesa-dri gsettings-desktop-schemas)
 # The manuals' tests: spelling and the text of the typeset pages.
 packages+=(hunspell hunspell-en-us hunspell-de-de poppler-utils)
 bash "$(dirname "$0")/install_packages.sh" "${packages[@]}"
