@@ -3,10 +3,10 @@
 // out exactly as a QImage holds them in memory. Each band of rows is one
 // zstd call straight into the image's pixels, the bands of a large picture
 // side by side on threads of their own: several times faster than decoding
-// the PNG, with no image plugin loaded. Packed, the files take a sixth of
-// their pixels' size on disk. The PNG beside a raw file is for people to
-// look at and the fallback where no raw file is there (the installed game
-// carries only the raw files).
+// the PNG, with no image plugin loaded. Packed, the files take about a
+// seventh of their pixels' size on disk. The PNG beside a raw file is for
+// people to look at and the fallback where no raw file is there (the
+// installed game carries only the raw files).
 //
 // A raw file is a 16-byte header, "QRZS" and then width, height and the
 // QImage format as 32-bit numbers in the machine's byte order, followed by
@@ -37,10 +37,12 @@ struct RawPictureHeader {
 };
 static_assert(sizeof(RawPictureHeader) == 16);
 
-// The zstd level the art tool packs with: the highest whose files still
-// unpack at full speed (about 1.8 GB/s here), a sixth of the pixels' size;
-// higher levels make little smaller files and take minutes to write.
-constexpr int kRawPictureLevel = 15;
+// The zstd level the art tool packs with: the highest of zstd's ordinary
+// levels. Unpacking is as fast at it as at level 15 (the 2x background in
+// about 2 ms here, on several threads), and the files come out an eighth
+// smaller, which counts, as they are most of the game's download; writing
+// them takes the art tool about 10 s more.
+constexpr int kRawPictureLevel = 19;
 
 // NAME.qraw for NAME.png.
 inline QString rawPicturePath(const QString& pngPath) {

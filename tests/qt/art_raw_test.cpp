@@ -42,8 +42,8 @@ TEST(ArtRaw, EveryRawPictureEqualsItsPngPixelForPixel) {
     packedBytes += QFileInfo(kAssets + "/" + raw).size();
     pixelBytes += 4LL * unpacked.width() * unpacked.height();
   }
-  // Packed: the pictures are what keeps the installed game small (a sixth
-  // of their pixels' size; the small icons pack least).
+  // Packed: the pictures are what keeps the installed game small (about a
+  // seventh of their pixels' size; the small icons pack least).
   EXPECT_LT(packedBytes, pixelBytes / 4);
 }
 
