@@ -797,6 +797,9 @@ struct QtStore::Impl {
       try {
         if (tConnection && (tConnection->store != number || tConnection->generation != generation.load())) tConnection.reset();
         if (!tConnection) {
+          // SQLite makes a file where it opens none: a deleted database is
+          // not made again empty behind the writer's back.
+          if (sqlite && !sameFile()) throw DbError("the database file is not the one the writer has open", false);
           tConnection = openConnection(address, kProbeBusyMs);
           tConnection->store = number;
           tConnection->generation = generation.load();
