@@ -10,6 +10,8 @@ packages+=(pipewire pipewire-pulse wireplumber dbus python3-numpy)
 # The desktops players log in to (tools/desktops_test.sh): Wayland compositors,
 # Xwayland, a compositing X window manager, and Qt's Wayland platform.
 packages+=(weston mutter xwayland qt6-wayland xfwm4 libgl1-mesa-dri gsettings-desktop-schemas)
+# The Debian packages as debhelper builds them, checked by lintian (tools/package.sh).
+packages+=(debhelper lintian libboost1.81-dev)
 # The manuals' tests: spelling and the text of the typeset pages.
 packages+=(hunspell hunspell-en-us hunspell-de-de poppler-utils)
 bash "$(dirname "$0")/install_packages.sh" "${packages[@]}"

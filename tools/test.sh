@@ -21,7 +21,11 @@ fi
 bash tools/site_test.sh build
 # The site in its surroundings: systemd unit, nginx, a real browser, the real game.
 bash tools/site_ops_test.sh build
-bash tools/sound_listen.sh build  # the sounds as heard on a sound server of its own
+# The sounds as heard on PulseAudio (mono, stereo, rewinds on) and PipeWire.
+bash tools/sound_listen.sh build
+# The real game on weston and mutter as a Wayland client, under Xwayland and
+# xfwm4, and with no window system at all.
+bash tools/desktops_test.sh build
 # The tests once more under the sanitizers, the Qt tests offscreen: only the
 # test programs and what they run are built, and the end-to-end tests under
 # Xvfb and the site's tests, which ran above, are left out. Leaks inside fontconfig are
@@ -30,7 +34,8 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON -DQUARN_BU
 cmake --build build-asan -j"$jobs" --target quarn_tests quarn_qt_tests quarn-sim quarn
 (cd build-asan && QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$(realpath ../tools/lsan.supp)" \
   ctest --output-on-failure -j"$jobs" -E '^(e2e_|site_|quarn_site_)')
-# The Debian package is made and its contents checked; the fuzzers get a
-# short run (tools/fuzz.sh with RUNS=1000000 for a real campaign).
-bash tools/package.sh build
+# The Debian packages are built by debhelper from a copy of the checkout,
+# checked by lintian, installed, started and purged; the fuzzers get a short
+# run (tools/fuzz.sh with RUNS=1000000 for a real campaign).
+bash tools/package.sh
 RUNS=2000 bash tools/fuzz.sh
