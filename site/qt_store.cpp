@@ -236,7 +236,10 @@ std::unique_ptr<Connection> openConnection(const DatabaseAddress& a, int busyMs)
     // With the write-ahead log, NORMAL keeps every committed answer through a
     // crash of the process; only a power cut may lose the last ones.
     c->plain("PRAGMA synchronous=NORMAL");
-    c->plain("PRAGMA mmap_size=268435456");
+    // Read through SQLite's page cache, not a mapping of the file: mapped
+    // pages count as the process's memory, which would grow with the
+    // database (100 MB at a million players instead of 21).
+    c->plain("PRAGMA mmap_size=0");
   } else {
     // Every wait on the database has its bound: a statement, a lock, a
     // transaction left open.

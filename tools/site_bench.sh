@@ -201,6 +201,7 @@ grow_seconds=$(($(date +%s) - grow_start))
 start_site scale 18211 --database "sqlite:$work/scale.db" --rate-limit 0
 big=$(python3 "$bench/latency.py" 18211 1000 500000000000000) || fail "latency run failed"
 players_large=$(players_at 18211)
+hwm_large=$(vmhwm_kb scale)
 stop_site scale
 
 # ---- 5. PostgreSQL ---------------------------------------------------------------------------
@@ -292,6 +293,7 @@ printf '  %-52s %12s\n' "SQLite rank requests a second" "$rank_rate" \
   "median at index 1, 1,000 players (ms)" "$small_ms" \
   "median at index 1, $players_large players (ms)" "$big_ms" \
   "large / small" "$(awk -v a="$big_ms" -v b="$small_ms" 'BEGIN {printf "%.2f", a / b}')" \
+  "service VmHWM with $players_large players (MB)" "$(awk -v k="$hwm_large" 'BEGIN {printf "%.1f", k / 1024}')" \
   "seconds to seed $players_large players into the database" "$grow_seconds"
 if [[ -n $pg_one ]]; then
   printf '  %-52s %12s\n' "PostgreSQL one instance, rank requests a second" "$pg_one" \
