@@ -16,7 +16,8 @@
 //   earlier_different K     non-blank grabs before it that differ from it
 //   grabs N                 grabs taken up to the settled one
 //   grab_ms MS              the longest single grab (the figures' resolution)
-//   dialog MS               the map of the --dialog sized window (-1: none), when asked
+//   dialog MS               when a --dialog sized window was mapped, or a rectangle of that
+//                           size inside the window was drawn after the frame (-1: none), when asked
 //
 //   quarn-frame-probe [--timeout MS] [--settle-ms MS | --reference FILE.ppm] [--dialog WxH]
 //                     [--compare X,Y,W,H]... [--dump DIR] --size WxH -- COMMAND ARGS...
@@ -226,6 +227,9 @@ int main(int argc, char** argv) {
   Window win = 0;
   Damage damage = 0;
   double mapMs = -1, dialogMs = -1, longestGrab = 0;
+  // After the frame: every rectangle drawn into the window, to see a dialog
+  // that opens inside it (a child widget has no window of its own to map).
+  Damage drawn = 0;
   std::vector<Grab> grabs;
   bool settled = false;
   const int fd = ConnectionNumber(dpy);
@@ -256,10 +260,16 @@ int main(int argc, char** argv) {
         } else if (dialogPending() && wa.width == dialogW && wa.height == dialogH) {
           dialogMs = t;
         }
-      } else if (damage && ev.type == damageEvent + XDamageNotify) {
-        damaged = true;
+      } else if (ev.type == damageEvent + XDamageNotify) {
+        const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(ev);
+        if (drawn && d.damage == drawn) {
+          if (dialogPending() && d.area.width == dialogW && d.area.height == dialogH) dialogMs = nowMs() - t0;
+        } else if (damage) {
+          damaged = true;
+        }
       }
     }
+    if (settled && dialogPending() && !drawn) drawn = XDamageCreate(dpy, win, XDamageReportRawRectangles);
     if (mapMs >= 0 && !settled) {
       if (reference.empty() && nowMs() - t0 >= mapMs + settleMs) {
         XDamageSubtract(dpy, damage, None, None);
@@ -302,6 +312,7 @@ int main(int argc, char** argv) {
   std::printf("grab_ms %.1f\n", longestGrab);
   if (dialogW > 0) std::printf("dialog %.1f\n", dialogMs);
   std::fflush(stdout);
+  if (drawn) XDamageDestroy(dpy, drawn);
   if (damage) XDamageDestroy(dpy, damage);
   XSync(dpy, False);
   kill(pid, SIGTERM);
