@@ -48,9 +48,9 @@ trap cleanup EXIT
 stop="$pgctl -m fast stop"
 [[ $(id -u) -eq 0 ]] && stop="runuser -u $pguser -- $stop"
 # A port that another program holds keeps the server from starting: up to
-# three ports of the site's test range (18200-18299) are tried.
+# three ports of 18240-18299 are tried (tools/site_bench.sh uses 18200-18239).
 for attempt in 1 2 3; do
-  port=$((18200 + RANDOM % 100))
+  port=$((18240 + RANDOM % 60))
   start="$pgctl -o '-k $tmp/socket -p $port -c listen_addresses=127.0.0.1 -c fsync=off' start"
   [[ $(id -u) -eq 0 ]] && start="runuser -u $pguser -- $start"
   eval "$start" >/dev/null && break
