@@ -87,7 +87,7 @@ Burst burst(QtStore& s, std::int64_t firstId) {
 // PostgreSQL through a session holding LOCK TABLE ... ACCESS EXCLUSIVE.
 class HeldLock {
  public:
-  explicit HeldLock(TestDb& db) : db_(db) {
+  explicit HeldLock(TestDb& db) {
     if (usePostgres()) {
       name_ = "held-lock-" + std::to_string(getpid());
       const auto a = *parseDatabase(db.url);
@@ -146,7 +146,6 @@ class HeldLock {
   }
 
  private:
-  TestDb& db_;
   std::string name_;
   pid_t pid_ = -1;
   int release_ = -1;
