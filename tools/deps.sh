@@ -9,7 +9,7 @@ packages=(g++ cmake make pkg-config qt6-base-dev qt6-multimedia-dev libpulse-dev
 packages+=(pipewire pipewire-pulse wireplumber dbus python3-numpy)
 # The desktops players log in to (tools/desktops_test.sh): Wayland compositors,
 # Xwayland, a compositing X window manager, and Qt's Wayland platform.
-packages+=(weston mutter xwayland qt6-wayland xfwm4 libgl1-mesa-dri gsettings-desktop-schemas)
+packages+=(weston mutter xwayland qt6-wayland xfwm4 libgl1-mesa-dri gsettings-desktop-schemas python3-pil x11-utils)
 # The Debian packages as debhelper builds them, checked by lintian (tools/package.sh).
 packages+=(debhelper lintian libboost1.81-dev)
 # The manuals' tests: spelling and the text of the typeset pages.

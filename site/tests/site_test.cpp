@@ -143,7 +143,9 @@ TEST_F(Site, EveryRequestTheGameBuildsIsAccepted) {
     }
   }
   EXPECT_EQ(players(), 0);  // every player withdrew again
-  if (!usePostgres()) EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM players"), 0);
+  if (!usePostgres()) {
+    EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM players"), 0);
+  }
   expectShownStandingMatches(s.port);
 }
 
