@@ -1,8 +1,20 @@
 #include "app/dialog_style.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QFrame>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -42,23 +54,51 @@ QFont dialogFont(const QString& family, double points, bool bold, bool underline
   return f;
 }
 
-LinkLabel::LinkLabel(const QString& text, const QFont& font, QWidget* parent, bool asLink) : QLabel(text, parent) {
+LinkLabel::LinkLabel(const QString& text, const QFont& font, QWidget* parent, bool asLink)
+    : QLabel(text, parent), asLink_(asLink), hover_(asLink) {
   QFont f = font;
   f.setUnderline(asLink);
   setFont(f);
   if (asLink) setCursor(Qt::PointingHandCursor);
   setMargin(0);
   setIndent(0);
+  showColour();
+  adjustSize();
+}
+
+void LinkLabel::setHover(bool on) {
+  hover_ = on;
+  showColour();
+}
+
+void LinkLabel::showColour() {
+  const QColor resting = asLink_ ? kDialogLinkColour : kDialogTextColour;
   QPalette pal = palette();
-  pal.setColor(QPalette::WindowText, asLink ? kDialogLinkColour : kDialogTextColour);
+  pal.setColor(QPalette::WindowText, hover_ && hovered_ && isEnabled() ? kDialogLinkHoverColour : resting);
   pal.setColor(QPalette::Disabled, QPalette::WindowText, kDialogDisabledColour);
   setPalette(pal);
-  adjustSize();
 }
 
 void LinkLabel::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (onPress) onPress(event->button());
+}
+
+void LinkLabel::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  showColour();
+  QLabel::enterEvent(event);
+}
+
+void LinkLabel::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  showColour();
+  QLabel::leaveEvent(event);
+}
+
+void LinkLabel::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) showColour();  // a link switched off under the pointer
+  QLabel::changeEvent(event);
 }
 
 QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent, int x, int y) {
@@ -80,6 +120,248 @@ void applyDialogPalette(QWidget* w) {
   pal.setColor(QPalette::WindowText, kDialogTextColour);
   w->setPalette(pal);
   w->setAutoFillBackground(true);
+}
+
+QPalette dialogControlPalette() {
+  QPalette pal;
+  const auto all = [&](QPalette::ColorRole role, const QColor& c) { pal.setColor(role, c); };
+  all(QPalette::Window, kDialogBackground);
+  all(QPalette::WindowText, kDialogTextColour);
+  all(QPalette::Base, kDialogFieldColour);
+  all(QPalette::AlternateBase, kDialogFieldColour);
+  all(QPalette::Text, kDialogTextColour);
+  all(QPalette::Button, kDialogFieldColour);
+  all(QPalette::ButtonText, kDialogTextColour);
+  all(QPalette::BrightText, kDialogHighlightTextColour);
+  all(QPalette::Highlight, kDialogHighlightColour);
+  all(QPalette::HighlightedText, kDialogHighlightTextColour);
+  all(QPalette::PlaceholderText, kDialogDisabledColour);
+  all(QPalette::Light, kDialogEdgeColour);
+  all(QPalette::Midlight, kDialogHighlightColour);
+  all(QPalette::Mid, kDialogHighlightColour);
+  all(QPalette::Dark, kDialogFieldColour);
+  all(QPalette::Shadow, kDialogFieldColour);
+  all(QPalette::Link, kDialogLinkColour);
+  all(QPalette::LinkVisited, kDialogLinkColour);
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    pal.setColor(QPalette::Disabled, role, kDialogDisabledColour);
+  return pal;
+}
+
+namespace {
+
+// A field with a one-pixel edge: rectangles, so each edge covers whole device
+// pixels at 2x.
+void drawField(QPainter* p, const QRect& r, const QColor& fill, const QColor& edge) {
+  p->fillRect(r, edge);
+  p->fillRect(r.adjusted(1, 1, -1, -1), fill);
+}
+
+// The edge: lit under the pointer, with the focus, and for a list while it
+// is open (a list's "on"; a check box's is its tick).
+QColor edgeOf(const QStyleOption* opt, bool open = false) {
+  if (!(opt->state & QStyle::State_Enabled)) return kDialogDisabledColour;
+  const bool lit = open || (opt->state & (QStyle::State_MouseOver | QStyle::State_HasFocus));
+  return lit ? kDialogLinkColour : kDialogEdgeColour;
+}
+
+// The pop-up of a list: the window that holds its entries (a child of the list).
+bool isListPopup(const QWidget* w) { return w && w->isWindow() && qobject_cast<const QComboBox*>(w->parentWidget()); }
+
+// The entries of an open list: the dialog's text on the field, the entry
+// under the pointer (or chosen by the keys) on the highlight, 4 pixels in.
+class EntryDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool chosen = option.state & QStyle::State_Selected;
+    p->fillRect(option.rect, chosen ? kDialogHighlightColour : kDialogFieldColour);
+    p->setFont(option.font);
+    p->setPen(chosen ? kDialogHighlightTextColour : kDialogTextColour);
+    const QRect text = option.rect.adjusted(4, 0, -2, 0);
+    const QString entry = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                        text.width());
+    p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, entry);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int width = option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 6;
+    return {width, option.fontMetrics.height() + 4};
+  }
+};
+
+class ControlStyle : public QProxyStyle {
+ public:
+  ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+  int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w, QStyleHintReturn* ret) const override {
+    switch (hint) {
+      case SH_ComboBox_Popup:  // a plain list below the box, drawn in the box's palette
+        return 0;
+      case SH_ComboBox_PopupFrameStyle:
+        return QFrame::Box | QFrame::Plain;
+      case SH_ComboBox_ListMouseTracking:
+        return 1;
+      case SH_DialogButtonBox_ButtonsHaveIcons:
+        return 0;
+      default:
+        return QProxyStyle::styleHint(hint, opt, w, ret);
+    }
+  }
+
+  int pixelMetric(PixelMetric metric, const QStyleOption* opt, const QWidget* w) const override {
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+        return 13;
+      case PM_ComboBoxFrameWidth:
+        return 1;
+      default:
+        return QProxyStyle::pixelMetric(metric, opt, w);
+    }
+  }
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* opt, QPainter* p,
+                     const QWidget* w) const override {
+    switch (element) {
+      case PE_IndicatorCheckBox:
+        drawCheck(opt, p);
+        return;
+      case PE_FrameFocusRect:  // the lit edge shows the focus
+        return;
+      case PE_PanelButtonCommand:
+        drawField(p, opt->rect, (opt->state & State_Sunken) ? kDialogHighlightColour : kDialogFieldColour,
+                  edgeOf(opt));
+        return;
+      default:
+        QProxyStyle::drawPrimitive(element, opt, p, w);
+    }
+  }
+
+  void drawControl(ControlElement element, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
+    switch (element) {
+      case CE_PushButtonBevel:
+        drawPrimitive(PE_PanelButtonCommand, opt, p, w);
+        return;
+      case CE_ShapedFrame:
+        if (isListPopup(w)) {  // the open list's edge, lit like the box it came from
+          const QRect r = opt->rect;
+          p->fillRect(r, kDialogLinkColour);
+          p->fillRect(r.adjusted(1, 1, -1, -1), kDialogFieldColour);
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+    QProxyStyle::drawControl(element, opt, p, w);
+  }
+
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* opt, QPainter* p,
+                          const QWidget* w) const override {
+    if (control != CC_ComboBox) {
+      QProxyStyle::drawComplexControl(control, opt, p, w);
+      return;
+    }
+    drawField(p, opt->rect, kDialogFieldColour, edgeOf(opt, opt->state & State_On));
+    // The triangle, 7 wide and 4 high, in the middle of the arrow's part.
+    const QRect arrow = subControlRect(CC_ComboBox, opt, SC_ComboBoxArrow, w);
+    const QPointF c(arrow.center().x() + 0.5, opt->rect.top() + opt->rect.height() / 2.0);
+    QPainterPath tri;
+    tri.moveTo(c.x() - 3.5, c.y() - 2);
+    tri.lineTo(c.x() + 3.5, c.y() - 2);
+    tri.lineTo(c.x(), c.y() + 2);
+    tri.closeSubpath();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->fillPath(tri, (opt->state & State_Enabled) ? kDialogTextColour : kDialogDisabledColour);
+    p->restore();
+  }
+
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* opt, SubControl sub,
+                       const QWidget* w) const override {
+    if (control == CC_ComboBox) {
+      const QRect r = opt->rect;
+      switch (sub) {
+        case SC_ComboBoxArrow:
+          return visualRect(opt->direction, r, QRect(r.right() - 14, r.top() + 1, 14, r.height() - 2));
+        case SC_ComboBoxEditField:
+          return visualRect(opt->direction, r, QRect(r.left() + 3, r.top() + 1, r.width() - 19, r.height() - 2));
+        case SC_ComboBoxListBoxPopup:
+          return r;
+        case SC_ComboBoxFrame:
+          return r;
+        default:
+          break;
+      }
+    }
+    return QProxyStyle::subControlRect(control, opt, sub, w);
+  }
+
+ private:
+  static void drawCheck(const QStyleOption* opt, QPainter* p) {
+    const QRect r = opt->rect;
+    drawField(p, r, kDialogFieldColour, edgeOf(opt));
+    if (!(opt->state & (State_On | State_NoChange))) return;
+    QPainterPath tick;
+    tick.moveTo(r.left() + r.width() * 0.24, r.top() + r.height() * 0.52);
+    tick.lineTo(r.left() + r.width() * 0.43, r.top() + r.height() * 0.72);
+    tick.lineTo(r.left() + r.width() * 0.77, r.top() + r.height() * 0.29);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QPen((opt->state & State_Enabled) ? kDialogTextColour : kDialogDisabledColour, 1.8, Qt::SolidLine,
+                   Qt::RoundCap, Qt::RoundJoin));
+    p->drawPath(tick);
+    p->restore();
+  }
+};
+
+}  // namespace
+
+QStyle* dialogControlStyle() {
+  static ControlStyle* style = [] {
+    auto* s = new ControlStyle;
+    s->setParent(QCoreApplication::instance());  // ends with the application, after every dialog
+    return s;
+  }();
+  return style;
+}
+
+void styleList(QComboBox* list) {
+  QStyle* style = dialogControlStyle();
+  list->setStyle(style);
+  list->setPalette(dialogControlPalette());
+  QAbstractItemView* entries = list->view();  // makes the pop-up
+  entries->setStyle(style);
+  entries->setPalette(dialogControlPalette());
+  list->setItemDelegate(new EntryDelegate(list));
+  if (QWidget* popup = entries->window(); popup != entries) popup->setStyle(style);
+}
+
+void styleBox(QCheckBox* box) {
+  box->setStyle(dialogControlStyle());
+  box->setPalette(dialogControlPalette());
+}
+
+void styleButton(QPushButton* button) {
+  button->setStyle(dialogControlStyle());
+  button->setPalette(dialogControlPalette());
+  button->setIcon(QIcon());
+}
+
+QPixmap dialogInfoSign(int size, qreal devicePixelRatio) {
+  QPixmap sign(QSize(size, size) * devicePixelRatio);
+  sign.setDevicePixelRatio(devicePixelRatio);
+  sign.fill(Qt::transparent);
+  QPainter p(&sign);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kDialogLinkColour);
+  p.drawEllipse(QRectF(0.5, 0.5, size - 1.0, size - 1.0));
+  p.setBrush(kDialogBackground);
+  const qreal u = size / 32.0;
+  p.drawEllipse(QPointF(size / 2.0, 9.5 * u), 2.4 * u, 2.4 * u);  // the dot
+  p.drawRoundedRect(QRectF(size / 2.0 - 2.2 * u, 13.5 * u, 4.4 * u, 12.5 * u), 1.0 * u, 1.0 * u);
+  return sign;
 }
 
 int dialogScale(const QWidget* widget) { return ui::imageScaleFor(widget->devicePixelRatioF()); }

@@ -1,17 +1,24 @@
 // The look shared by the program's own dialogs: the brown background, the
 // text and link colours, fonts given in points of a 96-dpi screen, link
-// labels with the hand pointer, the background picture of a dialog and the
-// lightened frame.
+// labels with the hand pointer and a hover colour, the dialogs' own drawing
+// of their lists, check boxes and buttons, the background picture of a
+// dialog and the lightened frame.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+class QCheckBox;
+class QComboBox;
+class QPalette;
+class QPushButton;
+class QStyle;
 class QWidget;
 
 namespace quarn {
@@ -20,6 +27,15 @@ inline const QColor kDialogBackground{58, 42, 30};
 inline const QColor kDialogLinkColour{228, 224, 221};
 inline const QColor kDialogTextColour{255, 224, 192};
 inline const QColor kDialogDisabledColour{150, 132, 118};
+// A link under the pointer.
+inline const QColor kDialogLinkHoverColour{255, 206, 128};
+// The controls: a field darker than the dialog, edged in a muted tan (in
+// the link colour under the pointer, with the focus or open); the chosen
+// entry of an open list on the confirmation panel's brown.
+inline const QColor kDialogFieldColour{36, 26, 18};
+inline const QColor kDialogEdgeColour{150, 124, 100};
+inline const QColor kDialogHighlightColour{104, 74, 52};
+inline const QColor kDialogHighlightTextColour{255, 240, 226};
 
 // A font of the given family and size in points (96 dpi: pixels = points * 4 / 3),
 // with the metric-compatible families of this system as fallbacks: "Arial"
@@ -31,13 +47,30 @@ QFont dialogFont(const QString& family, double points, bool bold = false, bool u
 // pointer, and onPress called with the mouse button pressed on it. With
 // asLink false it is a plain text in the text colour that still takes presses
 // (the labels of the check boxes).
+//
+// A link that is enabled takes the hover colour while the pointer is over
+// it; setHover switches that on for a sign that is no link (the panel's
+// close sign) or off.
 class LinkLabel : public QLabel {
  public:
   LinkLabel(const QString& text, const QFont& font, QWidget* parent, bool asLink = true);
   std::function<void(Qt::MouseButton)> onPress;
 
+  void setHover(bool on);
+  bool hovered() const { return hovered_; }
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void showColour();
+
+  bool asLink_;
+  bool hover_;
+  bool hovered_ = false;
 };
 
 // A plain text label in the dialog's text colour, placed at (x, y).
@@ -45,6 +78,31 @@ QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent, int x
 
 // Text and link colours for a widget and its children on the dialog background.
 void applyDialogPalette(QWidget* w);
+
+// The palette of the dialogs' controls: the field, its text, the highlight
+// of an open list, the disabled texts; every role a style may fill with is
+// one of the dialog's browns, none the toolkit's white.
+QPalette dialogControlPalette();
+
+// The style that draws the dialogs' controls with painter paths and
+// rectangles at the screen's own resolution (so they are as sharp at 2x as
+// at 1x): a list is a dark field with a tan edge and a small triangle, and
+// opens as a plain list below itself, as wide as it is; a check box is a
+// dark square with a drawn tick; a button is a field with a tan edge. The
+// edges take the link colour under the pointer and with the focus. One style
+// for the program's run, owned here.
+QStyle* dialogControlStyle();
+
+// A list, a check box or a button in the dialogs' look (the list's pop-up
+// and its entries included).
+void styleList(QComboBox* list);
+void styleBox(QCheckBox* box);
+void styleButton(QPushButton* button);
+
+// The information sign of the dialogs (the record box's icon): a disc in
+// the link colour with a brown "i", `size` logical pixels across, drawn at
+// the device pixel ratio given.
+QPixmap dialogInfoSign(int size, qreal devicePixelRatio);
 
 // The scale the dialogs' pictures are drawn at on the widget's screen: 2 at
 // any device pixel ratio above 1 (Qt scales them smoothly between 1 and 2), 1 otherwise.

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrlQuery>
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include "app/dialog_style.h"
 #include "app/profile_file.h"
+#include "app/yes_no_dialog.h"
 
 namespace quarn {
 namespace {
@@ -224,6 +226,7 @@ void ResultDialog::buildPanel() {
   auto* close = new LinkLabel(QStringLiteral("×"), dialogFont(QStringLiteral("Arial"), 12, true), panel_,
                               false);
   close->setCursor(Qt::PointingHandCursor);
+  close->setHover(true);
   close->move(353 - close->width() - 3, 1);
   close->setToolTip(text(t.closeTip));
   close->onPress = [this](Qt::MouseButton b) {
@@ -367,19 +370,45 @@ class RecordPlace : public QObject {
   QPoint centre_;
 };
 
+// The message box with the single border of the yes/no and message dialogs.
+class RecordBox : public QMessageBox {
+ public:
+  RecordBox(const QString& text, QWidget* parent)
+      : QMessageBox(QMessageBox::Information, QStringLiteral("Prot"), text, QMessageBox::Ok, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QMessageBox::paintEvent(event);
+    paintSingleBorder(this);
+  }
+};
+
 }  // namespace
+
+std::unique_ptr<QMessageBox> makeRecordBox(const QString& text, QWidget* parent) {
+  auto box = std::make_unique<RecordBox>(text, parent);
+  // On the confirmation panel's brown, so that it stands off the dialog under it.
+  QPalette pal = dialogControlPalette();
+  pal.setColor(QPalette::Window, kPanelColour);
+  box->setPalette(pal);
+  box->setAutoFillBackground(true);
+  box->setFont(dialogFont(QStringLiteral("Arial"), 9.75));
+  const int iconSize = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box.get());
+  box->setIconPixmap(dialogInfoSign(iconSize, (parent ? parent : box.get())->devicePixelRatioF()));
+  if (auto* ok = qobject_cast<QPushButton*>(box->button(QMessageBox::Ok))) styleButton(ok);
+  return box;
+}
 
 // The record in the platform's message box, inside the main window like the
 // dialog, over the dialog's centre, and modal until its "OK" (the button,
 // Enter or Esc) has closed it.
 void ResultDialog::showRecord() {
   QWidget* main = parentWidget();
-  QMessageBox box(QMessageBox::Information, QStringLiteral("Prot"), QString::fromStdString(logic_.record()),
-                  QMessageBox::Ok, main);
+  const std::unique_ptr<QMessageBox> record = makeRecordBox(QString::fromStdString(logic_.record()), main);
+  QMessageBox& box = *record;
   box.setWindowFlags(Qt::Widget);
-  // What a window of its own has without asking: its background filled and
-  // the style's margins of a window round its layout (a child's are smaller).
-  box.setAutoFillBackground(true);
+  // What a window of its own has without asking: the style's margins of a
+  // window round its layout (a child's are smaller).
   if (QLayout* layout = box.layout()) {
     QStyleOption window;
     window.initFrom(&box);

@@ -15,6 +15,7 @@
 #include "game/result_logic.h"
 
 class QLabel;
+class QMessageBox;
 class QTimer;
 class QFrame;
 
@@ -148,5 +149,10 @@ void drawChart(QImage& canvas, const ActivityIndex& index);
 // each is a block of 2 x 2 device pixels, and the frame's colours come from
 // `at1x`, the 1x background.
 QImage composeResultCanvas(QImage background, const ActivityIndex& index, const QImage& at1x = QImage());
+
+// The record box with `text`: the platform's message box with "OK", in the
+// dialogs' look (the confirmation panel's brown with a single border, the
+// message's font and colour, the dialogs' information sign and button).
+std::unique_ptr<QMessageBox> makeRecordBox(const QString& text, QWidget* parent);
 
 }  // namespace quarn

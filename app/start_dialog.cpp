@@ -20,12 +20,14 @@ QComboBox* makeList(QWidget* parent, int x, int y, int width) {
   list->setEditable(false);
   list->setFont(dialogFont(QStringLiteral("Arial"), 8.25));
   list->setGeometry(x, y, width, 21);
+  styleList(list);
   return list;
 }
 
 QCheckBox* makeBox(QWidget* parent, int x, int y) {
   auto* box = new QCheckBox(parent);
   box->setGeometry(x, y, 15, 15);
+  styleBox(box);
   return box;
 }
 
@@ -160,7 +162,8 @@ void StartDialog::buildChoices() {
 
 // The version link and the keyboard's focus target.
 void StartDialog::buildFooter() {
-  version_ = new LinkLabel(q(start_texts::kVersion), dialogFont(QStringLiteral("Arial"), 5.25), this);
+  // 9 pixels (6.75 points): readable, and "v5.02" still fits its 25 x 12 place.
+  version_ = new LinkLabel(q(start_texts::kVersion), dialogFont(QStringLiteral("Arial"), 6.75), this);
   version_->move(197, 280);
   version_->setToolTip(text(start_texts::kVersionTip));
   version_->onPress = [this](Qt::MouseButton b) {

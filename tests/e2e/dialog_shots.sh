@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Screenshots of every dialog of the real program under Xvfb, without a
-# window manager, driven with real X events: the start dialog, the guest
-# round's message, the abort question, the result dialog of a guest round and
-# of a counted one, its confirmation panel in both modes and the "Prot" box.
+# window manager, driven with real X events: the start dialog and each of its
+# lists open, the guest round's message, the abort question, the result
+# dialog of a guest round and of a counted one, its confirmation panel in
+# both modes and the "Prot" box.
 # Each picture is the main window's area of the screen (the dialogs lie inside
 # it), taken from the root window, so it is what a player sees.
 #
@@ -111,6 +112,17 @@ wait_count '^dialog start$' 1 20
 find_main_window
 [[ -n $window ]] || fail "the main window did not appear"
 shot start 1.2
+
+# Each list of the start dialog open, with its highlight on the chosen entry;
+# Escape closes the pop-up without choosing (the pop-up holds the keyboard).
+click 506 356  # the colour list at (80, 169) of the start dialog, 125 x 21
+shot start-colours 0.6
+xdotool key Escape
+sleep 0.3
+click 526 384  # the level list at (120, 197), 85 x 21
+shot start-levels 0.6
+xdotool key Escape
+sleep 0.3
 
 # A guest round: its message, the abort question, the result with two heading lines.
 click 404 418  # the guest label of the start dialog at (364, 177)

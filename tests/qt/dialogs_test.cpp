@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -191,6 +193,11 @@ TEST_F(DialogsTest, StartDialogLoadsItsControlsInBothLanguages) {
     EXPECT_EQ(d.startLink()->pos(), QPoint(16, 59));
     EXPECT_EQ(d.colourList()->currentText(), en ? "White" : "Weiß");
     EXPECT_EQ(d.levelList()->currentText(), en ? "Difficult" : "Schwierig");
+    EXPECT_EQ(d.colourList()->geometry(), QRect(80, 169, 125, 21));
+    EXPECT_EQ(d.levelList()->geometry(), QRect(120, 197, 85, 21));
+    EXPECT_EQ(d.versionLink()->font().pixelSize(), 9);
+    EXPECT_TRUE(QRect(197, 280, 25, 12).contains(d.versionLink()->geometry())) << d.versionLink()->size().width()
+                                                                                << "x" << d.versionLink()->height();
     const auto* levelCaption = qobject_cast<QLabel*>(d.childAt(18, 201));
     ASSERT_TRUE(levelCaption);
     EXPECT_EQ(levelCaption->text(), en ? "Difficulty:" : "Schwierigkeitsgrad:");
@@ -537,6 +544,10 @@ QImage asOwnWindow(QWidget& dialog) {
   dialog.setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
   dialog.show();
   QCoreApplication::processEvents();
+  // A window of its own gives the focus to its first control, whose edge
+  // lights up; in the main window the dialog's focus target has it, which
+  // shows nothing.
+  if (QWidget* f = dialog.focusWidget()) f->clearFocus();
   return dialog.grab().toImage();
 }
 
@@ -626,6 +637,129 @@ TEST_F(DialogsTest, AnOpenDialogTakesTheWindowsInputAndKeepsTheKeys) {
   for (QWidget* w : reached) EXPECT_TRUE(start.isAncestorOf(w)) << w->metaObject()->className();
   EXPECT_TRUE(reached.count(start.colourList()) && reached.count(start.limitBox()));
   start.finish();
+}
+
+// ---- The controls' look ------------------------------------------------------------------------------
+
+// The widget drawn at a device pixel ratio, as a screen of that scale shows it.
+QImage drawnAt(QWidget* w, qreal scale) {
+  QImage image(w->size() * scale, QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale);
+  image.fill(Qt::magenta);
+  w->render(&image);
+  return image;
+}
+
+// The toolkit's white (or a light grey near it): no colour of the dialogs
+// has all three parts this high.
+bool toolkitWhite(QRgb p) { return qRed(p) >= 236 && qGreen(p) >= 236 && qBlue(p) >= 236; }
+
+int countPixels(const QImage& image, const std::function<bool(QRgb)>& pick) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) n += pick(row[x]);
+  }
+  return n;
+}
+
+// The lists, the check boxes (ticked and not) and the open list's entries at
+// 1x and 2x: the dialog's field colour, no toolkit white, an edge of exactly
+// one logical pixel in whole device pixels (drawn at the screen's own
+// resolution, not a 1x picture enlarged), the text and the tick in the
+// dialog's text colour; the open list lies below its box, as wide as it is,
+// with the chosen entry on the highlight.
+TEST_F(DialogsTest, ControlsAreDrawnInTheDialogsColoursAtEachScale) {
+  StartDialog d(host);
+  d.show();
+  QTest::mouseMove(&d, QPoint(110, 140));  // the pointer over none of them
+  d.focusTarget()->setFocus();             // and none with the focus
+  d.limitBox()->setChecked(true);
+  ASSERT_FALSE(d.guestBox()->isChecked());
+  struct Case {
+    const char* name;
+    QWidget* control;
+    QRect edged;        // the edged rectangle within the control
+    int textPixelsMin;  // pixels of the text colour (the entry's letters, the tick)
+  };
+  const int box = 13;   // the indicator, centred in the 15 x 15 box
+  const Case cases[] = {
+      {"colour list", d.colourList(), d.colourList()->rect(), 12},
+      {"level list", d.levelList(), d.levelList()->rect(), 12},
+      {"guest box", d.guestBox(), {0, 1, box, box}, 0},
+      {"limit box ticked", d.limitBox(), {0, 1, box, box}, 4},
+  };
+  const QRgb field = kDialogFieldColour.rgb(), edge = kDialogEdgeColour.rgb();
+  const auto near = [](QRgb p, const QColor& c, int tolerance) {
+    return std::abs(qRed(p) - c.red()) <= tolerance && std::abs(qGreen(p) - c.green()) <= tolerance &&
+           std::abs(qBlue(p) - c.blue()) <= tolerance;
+  };
+  for (const qreal scale : {1.0, 2.0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+      const QImage image = drawnAt(c.control, scale);
+      const int s = static_cast<int>(scale);
+      const QRect r(c.edged.topLeft() * s, c.edged.size() * s);
+      EXPECT_EQ(countPixels(image, toolkitWhite), 0);
+      const int midY = r.top() + r.height() / 2;
+      for (int x = 0; x < s; ++x) EXPECT_EQ(image.pixel(r.left() + x, midY), edge) << x;  // the left edge
+      EXPECT_EQ(image.pixel(r.left() + s, midY), field);                                  // and just inside it
+      EXPECT_EQ(image.pixel(r.left() + r.width() / 2, r.top() + s), field);
+      EXPECT_GE(countPixels(image, [](QRgb p) { return p == kDialogFieldColour.rgb(); }), r.width() * r.height() / 3);
+      EXPECT_GE(countPixels(image, [&](QRgb p) { return near(p, kDialogTextColour, 24); }), c.textPixelsMin * s * s);
+    }
+  }
+
+  // The colour list open: its entries below it, on the field, "Winner begins" highlighted.
+  QComboBox* list = d.colourList();
+  list->setCurrentIndex(0);
+  list->showPopup();
+  QWidget* popup = list->view()->window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+  EXPECT_EQ(popup->geometry().topLeft(), list->mapToGlobal(QPoint(0, list->height() - 1)));  // over its lower edge
+  EXPECT_EQ(popup->width(), 125);
+  for (const qreal scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    const QImage entries = drawnAt(list->view(), scale);
+    EXPECT_EQ(countPixels(entries, toolkitWhite), 0);
+    const QRect first = list->view()->visualRect(list->model()->index(0, 0));
+    const QRect second = list->view()->visualRect(list->model()->index(1, 0));
+    const QPoint inFirst(2, first.center().y()), inSecond(2, second.center().y());
+    EXPECT_EQ(entries.pixel(inFirst * scale), kDialogHighlightColour.rgb());
+    EXPECT_EQ(entries.pixel(inSecond * scale), kDialogFieldColour.rgb());
+  }
+  list->hidePopup();
+}
+
+// A link under the pointer takes the hover colour and rests again when it
+// leaves; a link that is off, and a plain text, keep their colour.
+TEST_F(DialogsTest, LinksLightUpUnderThePointer) {
+  host.playerAvailable = false;  // the sound link off
+  StartDialog d(host);
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.window));
+  struct Case {
+    const char* name;
+    QLabel* label;
+    QColor resting, hovered;
+  };
+  const Case cases[] = {
+      {"start link", d.startLink(), kDialogLinkColour, kDialogLinkHoverColour},
+      {"version link", d.versionLink(), kDialogLinkColour, kDialogLinkHoverColour},
+      {"sound link, off", d.soundLink(), kDialogDisabledColour, kDialogDisabledColour},
+      {"guest label", d.guestLabel(), kDialogTextColour, kDialogTextColour},
+  };
+  const auto shown = [](QLabel* l) { return l->palette().color(l->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                                                QPalette::WindowText); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTest::mouseMove(&d, QPoint(110, 140));  // the empty space above the separator
+    EXPECT_EQ(shown(c.label), c.resting);
+    QTest::mouseMove(c.label, c.label->rect().center());
+    EXPECT_EQ(shown(c.label), c.hovered);
+    QTest::mouseMove(&d, QPoint(110, 140));
+    EXPECT_EQ(shown(c.label), c.resting);
+  }
 }
 
 // ---- The shared look ---------------------------------------------------------------------------------

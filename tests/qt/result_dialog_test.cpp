@@ -277,9 +277,10 @@ TEST_F(ResultDialogTest, InTheWindowItLooksAsItsOwnWindowDid) {
   overlay.lift();
 }
 
-// The ninth click shows the record in the platform's message box: inside the
-// main window over the dialog (10 pixels left and 40 up of its centre, where
-// Qt put the box as a window of its own), modal, and looking as that window did.
+// The ninth click shows the record in the platform's message box in the
+// dialogs' look: inside the main window over the dialog (10 pixels left and
+// 40 up of its centre, where Qt put the box as a window of its own), modal,
+// and looking as that window did.
 TEST_F(ResultDialogTest, NineCornerClicksShowTheConsentRecord) {
   host.store.write(settings::kFirstRequest, "14.12.2026 09:05:07");
   auto d = open(3, 3);
@@ -295,11 +296,11 @@ TEST_F(ResultDialogTest, NineCornerClicksShowTheConsentRecord) {
         place = box->geometry();
         focusOnOk = QApplication::focusWidget() == box->button(QMessageBox::Ok);
         inWindow = host.window.grab(place).toImage().convertToFormat(QImage::Format_RGB32);
-        QMessageBox own(QMessageBox::Information, title, text, QMessageBox::Ok);
-        own.show();
+        const std::unique_ptr<QMessageBox> own = makeRecordBox(text, nullptr);
+        own->show();
         QCoreApplication::processEvents();
-        own.button(QMessageBox::Ok)->setFocus();
-        asWindow = own.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        own->button(QMessageBox::Ok)->setFocus();
+        asWindow = own->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QTest::keyClick(box->button(QMessageBox::Ok), Qt::Key_Return);
       }
     });
@@ -313,6 +314,15 @@ TEST_F(ResultDialogTest, NineCornerClicksShowTheConsentRecord) {
   EXPECT_TRUE(focusOnOk);
   EXPECT_FALSE(inWindow.isNull());
   EXPECT_EQ(inWindow, asWindow);
+  // In the dialogs' look: on the panel's brown, without the toolkit's white anywhere.
+  EXPECT_EQ(inWindow.pixel(inWindow.width() / 2, 3), qRgb(104, 74, 52));
+  int white = 0;
+  for (int y = 0; y < inWindow.height(); ++y)
+    for (int x = 0; x < inWindow.width(); ++x) {
+      const QRgb p = inWindow.pixel(x, y);
+      white += qRed(p) >= 236 && qGreen(p) >= 236 && qBlue(p) >= 236;
+    }
+  EXPECT_EQ(white, 0);
   EXPECT_EQ(ui::modalWidget(), nullptr);
   EXPECT_TRUE(d->isVisible());
 }
