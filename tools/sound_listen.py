@@ -20,7 +20,13 @@ whether it was heard to its end. For each sound, in the same run:
 Then pairs of sounds requested 100 ms apart, each by its own player, must
 both be heard whole.
 
-Usage: sound_listen.py PROGRAM_DIR [--channels N] [--name TEXT]
+With --long-buffer the monitor is read as a desktop's recorder or level meter
+reads it, in parec's default blocks of 2 s, which keeps the sink at its long
+default latency between sounds: a stream asking for a short buffer then
+starts only once the sink has played what it holds, up to 2 s late, and a
+player that ends at a fixed moment cuts the long sounds short.
+
+Usage: sound_listen.py PROGRAM_DIR [--channels N] [--long-buffer] [--name TEXT] [--sounds N-M]
 Exit status 0 when every check holds.
 """
 import argparse
@@ -52,14 +58,18 @@ class Recorder:
     """parec on the sink's monitor, 16-bit in the sink's channels, read as it
     arrives and kept as mono (the channels' mean). Every chunk's arrival time
     is kept, so a moment on the monotonic clock maps to a sample index: the
-    earliest-arriving chunk fixes the offset."""
+    earliest-arriving chunk fixes the offset. In short blocks (10 ms), or in
+    parec's default ones (2 s) as a desktop's recorder or level meter reads a
+    monitor: that keeps an otherwise idle PulseAudio sink at its long default
+    latency."""
 
-    def __init__(self, channels):
+    def __init__(self, channels, long_blocks):
         self.channels = channels
         self.frame = 2 * channels
+        latency = [] if long_blocks else ["--latency-msec=10"]
         self.proc = subprocess.Popen(
             ["parec", "--raw", "--format=s16le", "--rate=%d" % RATE, "--channels=%d" % channels,
-             "--latency-msec=10", "--device=listen.monitor"], stdout=subprocess.PIPE)
+             "--device=listen.monitor"] + latency, stdout=subprocess.PIPE)
         self.data = bytearray()
         self.offset = None  # monotonic time of sample 0
         self.lock = threading.Lock()
@@ -201,16 +211,25 @@ def energy(x):
 
 
 class Session:
-    def __init__(self, program_dir, channels):
+    def __init__(self, program_dir, channels, long_buffer):
         self.dir = os.path.abspath(program_dir)
         self.player = os.path.join(self.dir, "Quarn_Ext")
-        self.rec = Recorder(channels)
+        self.rec = Recorder(channels, long_buffer)
         config = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.environ["HOME"], ".config")
         self.ini = os.path.join(config, "Quarn", "Quarn gen5.ini")
         os.makedirs(os.path.dirname(self.ini), exist_ok=True)
         self.sounds = {n: read_wav(self.wav(n)) for n in range(1, 17)}
         self.lead = round(0.05 * RATE)  # recorded before each start, for a player quicker than the clock
         self.reference = {}  # sound -> paplay's figures in this run
+        # A PulseAudio sink running with a long buffer starts a stream that
+        # asks for a short one (as the player does) only once it has played
+        # what it holds, up to 2 s later. There paplay asks for the player's
+        # 50 ms buffer too: with its own long one the sink would mix it in at
+        # once by rewinding, and a monitor read in long blocks keeps what it
+        # had before the rewind, so paplay's short sounds were not recorded
+        # at all and its long ones lost up to their first second.
+        self.paplay_options = ["--latency-msec=50"] if long_buffer else []
+        self.late_max = 2.3 if long_buffer else 0.3  # how late a pair's sound may start
 
     def wav(self, n):
         return os.path.join(self.dir, "sounds", "%d.wav" % n)
@@ -226,7 +245,7 @@ class Session:
         """Starts paplay or the game's way of playing sound n; returns
         (start moment, process)."""
         if kind == "paplay":
-            cmd = ["paplay", self.wav(n)]
+            cmd = ["paplay"] + self.paplay_options + [self.wav(n)]
         else:
             self.write_sound(n)
             cmd = [self.player]
@@ -276,7 +295,7 @@ def ms(v):
 def single_sounds(s):
     print("sound    WAV  paplay  Quarn_Ext  ratio  paplay start  Quarn_Ext start  later by  level  residual  ran")
     failures = []
-    for n in range(1, 17):
+    for n in s.numbers:
         for _ in range(ATTEMPTS):
             ref = s.listen("paplay", n)
             # What the WAV itself spans at the level paplay was heard at.
@@ -323,15 +342,15 @@ def pair_recording(s, kind, a, b):
     pa.wait(timeout=10)
     pb.wait(timeout=10)
     time.sleep(0.15)
-    x = s.record(t0, max(len(s.sounds[a]), len(s.sounds[b])) / RATE + PAIR_GAP_S + 0.8)
+    x = s.record(t0, max(len(s.sounds[a]), len(s.sounds[b])) / RATE + PAIR_GAP_S + s.late_max + 0.5)
     return x, s.lead + round((t1 - t0) * RATE), pa.returncode == 0 and pb.returncode == 0
 
 
 def pair_figures(s, x, at_b, a, b):
     """Where sounds a and b start in x (full correlation: a from 50 ms
-    before its request to 300 ms after, b likewise once a is taken out), and
+    before its request to s.late_max after, b likewise once a is taken out), and
     the energy of the second half of each one's audible span."""
-    early, reach = round(0.05 * RATE), round(0.3 * RATE)
+    early, reach = round(0.05 * RATE), round(s.late_max * RATE)
     ref_a, ref_b = s.sounds[a], s.sounds[b]
     lag_a, gain_a = locate(x, ref_a, s.lead - early, s.lead + reach)
     lag_b, gain_b = locate(take_out_whole(x, ref_a, lag_a, gain_a), ref_b, at_b - early, at_b + reach)
@@ -381,8 +400,13 @@ def main():
     parser.add_argument("program_dir")
     parser.add_argument("--channels", type=int, default=1, help="the sink's channels")
     parser.add_argument("--name", default="", help="the session's name in the report")
+    parser.add_argument("--long-buffer", action="store_true",
+                        help="record the monitor in parec's default blocks, which keep the sink's buffer long")
+    parser.add_argument("--sounds", default="1-16", help="the sounds to play one by one, N or N-M")
     args = parser.parse_args()
-    s = Session(args.program_dir, args.channels)
+    s = Session(args.program_dir, args.channels, args.long_buffer)
+    a, _, b = args.sounds.partition("-")
+    s.numbers = range(int(a), int(b or a) + 1)
     try:
         floor = s.noise_floor()
         print("%s: noise floor %.5f, threshold %.5f of full scale" % (args.name or "session", floor, s.threshold))
