@@ -123,9 +123,15 @@ class HeldLock {
     close(toChild[0]);
     close(fromChild[1]);
     release_ = toChild[1];
-    char buf[8] = {};
-    if (read(fromChild[0], buf, 4) != 4) throw std::runtime_error("held lock: python3 did not take the lock");
-    close(fromChild[0]);
+    // The whole line is read and the pipe kept open until the release, so the
+    // holder never writes into a closed pipe (which would end it, and the lock).
+    held_ = fromChild[0];
+    std::string line;
+    for (char c = 0; c != '\n';) {
+      if (read(held_, &c, 1) != 1) throw std::runtime_error("held lock: python3 did not take the lock");
+      line.push_back(c);
+    }
+    if (line != "held\n") throw std::runtime_error("held lock: python3 said " + line);
   }
   ~HeldLock() { release(); }
   void release() {
@@ -141,6 +147,7 @@ class HeldLock {
     if (pid_ > 0) {
       close(release_);
       waitpid(pid_, nullptr, 0);
+      close(held_);
       pid_ = -1;
     }
   }
@@ -149,6 +156,7 @@ class HeldLock {
   std::string name_;
   pid_t pid_ = -1;
   int release_ = -1;
+  int held_ = -1;
 };
 
 // A PostgreSQL connection of the test's own, for writes the way another
