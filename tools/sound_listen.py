@@ -372,7 +372,7 @@ def pair_figures(s, x, at_b, a, b):
 def two_sounds(s, a, b):
     """Sound a, then sound b 100 ms later, each by its own player as the game
     starts them, against paplay doing the same: both must be heard to their
-    ends, at paplay's level."""
+    ends, no quieter than paplay's."""
     xr, at_r, _ = pair_recording(s, "paplay", a, b)
     xq, at_q, ended = pair_recording(s, "Quarn_Ext", a, b)
     ref_a, ref_b, ref_tails = pair_figures(s, xr, at_r, a, b)
@@ -387,7 +387,11 @@ def two_sounds(s, a, b):
               a, b, 1000 * (lag_b - lag_a) / RATE, 1000 * (ref_b - ref_a) / RATE, span, level, shown[0], shown[1]),
           flush=True)
     problems = []
-    if (span < SPAN_RATIO_MIN or abs(level - 1) > LEVEL_TOLERANCE
+    # Only what is missing counts against the pair: a rewinding sink garbles
+    # the start of a stream for either player, and when paplay's two clicks
+    # lose more of theirs, the player's pair reads louder without anything of
+    # it being cut.
+    if (span < SPAN_RATIO_MIN or level < 1 - LEVEL_TOLERANCE
             or any(k is not None and k < TAIL_ENERGY_MIN for k in kept)):
         problems.append("two sounds %d, %d: not both heard whole" % (a, b))
     if not ended:
