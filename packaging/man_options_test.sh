@@ -7,6 +7,8 @@ status=0
 while (($# >= 2)); do
   page=$1 program=$2
   shift 2
+  # A build that makes only some programs (the sanitizer build) has no page to check against.
+  [[ -x $program ]] || { echo "$(basename "$program") is not built here"; exit 77; }
   # The options a page documents are the bold terms of its OPTIONS section.
   in_page=$(awk '/^# OPTIONS/ { on = 1; next } /^# / { on = 0 } on' "$page" | grep -o '\*--[a-z0-9-]*\*' | tr -d '*' | sort -u)
   in_help=$(QT_QPA_PLATFORM=offscreen "$program" --help | grep -o -- '--[a-z0-9][a-z0-9-]*' | sort -u)

@@ -458,7 +458,7 @@ Grain grainOf(const QImage& img, int scale, QRect area) {
     for (int k = 0; k < 2 * r + 1; ++k) sum += map.at(x0 + k, y0 + y);
     for (int x = 0; x < g.w; ++x) {
       rowSum[static_cast<size_t>(y) * cw + x] = sum;
-      sum += map.at(x0 + x + 2 * r + 1, y0 + y) - map.at(x0 + x, y0 + y);
+      if (x + 1 < g.w) sum += map.at(x0 + x + 2 * r + 1, y0 + y) - map.at(x0 + x, y0 + y);
     }
   }
   for (int x = 0; x < g.w; ++x) {
@@ -469,7 +469,7 @@ Grain grainOf(const QImage& img, int scale, QRect area) {
       const int px = area.left() * scale + x, py = area.top() * scale + y;
       g.use[i] = onBareSurface(QPointF((px + 0.5) / scale, (py + 0.5) / scale));
       g.value[i] = map.at(px, py) - sum / ((2.0 * r + 1) * (2 * r + 1));
-      sum += rowSum[static_cast<size_t>(y + 2 * r + 1) * cw + x] - rowSum[static_cast<size_t>(y) * cw + x];
+      if (y + 1 < g.h) sum += rowSum[static_cast<size_t>(y + 2 * r + 1) * cw + x] - rowSum[static_cast<size_t>(y) * cw + x];
     }
   }
   return g;
