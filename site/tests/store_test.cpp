@@ -82,6 +82,18 @@ Burst burst(QtStore& s, std::int64_t firstId) {
   return Burst{ok.load(), milliseconds(slowest.load())};
 }
 
+// A PostgreSQL connection of the test's own, by name, as another process's.
+QSqlDatabase openDirect(const TestDb& db, const std::string& name) {
+  const auto a = *parseDatabase(db.url);
+  QSqlDatabase c = QSqlDatabase::addDatabase("QPSQL", QString::fromStdString(name));
+  c.setHostName(QString::fromStdString(a.host));
+  c.setPort(a.port);
+  c.setUserName(QString::fromStdString(a.user));
+  c.setDatabaseName(QString::fromStdString(a.database));
+  if (!c.open()) throw std::runtime_error(name + ": cannot connect");
+  return c;
+}
+
 // A second connection of the test's own that holds the database's lock:
 // SQLite through another process (python3's sqlite3, BEGIN EXCLUSIVE),
 // PostgreSQL through a session holding LOCK TABLE ... ACCESS EXCLUSIVE.
@@ -90,14 +102,7 @@ class HeldLock {
   explicit HeldLock(TestDb& db) {
     if (usePostgres()) {
       name_ = "held-lock-" + std::to_string(getpid());
-      const auto a = *parseDatabase(db.url);
-      QSqlDatabase c = QSqlDatabase::addDatabase("QPSQL", QString::fromStdString(name_));
-      c.setHostName(QString::fromStdString(a.host));
-      c.setPort(a.port);
-      c.setUserName(QString::fromStdString(a.user));
-      c.setDatabaseName(QString::fromStdString(a.database));
-      if (!c.open()) throw std::runtime_error("held lock: cannot connect");
-      QSqlQuery q(c);
+      QSqlQuery q(openDirect(db, name_));
       if (!q.exec("BEGIN") || !q.exec("LOCK TABLE player_rows IN ACCESS EXCLUSIVE MODE"))
         throw std::runtime_error("held lock: " + q.lastError().text().toStdString());
       return;
@@ -163,15 +168,7 @@ class HeldLock {
 // process (or an operator) makes them.
 class Direct {
  public:
-  explicit Direct(const TestDb& db, const std::string& name) : name_(name) {
-    const auto a = *parseDatabase(db.url);
-    QSqlDatabase c = QSqlDatabase::addDatabase("QPSQL", QString::fromStdString(name_));
-    c.setHostName(QString::fromStdString(a.host));
-    c.setPort(a.port);
-    c.setUserName(QString::fromStdString(a.user));
-    c.setDatabaseName(QString::fromStdString(a.database));
-    if (!c.open()) throw std::runtime_error("cannot connect");
-  }
+  explicit Direct(const TestDb& db, const std::string& name) : name_(name) { openDirect(db, name_); }
   ~Direct() {
     QSqlDatabase::database(QString::fromStdString(name_), false).close();
     QSqlDatabase::removeDatabase(QString::fromStdString(name_));
