@@ -18,14 +18,13 @@
 #include <memory>
 #include <vector>
 
+#include "tests/qt/program_folder.h"
 #include "tests/qt/qt_test_app.h"
 #include "ui/render.h"
 
 namespace quarn::ui {
 namespace {
 
-QString programDir() { return QStringLiteral(QUARN_PROGRAM_DIR); }
-QString assetsDir() { return programDir() + QStringLiteral("/assets"); }
 
 struct Lab {
   double l = 0, a = 0, b = 0;
@@ -135,9 +134,7 @@ class ArtBoard : public ::testing::Test {
  protected:
   void SetUp() override {
     ensureApplication();
-    if (!QFileInfo::exists(programDir() + QStringLiteral("/quarn-render")) ||
-        !QDir(assetsDir()).exists(QStringLiteral("design3/background.png")))
-      GTEST_SKIP() << "quarn-render or the pictures are not built";
+    if (!haveRenderer()) GTEST_SKIP() << "quarn-render or the pictures are not built";
   }
 
   struct Shot {

@@ -15,14 +15,13 @@
 #include <map>
 #include <vector>
 
+#include "tests/qt/program_folder.h"
 #include "tests/qt/qt_test_app.h"
 #include "ui/render.h"
 
 namespace quarn::ui {
 namespace {
 
-QString programDir() { return QStringLiteral(QUARN_PROGRAM_DIR); }
-QString assetsDir() { return programDir() + QStringLiteral("/assets"); }
 
 double luma(QRgb c) { return 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c); }
 
@@ -48,9 +47,7 @@ class ArtQuality : public ::testing::Test {
  protected:
   void SetUp() override {
     ensureApplication();
-    if (!QFileInfo::exists(programDir() + QStringLiteral("/quarn-render")) ||
-        !QDir(assetsDir()).exists(QStringLiteral("design3/background.png")))
-      GTEST_SKIP() << "quarn-render or the pictures are not built";
+    if (!haveRenderer()) GTEST_SKIP() << "quarn-render or the pictures are not built";
   }
 
   static QImage shot(int design, const QStringList& more) {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <random>
 
+#include "tests/qt/program_folder.h"
 #include "tests/qt/render_reference.h"
 #include "ui/render.h"
 
@@ -72,9 +73,6 @@ DesignPictures syntheticDesign(int design, unsigned seed, int scale = 1) {
   return p;
 }
 
-QString programDir() { return QStringLiteral(QUARN_PROGRAM_DIR); }
-QString assetsDir() { return programDir() + QStringLiteral("/assets"); }
-bool haveAssets() { return QDir(assetsDir()).exists(QStringLiteral("design3/background.png")); }
 
 // Equal pixel for pixel; names the first difference.
 ::testing::AssertionResult samePicture(const QImage& actual, const QImage& expected) {
@@ -456,7 +454,7 @@ TEST(RenderTest, DesignTableAndPieceSets) {
 
 TEST(RenderTest, RenderToolWritesTheWindowAndTheCache) {
   const QString tool = programDir() + QStringLiteral("/quarn-render");
-  if (!QFileInfo::exists(tool) || !haveAssets()) GTEST_SKIP() << "quarn-render or the pictures are not built";
+  if (!haveRenderer()) GTEST_SKIP() << "quarn-render or the pictures are not built";
   QTemporaryDir dir;
   const QString out = dir.filePath(QStringLiteral("w.png"));
   auto run = [&](const QStringList& args) {
@@ -481,7 +479,7 @@ TEST(RenderTest, RenderToolWritesTheWindowAndTheCache) {
 TEST(RenderTest, TheWindowDrawsAtTheScreensRatio) {
   // quarn-render draws the real window; QT_SCALE_FACTOR sets the screen's ratio.
   const QString tool = programDir() + QStringLiteral("/quarn-render");
-  if (!QFileInfo::exists(tool) || !haveAssets()) GTEST_SKIP() << "quarn-render or the pictures are not built";
+  if (!haveRenderer()) GTEST_SKIP() << "quarn-render or the pictures are not built";
   QTemporaryDir dir;
   auto render = [&](const QString& factor) {
     const QString out = dir.filePath(QStringLiteral("w%1.png").arg(factor));
