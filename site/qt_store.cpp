@@ -300,7 +300,7 @@ struct FileId {
 // ---- The store ----------------------------------------------------------------------------
 
 struct QtStore::Impl {
-  // One write of a request, queued for SQLite's writer thread.
+  // One write of a request, queued for the writer thread.
   struct Job {
     enum Kind { Submit, Withdraw, Expire } kind = Submit;
     std::int64_t id = 0, index = 0, day = 0;
@@ -334,7 +334,7 @@ struct QtStore::Impl {
   std::atomic<std::int64_t> probeAtMs{std::numeric_limits<std::int64_t>::min() / 2};
   std::atomic<bool> probeOk{false};
 
-  // SQLite: the writer, its queue, the lock file and the file it has open.
+  // The writer, its queue; SQLite: the lock file and the file it has open.
   int lockFd = -1;
   std::thread writer;
   std::mutex queueMutex;
@@ -348,9 +348,8 @@ struct QtStore::Impl {
   bool hasOpened = false;  // under fileMutex
   std::atomic<bool> fileGone{false};
 
-  // PostgreSQL: each player as counted here, the refresher and its horizon.
+  // PostgreSQL: each player as counted here.
   std::unordered_map<std::int64_t, std::int16_t> counted;  // under tableMutex
-  std::thread refresher;
   std::atomic<bool> ready{false};
   std::atomic<std::int64_t> freshAtMs{0};
   std::atomic<bool> schemaReady{false};
@@ -632,8 +631,14 @@ struct QtStore::Impl {
     }
   }
 
-  // Queues a write and waits for it within the bound.
+  // Queues a write and waits for it within the bound. PostgreSQL: first
+  // for the standing to be read, right after the start or a reconnection.
   StoreStatus queueJob(const std::shared_ptr<Job>& j) {
+    const auto until = Clock::now() + kAnswerBound;
+    while (!sqlite && !freshEnough()) {
+      if (Clock::now() >= until) return StoreStatus::Unavailable;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
     {
       std::lock_guard<std::mutex> hold(queueMutex);
       if (stopping) return StoreStatus::Unavailable;
@@ -641,7 +646,7 @@ struct QtStore::Impl {
     }
     queueCv.notify_one();
     std::unique_lock<std::mutex> hold(j->m);
-    if (!j->cv.wait_for(hold, kAnswerBound, [&] { return j->done; })) {
+    if (!j->cv.wait_until(hold, until, [&] { return j->done; })) {
       j->abandoned = true;
       return StoreStatus::Unavailable;
     }
@@ -740,14 +745,84 @@ struct QtStore::Impl {
     }
   }
 
-  void refresherLoop() {
+  // Runs one batch of writes in one transaction, in the order of the
+  // players' ids (two processes' batches then take their row locks in the
+  // same order and do not deadlock each other), a player's own writes in the
+  // order they came; the clean-up's steps after them. False (nothing
+  // applied) when it failed.
+  void writePostgresBatch(Connection& c, std::vector<std::shared_ptr<Job>> batch, std::vector<Change>& changes) {
+    std::stable_sort(batch.begin(), batch.end(), [](const auto& a, const auto& b) {
+      const bool ae = a->kind == Job::Expire, be = b->kind == Job::Expire;
+      return ae != be ? be : (!ae && a->id < b->id);
+    });
+    c.plain("BEGIN");
+    try {
+      for (const auto& j : batch) {
+        switch (j->kind) {
+          case Job::Submit: {
+            auto& q = c.exec(kPgUpsert, {v(j->id), v(j->index), v(j->day), v(j->day)});
+            const bool changed = q.next();
+            j->firstDay = changed ? q.value(0).toLongLong() : j->day;
+            q.finish();
+            if (!changed) {
+              auto& f = c.exec(kPgFirstDay, {v(j->id)});
+              if (f.next()) j->firstDay = f.value(0).toLongLong();
+              f.finish();
+            }
+            changes.push_back({j->id, 0, j->index, j->firstDay});
+            break;
+          }
+          case Job::Withdraw: {
+            auto& q = c.exec(kPgWithdraw, {v(wallSeconds()), v(j->id)});
+            j->removed = q.next();
+            q.finish();
+            changes.push_back({j->id, 0, 0, 0});
+            break;
+          }
+          case Job::Expire: {
+            auto& q = c.exec(kPgExpire, {v(wallSeconds()), v(j->day)});
+            j->deleted = 0;
+            while (q.next()) {
+              changes.push_back({q.value(0).toLongLong(), 0, 0, 0});
+              ++j->deleted;
+            }
+            q.finish();
+            break;
+          }
+        }
+      }
+      c.plain("COMMIT");
+    } catch (...) {
+      c.rollbackQuietly();
+      changes.clear();
+      throw;
+    }
+  }
+
+  // PostgreSQL: one thread per process writes this process's requests in
+  // batches (one transaction, one flush of the log for all that waited) and
+  // reads the other processes' rows every quarter second. Both on one thread,
+  // so the standing in memory takes every row in the order the database
+  // committed it: a delta read never puts back what a later write of this
+  // process changed, and two writes of one player land in their order.
+  void postgresLoop() {
     std::unique_ptr<Connection> c;
     std::int64_t horizon = 0, lastPurge = 0;
+    std::int64_t readAt = std::numeric_limits<std::int64_t>::min() / 2, failedAt = readAt;
     for (bool first = true;; first = false) {
+      std::vector<std::shared_ptr<Job>> batch;
       {
         std::unique_lock<std::mutex> hold(queueMutex);
-        if (!first) queueCv.wait_for(hold, kRefreshPeriod, [&] { return stopping; });
-        if (stopping) break;
+        if (!first) {
+          const std::int64_t wait = std::max<std::int64_t>(0, kRefreshPeriod.count() - (steadyMs() - readAt));
+          queueCv.wait_for(hold, milliseconds(wait), [&] { return stopping || !queue.empty(); });
+        }
+        if (stopping && queue.empty()) break;
+        for (auto& j : queue) {
+          std::lock_guard<std::mutex> jm(j->m);
+          if (!j->abandoned) batch.push_back(j);
+        }
+        queue.clear();
       }
       struct FirstDone {
         Impl& m;
@@ -761,31 +836,62 @@ struct QtStore::Impl {
           m.queueCv.notify_all();
         }
       } firstDone{*this, first};
-      try {
-        if (!c) {
-          // A new connection may be to a restarted or restored database:
-          // the standing is read whole.
-          ready = false;
-          c = openConnection(address, 0);
-          if (!schemaReady) {
-            migrate(*c);
-            schemaReady = true;
-          }
-          rebuildPostgres(*c, horizon);
-        } else if (steadyMs() - freshAtMs.load() > kRebuildAfterGap.count()) {
-          rebuildPostgres(*c, horizon);
-        } else {
-          deltaPostgres(*c, horizon);
-        }
-        if (wallSeconds() - lastPurge >= 60) {
-          lastPurge = wallSeconds();
-          c->exec(kPgPurge, {v(wallSeconds() - kTombstoneSeconds)}).finish();
-        }
-      } catch (const DbError& e) {
-        std::fprintf(stderr, "quarn-site: database (refresh): %s\n", e.what());
+      const auto lost = [&](const DbError& e, const char* what) {
+        std::fprintf(stderr, "quarn-site: database (%s): %s\n", what, e.what());
         ready = false;
         c.reset();
+        failedAt = steadyMs();
+      };
+      // The other processes' rows, when a quarter second has passed; a new
+      // connection may be to a restarted or restored database, so the
+      // standing is then read whole. A database that refused is tried again
+      // after a quarter second, not at every request.
+      if (steadyMs() - readAt >= kRefreshPeriod.count() || (!c && steadyMs() - failedAt >= kRefreshPeriod.count())) {
+        readAt = steadyMs();
+        try {
+          if (!c) {
+            ready = false;
+            c = openConnection(address, 0);
+            if (!schemaReady) {
+              migrate(*c);
+              schemaReady = true;
+            }
+            rebuildPostgres(*c, horizon);
+          } else if (steadyMs() - freshAtMs.load() > kRebuildAfterGap.count()) {
+            rebuildPostgres(*c, horizon);
+          } else {
+            deltaPostgres(*c, horizon);
+          }
+          if (wallSeconds() - lastPurge >= 60) {
+            lastPurge = wallSeconds();
+            c->exec(kPgPurge, {v(wallSeconds() - kTombstoneSeconds)}).finish();
+          }
+        } catch (const DbError& e) {
+          lost(e, "refresh");
+        }
       }
+      if (batch.empty()) continue;
+      std::vector<Change> changes;
+      bool ok = false;
+      for (int attempt = 0; c && !ok && attempt < 3; ++attempt) {
+        try {
+          writePostgresBatch(*c, batch, changes);
+          ok = true;
+        } catch (const DbError& e) {
+          // A deadlock with another process's batch is tried again; a
+          // bound that ran out leaves the connection as it is.
+          if (e.retry) continue;
+          std::fprintf(stderr, "quarn-site: database (write): %s\n", e.what());
+          if (!e.busy) lost(e, "write");
+          break;
+        }
+      }
+      noteWrite(ok);
+      if (ok) {
+        std::unique_lock<std::shared_mutex> hold(tableMutex);
+        for (const auto& ch : changes) countAs(ch.id, ch.to, ch.firstDay);
+      }
+      for (const auto& j : batch) finish(j, ok ? StoreStatus::Ok : StoreStatus::Unavailable);
     }
   }
 
@@ -842,7 +948,7 @@ struct QtStore::Impl {
       queueCv.wait_for(q, std::chrono::seconds(5), [&] { return firstOpenDone; });
     } else {
       // The first standing before the first answer, when the database is there.
-      refresher = std::thread([this] { refresherLoop(); });
+      writer = std::thread([this] { postgresLoop(); });
       std::unique_lock<std::mutex> q(queueMutex);
       queueCv.wait_for(q, std::chrono::seconds(5), [&] { return firstOpenDone; });
     }
@@ -856,7 +962,6 @@ struct QtStore::Impl {
     }
     queueCv.notify_all();
     if (writer.joinable()) writer.join();
-    if (refresher.joinable()) refresher.join();
     std::lock_guard<std::mutex> hold(queueMutex);
     for (const auto& j : queue) finish(j, StoreStatus::Unavailable);
     queue.clear();
@@ -865,17 +970,6 @@ struct QtStore::Impl {
   ~Impl() {
     stop();
     if (lockFd >= 0) ::close(lockFd);
-  }
-
-  // Waits (within the bound) until the standing has been read, right after
-  // the start or a reconnection.
-  bool awaitReady() {
-    const auto until = Clock::now() + kAnswerBound;
-    while (!freshEnough()) {
-      if (Clock::now() >= until) return false;
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-    return true;
   }
 };
 
@@ -894,98 +988,47 @@ StoreStatus QtStore::submit(const std::string& id, std::int64_t index, std::int6
   if (!m.start().empty()) return StoreStatus::Unavailable;
   const std::int64_t key = std::stoll(id);
   index = storedIndex(index);
-  std::int64_t firstDay = day;
-  if (m.sqlite) {
-    auto j = std::make_shared<Impl::Job>();
-    j->kind = Impl::Job::Submit;
-    j->id = key;
-    j->index = index;
-    j->day = day;
-    if (m.queueJob(j) != StoreStatus::Ok) return StoreStatus::Unavailable;
-    firstDay = j->firstDay;
-  } else {
-    if (!m.awaitReady()) return StoreStatus::Unavailable;
-    const StoreStatus st = m.onThreadConnection("rank", [&](Connection& c) {
-      auto& q = c.exec(kPgUpsert, {v(key), v(index), v(day), v(day)});
-      const bool changed = q.next();
-      if (changed) firstDay = q.value(0).toLongLong();
-      q.finish();
-      if (!changed) {
-        auto& f = c.exec(kPgFirstDay, {v(key)});
-        if (f.next()) firstDay = f.value(0).toLongLong();
-        f.finish();
-      }
-    });
-    m.noteWrite(st == StoreStatus::Ok);
-    if (st != StoreStatus::Ok) return st;
-    std::unique_lock<std::shared_mutex> hold(m.tableMutex);
-    m.countAs(key, index, firstDay);
-    if (!m.freshEnough()) return StoreStatus::Unavailable;
-    out = m.table.standingAt(index);
-    out.top = m.top.shownTo(key, index, firstDay);
-    return StoreStatus::Ok;
-  }
+  auto j = std::make_shared<Impl::Job>();
+  j->kind = Impl::Job::Submit;
+  j->id = key;
+  j->index = index;
+  j->day = day;
+  if (m.queueJob(j) != StoreStatus::Ok) return StoreStatus::Unavailable;
   std::shared_lock<std::shared_mutex> hold(m.tableMutex);
+  // PostgreSQL: a rank among the other processes' players as they were a
+  // moment ago, not as they were before a lost connection.
+  if (!m.sqlite && !m.freshEnough()) return StoreStatus::Unavailable;
   out = m.table.standingAt(index);
-  out.top = m.top.shownTo(key, index, firstDay);
+  out.top = m.top.shownTo(key, index, j->firstDay);
   return StoreStatus::Ok;
 }
 
 StoreStatus QtStore::withdraw(const std::string& id, bool& removed, std::int64_t& players) {
   Impl& m = *impl_;
   if (!m.start().empty()) return StoreStatus::Unavailable;
-  const std::int64_t key = std::stoll(id);
-  if (m.sqlite) {
-    auto j = std::make_shared<Impl::Job>();
-    j->kind = Impl::Job::Withdraw;
-    j->id = key;
-    if (m.queueJob(j) != StoreStatus::Ok) return StoreStatus::Unavailable;
-    removed = j->removed;
-  } else {
-    if (!m.awaitReady()) return StoreStatus::Unavailable;
-    const StoreStatus st = m.onThreadConnection("withdraw", [&](Connection& c) {
-      auto& q = c.exec(kPgWithdraw, {v(wallSeconds()), v(key)});
-      removed = q.next();
-      q.finish();
-    });
-    if (st != StoreStatus::Ok) return st;
-    std::unique_lock<std::shared_mutex> hold(m.tableMutex);
-    m.countAs(key, 0, 0);
-  }
+  auto j = std::make_shared<Impl::Job>();
+  j->kind = Impl::Job::Withdraw;
+  j->id = std::stoll(id);
+  if (m.queueJob(j) != StoreStatus::Ok) return StoreStatus::Unavailable;
+  removed = j->removed;
   std::shared_lock<std::shared_mutex> hold(m.tableMutex);
   players = m.table.players();
   return StoreStatus::Ok;
 }
 
+// In steps of a thousand, each its own short transaction, so that the
+// requests queued meanwhile wait for one step, not for all of it.
 StoreStatus QtStore::expire(std::int64_t beforeDay, std::int64_t& deleted) {
   Impl& m = *impl_;
   if (!m.start().empty()) return StoreStatus::Unavailable;
   deleted = 0;
-  if (m.sqlite) {
-    for (;;) {
-      auto j = std::make_shared<Impl::Job>();
-      j->kind = Impl::Job::Expire;
-      j->day = beforeDay;
-      if (m.queueJob(j) != StoreStatus::Ok) return StoreStatus::Unavailable;
-      deleted += j->deleted;
-      if (j->deleted < 1000) return StoreStatus::Ok;
-    }
-  }
-  // In steps of a thousand, each its own short transaction.
   for (;;) {
-    std::vector<std::int64_t> gone;
-    const StoreStatus st = m.onThreadConnection("expire", [&](Connection& c) {
-      auto& q = c.exec(kPgExpire, {v(wallSeconds()), v(beforeDay)});
-      while (q.next()) gone.push_back(q.value(0).toLongLong());
-      q.finish();
-    });
-    if (st != StoreStatus::Ok) return st;
-    {
-      std::unique_lock<std::shared_mutex> hold(m.tableMutex);
-      for (auto id : gone) m.countAs(id, 0, 0);
-    }
-    deleted += static_cast<std::int64_t>(gone.size());
-    if (gone.size() < 1000) return StoreStatus::Ok;
+    auto j = std::make_shared<Impl::Job>();
+    j->kind = Impl::Job::Expire;
+    j->day = beforeDay;
+    if (m.queueJob(j) != StoreStatus::Ok) return StoreStatus::Unavailable;
+    deleted += j->deleted;
+    if (j->deleted < 1000) return StoreStatus::Ok;
   }
 }
 
