@@ -1,8 +1,10 @@
 #include "ui/input.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 
 #include "ui/board_control.h"
+#include "ui/qt_geometry.h"
 
 namespace quarn::ui {
 
@@ -27,7 +29,39 @@ struct Handling {
   int& depth_;
 };
 
+// Hides the board's focus ring at a mouse press anywhere in the game window
+// (its dialogs included); the press itself goes on as usual.
+class PressWatch : public QObject {
+ public:
+  PressWatch(MainWindow& window, QObject* parent) : QObject(parent), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (isPress(event->type()) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == &window_)
+      window_.boardBox()->hideFocus();
+    return false;
+  }
+
+ private:
+  MainWindow& window_;
+};
+
 }  // namespace
+
+FocusKey focusKey(int qtKey) {
+  using K = FocusKey::Kind;
+  switch (qtKey) {
+    case Qt::Key_Up: return {K::Move, ScreenDirection::Up};
+    case Qt::Key_Down: return {K::Move, ScreenDirection::Down};
+    case Qt::Key_Left: return {K::Move, ScreenDirection::Left};
+    case Qt::Key_Right: return {K::Move, ScreenDirection::Right};
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return {K::Press};
+    default: return {};
+  }
+}
 
 Key gameKey(int qtKey) {
   switch (qtKey) {
@@ -58,12 +92,18 @@ Input::Input(MainWindow& window, GameController& game, QObject* parent)
   // repeats are not new presses: Alt's 5 s timeout runs from the first one.
   connect(&window_, &MainWindow::keyPressed, this, [this](int qtKey, bool autoRepeat) {
     if (autoRepeat || !accepting()) return;
+    // Alt held (its 5 s not over) leaves every key but F4 to the game, which ignores them.
+    const bool altHeld = game_.state().AltDown == 1;
     {
       Handling h(depth_);
       game_.KeyDown(gameKey(qtKey));
     }
     handled();
+    if (!altHeld) focusKeyPressed(qtKey);
   });
+  pressWatch_ = new PressWatch(window_, this);
+  qApp->installEventFilter(pressWatch_);
+  connect(window_.boardBox(), &BoardBox::pointPressed, this, &Input::clickPoint);
   connect(&window_, &MainWindow::keyReleased, this, [this](int qtKey) {
     if (!accepting()) return;
     {
@@ -92,6 +132,31 @@ void Input::handled() {
   if (depth_ == 0 && afterInput_) afterInput_();
 }
 
+void Input::focusKeyPressed(int qtKey) {
+  const FocusKey key = focusKey(qtKey);
+  BoardBox& board = *window_.boardBox();
+  if (key.kind == FocusKey::Kind::Move)
+    board.moveFocus(key.direction);
+  else if (key.kind == FocusKey::Kind::Press && isPoint(board.focusPoint()))
+    board.pressPoint(board.focusPoint());
+}
+
+void Input::clickPoint(int p) {
+  if (!accepting() || !isPoint(p)) return;
+  // Where play_game.py and a player's pointer click: the grip spot of the cell.
+  const QPoint spot = cellRect(p).topLeft() + QPoint(kGripOffset, kGripOffset);
+  auto* control = qobject_cast<BoardControl*>(window_.boardBox()->childAt(spot));
+  if (!control) return;
+  const QPoint pos = control->mapFrom(window_.boardBox(), spot);
+  const unsigned epoch = game_.state().Epoch;
+  deliver(*control, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, pos);
+  // The press may have run the game to its end and into the next one (the
+  // dialogs are modal); a mouse's release then goes to the dialogs, never to
+  // the new game's board.
+  if (game_.state().Epoch != epoch || !accepting()) return;
+  deliver(*control, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, pos);
+}
+
 bool Input::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (!isPress(type) && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
@@ -99,9 +164,16 @@ bool Input::eventFilter(QObject* watched, QEvent* event) {
   if (!control) return false;
   if (!accepting()) return true;
   auto* me = static_cast<QMouseEvent*>(event);
-  const QPoint pos = me->position().toPoint();  // relative to the control = to its cell
-  const bool leftHeld = me->buttons() & Qt::LeftButton;
-  const MouseButton button = gameButton(me->button());
+  // pos: relative to the control = to its cell
+  deliver(*control, type, me->button(), me->buttons(), me->position().toPoint());
+  return true;
+}
+
+void Input::deliver(const BoardControl& c, QEvent::Type type, Qt::MouseButton qtButton, Qt::MouseButtons held,
+                    QPoint pos) {
+  const BoardControl* control = &c;
+  const bool leftHeld = held & Qt::LeftButton;
+  const MouseButton button = gameButton(qtButton);
 
   using Role = BoardControl::Role;
   {
@@ -125,16 +197,16 @@ bool Input::eventFilter(QObject* watched, QEvent* event) {
           if (isPoint(schwarzPressPoint_)) game_.ImageMouseMove(schwarzPressPoint_, pos.x(), pos.y(), leftHeld);
         } else {
           if (isPoint(schwarzPressPoint_)) game_.ImageMouseUp(schwarzPressPoint_, button);
-          if (!me->buttons()) schwarzPressPoint_ = -1;
+          if (!held) schwarzPressPoint_ = -1;
         }
         break;
       case Role::Weiss:
         // A click: press and release of the same button on the control.
         if (isPress(type)) {
           weissPressed_ = control->index();
-          weissButton_ = me->button();
+          weissButton_ = qtButton;
         } else if (type == QEvent::MouseButtonRelease) {
-          const bool click = weissPressed_ == control->index() && me->button() == weissButton_ &&
+          const bool click = weissPressed_ == control->index() && qtButton == weissButton_ &&
                              control->rect().contains(pos);
           weissPressed_ = -1;
           if (click) game_.WeissClick(control->index());
@@ -151,7 +223,6 @@ bool Input::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   handled();
-  return true;
 }
 
 }  // namespace quarn::ui

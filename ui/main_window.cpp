@@ -132,16 +132,20 @@ void MainWindow::buildWidgets() {
     stockHandles_[k] = handle;
   }
 
-  boardBox_ = new ImageBox(this);
+  boardBox_ = new BoardBox(this);
   boardBox_->setGeometry(kBoardBoxRect);
   boardBox_->setImage(&images_.boardBox);
   boardBox_->setFocusPolicy(Qt::StrongFocus);
-  // The selected piece wears the drop ring's ring, except while it is dragged.
+  // The selected piece wears the drop ring's ring, except while it is
+  // dragged; the keyboard's focus point its own ring. Both are painted over
+  // the board box's image, never into it.
   boardBox_->setPaintOver([this](QPainter& painter) {
-    if (!state_ || !isPoint(state_->SelectedPoint)) return;
-    const bool dragged =
-        state_->SelectedPoint == state_->DragFromPoint && dragTimerRunning_ && dragTimerRunning_();
-    if (!dragged) drawPointRing(painter, state_->SelectedPoint);
+    if (state_ && isPoint(state_->SelectedPoint)) {
+      const bool dragged =
+          state_->SelectedPoint == state_->DragFromPoint && dragTimerRunning_ && dragTimerRunning_();
+      if (!dragged) drawPointRing(painter, state_->SelectedPoint);
+    }
+    drawFocusRing(painter, boardBox_->focusPoint());
   });
   for (int p = 0; p < 24; ++p) {
     auto* target = new BoardControl(BoardControl::Role::Point, p, boardBox_);
@@ -159,7 +163,7 @@ void MainWindow::buildWidgets() {
 
   // These boxes show opaque images of their own size: the canvas and the
   // window under them need not be painted first.
-  for (ImageBox* box : {canvas_, static_cast<ImageBox*>(titleBar_), statusBar_, leftColumn_, rightColumn_, boardBox_})
+  for (ImageBox* box : {canvas_, static_cast<ImageBox*>(titleBar_), statusBar_, leftColumn_, rightColumn_, static_cast<ImageBox*>(boardBox_)})
     box->setCoversItself();
   // Once the first frame is painted, the window on the desktop gets the
   // icon's larger sizes. They go to the native window alone: the widget keeps

@@ -15,6 +15,7 @@
 
 #include "base/settings.h"
 #include "rules/game_state.h"
+#include "ui/board_control.h"
 #include "ui/first_frame.h"
 #include "ui/image_box.h"
 #include "ui/render.h"
@@ -73,7 +74,7 @@ class MainWindow : public QWidget {
   static int currentScreenSignature();
 
   // The widgets, for input wiring.
-  QWidget* boardBox() { return boardBox_; }                 // Picture1; keyboard focus target
+  BoardBox* boardBox() { return boardBox_; }                // Picture1; keyboard focus target, focus point
   QWidget* pointTarget(int p);                              // Image1(p), child of boardBox
   QWidget* pieceControl(PointValue side, int index);        // Schwarz(index) / Weiss(index)
   QWidget* stockHandle(int k);                              // Schwarz2(k), in the left column
@@ -153,7 +154,7 @@ class MainWindow : public QWidget {
   QLabel* clockLabel_ = nullptr;
   QLabel* statusLabel_ = nullptr;
   QLabel* computerLabel_ = nullptr;
-  ImageBox* boardBox_ = nullptr;
+  BoardBox* boardBox_ = nullptr;
   ImageBox* leftColumn_ = nullptr;
   ImageBox* rightColumn_ = nullptr;
   ImageBox* floating_ = nullptr;

@@ -430,4 +430,14 @@ void drawPointRing(QPainter& painter, int point) {
   painter.restore();
 }
 
+void drawFocusRing(QPainter& painter, int point) {
+  if (point < 0 || point >= 24) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(kFocusRingColour, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(cellCorner(point) + QPoint(20, 20), kFocusRingRadius, kFocusRingRadius);
+  painter.restore();
+}
+
 }  // namespace quarn::ui

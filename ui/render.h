@@ -145,6 +145,12 @@ void DrawMovingLine(WindowImages& w, bool plain, int from, int to);
 // The green ring around a point, in board-box coordinates: the drop ring of a
 // drag and the ring around the selected piece.
 void drawPointRing(QPainter& painter, int point);
+// The keyboard's focus point: a ring of the same kind in a blue of its own,
+// kFocusRingRadius across, inside the green one, so a selected piece under
+// the focus shows both. Nothing for a point outside 0..23 (no focus shown).
+inline const QColor kFocusRingColour{72, 176, 255};
+inline constexpr int kFocusRingRadius = 32;
+void drawFocusRing(QPainter& painter, int point);
 
 // The title bar that colours are read from: the one composed at scale 1.
 const QImage& titleBarColours(const WindowImages& w);
