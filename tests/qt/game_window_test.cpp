@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,11 +24,13 @@
 #include "app/start_dialog.h"
 #include "app/yes_no_dialog.h"
 #include "game/geometry.h"
+#include "game/screen_neighbours.h"
 #include "game/texts.h"
 #include "rules/rules.h"
 #include "tests/qt/qt_test_app.h"
 #include "tests/referee.h"
 #include "ui/overlay.h"
+#include "ui/render.h"
 
 namespace quarn {
 namespace {
@@ -43,6 +46,26 @@ QPoint pointCentre(int p) {  // window coordinates, as the driver's commands aim
   return {kBoardBoxLeft + kPointCells[p].x + kGripOffset, kBoardBoxTop + kPointCells[p].y + kGripOffset};
 }
 QPoint handleSpot(int k) { return {kLeftColumnLeft + kStockHandleLeft + 10, kColumnTop + stockHandleTop(k) + 10}; }
+
+// The arrow keys that walk the board's focus point from a to b, fewest first.
+std::vector<Qt::Key> arrowPath(int a, int b) {
+  static constexpr Qt::Key kArrows[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right};
+  std::vector<int> from(kPoints, -1), by(kPoints, -1);
+  std::vector<int> queue{a};
+  from[a] = a;
+  for (std::size_t i = 0; i < queue.size(); ++i)
+    for (int d = 0; d < kScreenDirections; ++d) {
+      const int n = kScreenNeighbours[queue[i]][d];
+      if (n >= 0 && from[n] < 0) {
+        from[n] = queue[i];
+        by[n] = d;
+        queue.push_back(n);
+      }
+    }
+  std::vector<Qt::Key> keys;
+  for (int p = b; p != a && from[p] >= 0; p = from[p]) keys.insert(keys.begin(), kArrows[by[p]]);
+  return keys;
+}
 
 bool closesMill(BoardArray b, int from, int to) {
   if (isPoint(from)) b[from] = kEmpty;
@@ -65,6 +88,7 @@ class Session {
     int games = 1;   // started from the start dialog before it is closed
     bool english = true;  // the edition
     bool plain = false;
+    bool keys = false;  // every click as arrow keys to the point and Space or Enter on it; no drags
     unsigned seed = 7;
     // Instead of the random player: one step a turn; when they are used up
     // the game is abandoned. onStartDialog runs before the start dialog is
@@ -135,8 +159,21 @@ class Session {
   }
   void click(int p) {
     record("click " + std::to_string(p));
+    if (setup_.keys) {
+      pressByKeys(p);
+      return;
+    }
     press(pointCentre(p));
     release(pointCentre(p));
+  }
+  // The focus point walked to p by the arrow keys (the first shows it), then
+  // Space or Enter, by turns.
+  void pressByKeys(int p) {
+    ui::BoardBox* board = window().boardBox();
+    if (board->focusPoint() < 0) QTest::keyClick(board, Qt::Key_Up);
+    for (Qt::Key k : arrowPath(board->focusPoint(), p)) QTest::keyClick(board, k);
+    EXPECT_EQ(board->focusPoint(), p);
+    QTest::keyClick(board, (keyPresses_++ % 2) ? Qt::Key_Return : Qt::Key_Space);
   }
   void dragStock(int k, int p) {
     record("drag-stock " + std::to_string(k) + " " + std::to_string(p));
@@ -305,7 +342,7 @@ class Session {
       if (closesMill(s.Board, m.first, m.second)) mills.push_back(m);
     const auto& pool = mills.empty() ? moves : mills;
     const auto [from, to] = pool[rng_() % pool.size()];
-    const bool byDrag = rng_() % 2 == 0;
+    const bool byDrag = rng_() % 2 == 0 && !setup_.keys;
     if (from < 0) {
       if (byDrag)
         dragStock(static_cast<int>(rng_() % (kPiecesPerSide - s.HumanPlaced)), to);
@@ -351,6 +388,7 @@ class Session {
   bool stepsGiven_ = false;
   std::size_t nextStep_ = 0;
   int nextAnswer_ = 0;
+  int keyPresses_ = 0;
 };
 
 // The same commands through `quarn-sim script`, with the same store.
@@ -442,6 +480,32 @@ INSTANTIATE_TEST_SUITE_P(LevelsAndColours, WholeGames,
                          ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Values(0, 1), ::testing::Values(true)));
 INSTANTIATE_TEST_SUITE_P(GermanEdition, WholeGames,
                          ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Values(0, 1), ::testing::Values(false)));
+
+// The whole game with the keyboard: every click of the player becomes the
+// arrow keys to its point and Space or Enter there, and the window still
+// prints what the driver prints for the clicks. Edition (true: English).
+class KeyboardGames : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KeyboardGames, PlayedWithArrowsSpaceAndEnterAgreeWithTheDriver) {
+  Session::Setup setup;
+  setup.level = 3;
+  setup.colour = 0;
+  setup.english = GetParam();
+  setup.keys = true;
+  setup.seed = 5;
+  Session session(setup);
+  session.play();
+  const std::vector<std::string> trace = lines(session.trace());
+  EXPECT_EQ(std::count_if(trace.begin(), trace.end(), [](const std::string& l) { return l.rfind("end ", 0) == 0; }),
+            1)
+      << session.trace();
+  EXPECT_GT(std::count_if(trace.begin(), trace.end(),
+                          [](const std::string& l) { return l.rfind("human-move ", 0) == 0; }),
+            0);
+  EXPECT_EQ(withoutWarmUp(trace), withoutWarmUp(lines(simTrace(setup, session.script()))));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEditions, KeyboardGames, ::testing::Bool());
 
 
 // ---- Single situations ------------------------------------------------------------------------
@@ -778,6 +842,93 @@ TEST(SelectedPiece, RingFollowsTheSelectionAndTheDrag) {
     EXPECT_EQ(s.Board[4], kHuman);
     EXPECT_EQ(s.SelectedPoint, kNoPoint);
     EXPECT_TRUE(noRingAround(x, 4));
+    played = true;
+  }};
+  Session session(setup);
+  session.play();
+  EXPECT_TRUE(played);
+}
+
+
+// ---- The keyboard's focus point ------------------------------------------------------
+
+// Pixels of the focus ring's blue on its circle around a point, as the board box shows it now.
+int focusRingPixels(Session& x, int p) {
+  const QImage shown = x.window().boardBox()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const int cx = kPointCells[p].x + 20, cy = kPointCells[p].y + 20;
+  const int r = ui::kFocusRingRadius;
+  int n = 0;
+  for (int y = cy - r - 2; y <= cy + r + 2; ++y)
+    for (int x2 = cx - r - 2; x2 <= cx + r + 2; ++x2) {
+      const int d2 = (x2 - cx) * (x2 - cx) + (y - cy) * (y - cy);
+      if (d2 < (r - 2) * (r - 2) || d2 > (r + 2) * (r + 2) || !shown.rect().contains(x2, y)) continue;
+      if (QColor(shown.pixel(x2, y)) == ui::kFocusRingColour) ++n;
+    }
+  return n;
+}
+
+// The focus shows at the first arrow, walks the lines, and Space or Enter
+// places where it stands; Alt held leaves the new keys unanswered as the old
+// ones, a mouse press hides the ring, and the ring is never part of the
+// board box's image.
+TEST(KeyboardFocus, ShowsWalksPressesAndHides) {
+  Session::Setup setup = playerBegins();
+  bool played = false;
+  setup.steps = {[&played](Session& x) {
+    ui::BoardBox* board = x.window().boardBox();
+    const QImage before = x.window().images().boardBox.copy();
+    const auto key = [&](Qt::Key k) { QTest::keyClick(board, k); };
+    const auto m = x.mark();
+    key(Qt::Key_Space);  // no focus shown: nothing to press
+    key(Qt::Key_Return);
+    EXPECT_EQ(board->focusPoint(), -1);
+    EXPECT_EQ(focusRingPixels(x, kFirstFocusPoint), 0);
+
+    const struct {
+      Qt::Key key;
+      int focus;
+    } walk[] = {
+        {Qt::Key_Left, 4},  // the first arrow only shows the focus
+        {Qt::Key_Up, 4},    // no line goes up from the back row: it stays
+        {Qt::Key_Down, 14}, {Qt::Key_Down, 16}, {Qt::Key_Left, 18}, {Qt::Key_Down, 19},
+        {Qt::Key_Left, 8},  {Qt::Key_Left, 6},  {Qt::Key_Left, 6},  {Qt::Key_Down, 0},
+        {Qt::Key_Right, 5}, {Qt::Key_Up, 15},   {Qt::Key_Right, 13},
+    };
+    QSignalSpy changes(board, &ui::BoardBox::focusPointChanged);
+    int changed = 0;
+    for (const auto& step : walk) {
+      const int was = board->focusPoint();
+      key(step.key);
+      EXPECT_EQ(board->focusPoint(), step.focus) << "from " << was;
+      if (step.focus != was) ++changed;
+    }
+    EXPECT_EQ(changes.count(), changed);
+    EXPECT_GT(focusRingPixels(x, 13), 150) << "the ring around the focus point";
+    EXPECT_TRUE(x.since(m).empty()) << "walking the focus is no input of the game";
+    EXPECT_EQ(x.window().images().boardBox, before) << "the ring lies over the image, not in it";
+
+    // Alt: for its 5 s the arrows and Space do nothing either.
+    QTest::keyPress(board, Qt::Key_Alt);
+    key(Qt::Key_Up);
+    key(Qt::Key_Space);
+    EXPECT_EQ(board->focusPoint(), 13);
+    EXPECT_EQ(x.game().state().Board[13], kEmpty);
+    QTest::keyRelease(board, Qt::Key_Alt);
+
+    key(Qt::Key_Space);
+    EXPECT_EQ(x.game().state().Board[13], kHuman);
+    EXPECT_TRUE(has(x.since(m), "human-place 13"));
+
+    // A press of the mouse (here on the status bar) hides the ring; Enter then presses nothing.
+    QTest::mouseClick(x.window().statusBar(), Qt::LeftButton);
+    EXPECT_EQ(board->focusPoint(), -1);
+    EXPECT_EQ(focusRingPixels(x, 13), 0);
+    x.wait(400);
+    const auto afterPlace = x.mark();
+    key(Qt::Key_Return);
+    EXPECT_FALSE(has(x.since(afterPlace), "human-place"));
+    key(Qt::Key_Right);  // back where it was
+    EXPECT_EQ(board->focusPoint(), 13);
     played = true;
   }};
   Session session(setup);
