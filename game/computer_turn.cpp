@@ -11,39 +11,41 @@ namespace quarn {
 
 // ---- Dispatch ------------------------------------------------------------------------
 
-void GameController::ComputerZug() {
-  if (s_.ComputerBusy == 1) return;
+void GameController::ComputerZug() { run(computerZug()); }
+
+Task<> GameController::computerZug() {
+  if (s_.ComputerBusy == 1) co_return;
   const unsigned epoch = s_.Epoch;
   if (!s_.placingPhase()) {
-    ComputerZug2();
-    if (restarted(epoch)) return;
+    co_await ComputerZug2();
+    if (restarted(epoch)) co_return;
     ports_.timers.start(TimerId::Timer4);
   } else {
     s_.ComputerBusy = 1;
-    placingTurn();
-    if (restarted(epoch)) return;
+    co_await placingTurn();
+    if (restarted(epoch)) co_return;
   }
   if (ports_.observer) ports_.observer->computerTurnEnded();
 }
 
-void GameController::ComputerZug2() {
-  if (s_.ComputerBusy == 1) return;
+Task<> GameController::ComputerZug2() {
+  if (s_.ComputerBusy == 1) co_return;
   s_.ComputerBusy = 1;
   const unsigned epoch = s_.Epoch;
   ViewPort& view = ports_.view;
 
-  CheckIfSomebodyWon(s_, *this);
-  if (restarted(epoch)) return;
+  co_await checkIfSomebodyWon();
+  if (restarted(epoch)) co_return;
   if (s_.GameOver == 1) {
     s_.GameOver = 0;
-    return;
+    co_return;
   }
 
   // The start point of the fallback search; 0 is twice as likely as any other.
   int r = drawOf(ports_.random, kPoints);
   if (r >= 23) r = 0;
 
-  if (drawOffer(epoch)) return;
+  if (co_await drawOffer(epoch)) co_return;
 
   view.hideFloatingPiece();
   setStatus(text(texts::kComputerTurn));
@@ -54,111 +56,125 @@ void GameController::ComputerZug2() {
   const int computer = countPieces(s_.Board, kComputer);
   const int lvl = level();
 
-  if (jumps(s_.Board, kComputer) && human >= kJumpingPieces && jumpTurn(lvl, epoch)) return;
+  if (jumps(s_.Board, kComputer) && human >= kJumpingPieces) {
+    if (co_await jumpTurn(lvl, epoch)) co_return;
+  }
 
   if (s_.MoveSearchBusy == 0) {
     s_.MoveSearchBusy = 1;
     const ai::Move m = ports_.strategy.IntelligentMove(s_, lvl, ports_.random);
-    const bool moved = m.valid() && ExecuteComputerMove(m.from, m.to);
-    if (restarted(epoch)) return;
+    bool moved = false;
+    if (m.valid()) moved = co_await ExecuteComputerMove(m.from, m.to);
+    if (restarted(epoch)) co_return;
     s_.MoveSearchBusy = 0;
-    if (moved) return;
+    if (moved) co_return;
   }
 
-  fallbackSearch(r, computer, lvl);
+  co_await fallbackSearch(r, computer, lvl);
 }
 
 // After fifteen turns without any mill on the board the computer offers to
 // end the game as a draw. True when the turn ends here: the offer was taken
 // (the game is over) or a new game began meanwhile.
-bool GameController::drawOffer(unsigned epoch) {
-  if (++s_.GiveUpCnt < kGiveUpOfferTurns) return false;
+Task<bool> GameController::drawOffer(unsigned epoch) {
+  if (++s_.GiveUpCnt < kGiveUpOfferTurns) co_return false;
   ViewPort& view = ports_.view;
   view.setPointer(Pointer::Normal);
   view.inactiveSyms();
   globals.DialogAnswer = Answer::None;
-  globals.DialogAnswer = ports_.dialogs.askYesNo(text(texts::kGiveUpQuestion));
-  if (restarted(epoch)) return true;
+  globals.DialogAnswer = co_await askYesNo(text(texts::kGiveUpQuestion));
+  if (restarted(epoch)) co_return true;
   if (globals.DialogAnswer == Answer::Yes) {
     // Like every other end: the clock stops and the status bar says so.
-    ports_.timers.stop(TimerId::Timer3);
+    timerStop(TimerId::Timer3);
     setStatus(text(texts::kFinished));
     ports_.score.ScoreDraw(globals.GuestRound == 1);
     ports_.dialogs.setResultHeading(text(texts::kDrawHeading));
     globals.OverlayNext = OverlayTarget::ResultDialog;
-    runEndOverlay();
-    if (restarted(epoch)) return true;
+    co_await runEndOverlay();
+    if (restarted(epoch)) co_return true;
     s_.GameOver = 1;
-    return true;
+    co_return true;
   }
   if (globals.DialogAnswer == Answer::No) {
     view.setPointer(Pointer::Busy);
     s_.GiveUpCnt = kGiveUpOfferAgain;
   }
-  return false;
+  co_return false;
 }
 
 // The computer with three pieces jumps: level 1 by its own table, the higher
 // levels by the jump search. True when the turn ends here: a jump was made or
 // a new game began meanwhile; false lets the slide search try.
-bool GameController::jumpTurn(int lvl, unsigned epoch) {
+Task<bool> GameController::jumpTurn(int lvl, unsigned epoch) {
   const ai::Move m = ai::levelOf(lvl).jumpsOnlyIntoMills
                          ? ports_.strategy.IntelligentJump_Level1(s_.Board)
                          : ports_.strategy.IntelligentJump(s_.Board, lvl, s_.ForcedJump, ports_.random);
-  const bool jumped = m.valid() && executeJump(m.from, m.to);
-  return restarted(epoch) || jumped;
+  bool jumped = false;
+  if (m.valid()) jumped = co_await executeJump(m.from, m.to);
+  co_return restarted(epoch) || jumped;
 }
 
 // No strategy moved: any legal slide, found in up to three circles from r.
 // The first circle respects the excluded points and the hold flags, the
 // second only the excluded points, the third nothing; the third starts after
 // r and looks at r last, and only with more than three pieces.
-void GameController::fallbackSearch(int r, int computerPieces, int lvl) {
+Task<> GameController::fallbackSearch(int r, int computerPieces, int lvl) {
+  const ai::Move found = fallbackMove(r, computerPieces);
+  if (found.valid()) {
+    co_await playFallbackMove(found.from, found.to);
+    co_return;
+  }
+  if (computerPieces == kJumpingPieces) {
+    s_.ForcedJump = 1;
+    const ai::Move m = ports_.strategy.IntelligentJump(s_.Board, lvl, s_.ForcedJump, ports_.random);
+    if (m.valid()) co_await executeJump(m.from, m.to);
+    co_return;
+  }
+  // The computer cannot move: the player wins.
+  timerStop(TimerId::Timer3);
+  timerStop(TimerId::Timer4);
+  setStatus(text(texts::kFinished));
+  co_await WonAnimation();
+}
+
+// The search itself: the first slide found, or none.
+ai::Move GameController::fallbackMove(int r, int computerPieces) {
   const bool exclusions = s_.p1_nein != kNoPoint;
   const auto excluded = [&](int q) { return q == s_.p1_nein || q == s_.p2_nein || q == s_.p3_nein; };
-  const auto tryFrom = [&](int q) {
-    if (s_.Board[q] != kComputer) return false;
+  const auto targetFrom = [&](int q) {
+    if (s_.Board[q] != kComputer) return int{kNoPoint};
     for (int t = 0; t < kPoints; ++t) {
       if (t == q || s_.Board[t] != kEmpty) continue;
-      if (CheckIfMoveLegal(s_, q, t) == 1) {
-        playFallbackMove(q, t);
-        return true;
-      }
+      if (CheckIfMoveLegal(s_, q, t) == 1) return t;
     }
-    return false;
+    return int{kNoPoint};
   };
 
   for (int i = 0; i < kPoints; ++i) {
     const int q = (r + i) % kPoints;
     if ((exclusions && excluded(q)) || s_.holdFlag(q) == 1) continue;
-    if (tryFrom(q)) return;
+    if (const int t = targetFrom(q); t != kNoPoint) return {q, t};
   }
   s_.HoldFlags.fill(0);
   for (int i = 0; i < kPoints; ++i) {
     const int q = (r + i) % kPoints;
     if (exclusions && excluded(q)) continue;
-    if (tryFrom(q)) return;
+    if (const int t = targetFrom(q); t != kNoPoint) return {q, t};
   }
   if (exclusions) {
-    for (int i = 1; i < kPoints; ++i)
-      if (tryFrom((r + i) % kPoints)) return;
+    for (int i = 1; i < kPoints; ++i) {
+      const int q = (r + i) % kPoints;
+      if (const int t = targetFrom(q); t != kNoPoint) return {q, t};
+    }
     // r itself comes last, and only where no forced jump follows: with more
     // than three pieces a piece left movable on r would otherwise be missed
     // and the computer declared blocked although it can slide.
-    if (computerPieces > 3 && tryFrom(r)) return;
+    if (computerPieces > 3) {
+      if (const int t = targetFrom(r); t != kNoPoint) return {r, t};
+    }
   }
-
-  if (computerPieces == kJumpingPieces) {
-    s_.ForcedJump = 1;
-    const ai::Move m = ports_.strategy.IntelligentJump(s_.Board, lvl, s_.ForcedJump, ports_.random);
-    if (m.valid()) executeJump(m.from, m.to);
-    return;
-  }
-  // The computer cannot move: the player wins.
-  ports_.timers.stop(TimerId::Timer3);
-  ports_.timers.stop(TimerId::Timer4);
-  setStatus(text(texts::kFinished));
-  WonAnimation();
+  return {};
 }
 
 // ---- Pauses --------------------------------------------------------------------------------
@@ -166,18 +182,18 @@ void GameController::fallbackSearch(int r, int computerPieces, int lvl) {
 // The computer's thinking pause: three steps of 0.62 s (the last one
 // lastWaitMs) with the window frozen. The clock's timer cannot tick meanwhile,
 // so the clock is ticked by hand twice and its timer restarted afterwards.
-void GameController::thinkingPause(std::int64_t since, int lastWaitMs) {
-  waitSince(since, 620);
+Task<> GameController::thinkingPause(std::int64_t since, int lastWaitMs) {
+  co_await waitSince(since, 620);
   Timer3Tick();
-  waitSince(ports_.time.monotonicMs(), 620);
+  co_await waitSince(ports_.time.monotonicMs(), 620);
   Timer3Tick();
-  waitSince(ports_.time.monotonicMs(), lastWaitMs);
+  co_await waitSince(ports_.time.monotonicMs(), lastWaitMs);
   restartTimer(TimerId::Timer3);
 }
 
 // ---- Placing -----------------------------------------------------------------------------------
 
-void GameController::placingTurn() {
+Task<> GameController::placingTurn() {
   s_.ComputerBusy = 1;
   ports_.view.hideFloatingPiece();
   setStatus(text(texts::kComputerTurn));
@@ -186,15 +202,15 @@ void GameController::placingTurn() {
   const int lvl = level();
   const bool trapMemorySet = readNumber(ports_.settings, settings::kTrapMemory.section, ai::trapMemoryKey(s_)) == 1;
   const ai::Placement choice = ports_.strategy.ChoosePlacement(s_, lvl, trapMemorySet, ports_.random);
-  if (!isPoint(choice.point) || s_.Board[choice.point] != kEmpty) return;
-  placeComputerPiece(choice.point, choice.kind == ai::PlacementKind::WithPrompt);
+  if (!isPoint(choice.point) || s_.Board[choice.point] != kEmpty) co_return;
+  co_await placeComputerPiece(choice.point, choice.kind == ai::PlacementKind::WithPrompt);
 }
 
-void GameController::placeComputerPiece(int point, bool withPrompt) {
-  if (!s_.placingPhase()) return;
+Task<> GameController::placeComputerPiece(int point, bool withPrompt) {
+  if (!s_.placingPhase()) co_return;
   const unsigned epoch = s_.Epoch;
   ViewPort& view = ports_.view;
-  thinkingPause(ports_.time.monotonicMs(), 620);
+  co_await thinkingPause(ports_.time.monotonicMs(), 620);
   const int n = s_.ComputerPlaced;
   view.showPieceControl(kComputer, n, point, 0);
   setControl(kComputer, n, point);
@@ -205,12 +221,12 @@ void GameController::placeComputerPiece(int point, bool withPrompt) {
   view.drawComputerStock(kPiecesPerSide - s_.ComputerPlaced);
   s_.Board[point] = kComputer;
   record(MoveKind::Place, point);
-  CheckHide();
-  if (restarted(epoch)) return;
-  checkWin();
-  if (restarted(epoch)) return;
-  checkWin2();
-  if (restarted(epoch)) return;
+  co_await CheckHide();
+  if (restarted(epoch)) co_return;
+  co_await checkWin();
+  if (restarted(epoch)) co_return;
+  co_await checkWin2();
+  if (restarted(epoch)) co_return;
   if (withPrompt)
     setStatus(text(texts::kPlacePrompt));
   else
@@ -219,12 +235,12 @@ void GameController::placeComputerPiece(int point, bool withPrompt) {
 
 // Once both sides have placed all nine pieces the stock columns shrink and
 // disappear; queued events run between the steps.
-void GameController::CheckHide() {
-  if (s_.placingPhase()) return;
+Task<> GameController::CheckHide() {
+  if (s_.placingPhase()) co_return;
   const unsigned epoch = s_.Epoch;
   for (int w = 56; w >= 1; w -= 5) {
-    ports_.time.waitProcessingEvents(30);
-    if (restarted(epoch)) return;
+    co_await pause(30, Wait::Events);
+    if (restarted(epoch)) co_return;
     ports_.view.setStockWidth(w);
   }
   ports_.view.hideStocks();
@@ -232,7 +248,7 @@ void GameController::CheckHide() {
 
 // ---- Removal after a computer mill ----------------------------------------------------------------
 
-void GameController::WeissWin() {
+Task<> GameController::WeissWin() {
   const unsigned epoch = s_.Epoch;
   ViewPort& view = ports_.view;
   int p = ports_.strategy.ChooseRemoval(s_.Board, level(), ports_.random);
@@ -241,59 +257,59 @@ void GameController::WeissWin() {
     p = kNoPoint;
     for (int q = 0; q < kPoints && p == kNoPoint; ++q)
       if (mayRemove(s_.Board, q, kHuman)) p = q;
-    if (p == kNoPoint) return;
+    if (p == kNoPoint) co_return;
   }
   PlaySound(s_.placingPhase() ? SoundKind::Placed : SoundKind::Moved);
   view.hideFloatingPiece();
   setStatus(text(texts::kComputerMill));
   UpdateBoard();
   view.refresh();
-  thinkingPause(ports_.time.monotonicMs(), 500);
+  co_await thinkingPause(ports_.time.monotonicMs(), 500);
   s_.Board[p] = kEmpty;
   view.hidePieceControl(kHuman, s_.PieceImage[p]);
   setControl(kHuman, s_.PieceImage[p], -1);
   view.refresh();
   record(MoveKind::Remove, p);
-  ports_.time.wait(500);
+  co_await pause(500);
   s_.SoundStamp = kNone;
   PlaySound(SoundKind::Removed);
   // The move sound that the turn plays right after this is dropped.
   s_.SoundStamp = ports_.time.secondsSinceMidnight();
-  checkWin2();
-  if (restarted(epoch)) return;
+  co_await checkWin2();
+  if (restarted(epoch)) co_return;
   view.bringToFront();
 }
 
 // ---- Slides and jumps ----------------------------------------------------------------------------------
 
-bool GameController::ExecuteComputerMove(int from, int to) {
-  if (!isPoint(from) || !isPoint(to)) return false;
-  if (s_.Board[to] != kEmpty || s_.Board[from] != kComputer) return false;
+Task<bool> GameController::ExecuteComputerMove(int from, int to) {
+  if (!isPoint(from) || !isPoint(to)) co_return false;
+  if (s_.Board[to] != kEmpty || s_.Board[from] != kComputer) co_return false;
   CheckIfMoveLegal(s_, from, to);
   // The sliding strategy hands over a jump only as its emergency jump, which
   // is legal while the computer has three pieces and the player at least three.
   if (s_.MoveLegal != 1 && jumps(s_.Board, kComputer) && countPieces(s_.Board, kHuman) >= kJumpingPieces)
     s_.MoveLegal = 1;
-  if (s_.MoveLegal != 1) return false;
+  if (s_.MoveLegal != 1) co_return false;
   const std::int64_t t0 = liftComputerPiece(from, to);
-  waitSince(t0, 1000);
-  return landComputerPiece(from, to, areNeighbours(from, to) ? MoveKind::Slide : MoveKind::Jump);
+  co_await waitSince(t0, 1000);
+  co_return co_await landComputerPiece(from, to, areNeighbours(from, to) ? MoveKind::Slide : MoveKind::Jump);
 }
 
-bool GameController::executeJump(int from, int to) {
-  if (!isPoint(from) || !isPoint(to)) return false;
-  if (s_.Board[to] != kEmpty || s_.Board[from] != kComputer) return false;
+Task<bool> GameController::executeJump(int from, int to) {
+  if (!isPoint(from) || !isPoint(to)) co_return false;
+  if (s_.Board[to] != kEmpty || s_.Board[from] != kComputer) co_return false;
   const std::int64_t t0 = liftComputerPiece(from, to);
-  thinkingPause(t0, 620);
-  return landComputerPiece(from, to, MoveKind::Jump);
+  co_await thinkingPause(t0, 620);
+  co_return co_await landComputerPiece(from, to, MoveKind::Jump);
 }
 
-void GameController::playFallbackMove(int from, int to) {
+Task<> GameController::playFallbackMove(int from, int to) {
   const std::int64_t t0 = liftComputerPiece(from, to);
   s_.AnimFromPoint = from;
   UpdateBoard();
-  thinkingPause(t0, 620);
-  landComputerPiece(from, to, MoveKind::Slide);
+  co_await thinkingPause(t0, 620);
+  co_await landComputerPiece(from, to, MoveKind::Slide);
 }
 
 // The first half of every computer slide or jump: the piece is painted out
@@ -308,7 +324,7 @@ std::int64_t GameController::liftComputerPiece(int from, int to) {
 // The second half, after the pause: the piece lands, the two mill checks and
 // the limit check run, and the move sound follows. Returns false when the
 // game ended and a new one was started meanwhile.
-bool GameController::landComputerPiece(int from, int to, MoveKind kind) {
+Task<bool> GameController::landComputerPiece(int from, int to, MoveKind kind) {
   const unsigned epoch = s_.Epoch;
   ports_.view.refreshBoard();
   restartTimer(TimerId::Timer5);  // the trail goes 1.25 s from now
@@ -321,15 +337,15 @@ bool GameController::landComputerPiece(int from, int to, MoveKind kind) {
   // First with the piece lifted, so that leaving one mill and closing
   // another counts as closing a mill.
   s_.Board[to] = kEmpty;
-  checkWin();
-  if (restarted(epoch)) return false;
+  co_await checkWin();
+  if (restarted(epoch)) co_return false;
   s_.Board[to] = kComputer;
-  checkWin();
-  if (restarted(epoch)) return false;
-  checkWin2();
-  if (restarted(epoch)) return false;
+  co_await checkWin();
+  if (restarted(epoch)) co_return false;
+  co_await checkWin2();
+  if (restarted(epoch)) co_return false;
   PlaySound(SoundKind::Moved);
-  return true;
+  co_return true;
 }
 
 }  // namespace quarn

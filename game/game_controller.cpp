@@ -43,13 +43,199 @@ bool GameController::showsAnyComputerTurn() const {
 }
 
 void GameController::restartTimer(TimerId id) {
-  ports_.timers.stop(id);
+  timerStop(id);
   ports_.timers.start(id);
 }
 
-void GameController::waitSince(std::int64_t t0, int ms) {
+// A tick that fell due before this stop never comes.
+void GameController::timerStop(TimerId id) {
+  ++timerStops_[static_cast<int>(id)];
+  ports_.timers.stop(id);
+}
+
+// ---- Sequences ------------------------------------------------------------------
+//
+// A handler runs its steps as a sequence (run). Where a step waits, the
+// sequence stops and the handler returns; the time source or the dialog goes
+// on with it. Only the innermost sequence under way runs: one that an input
+// began during another's pause that lets events run. While the innermost
+// waits in a pause that takes no input, every input and tick is held, in the
+// order it came, and so is the end of an outer sequence's pause; all of it is
+// delivered when the innermost ends or reaches a pause that lets events run.
+
+bool GameController::holding() const {
+  const Sequence* seq = current();
+  return seq && seq->wait == Wait::Blocking;
+}
+
+void GameController::run(Task<> task) {
+  if (runDepth_ == 0) ended_.clear();
+  ++runDepth_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{runDepth_};
+  auto owned = std::make_unique<Sequence>();
+  Sequence* seq = owned.get();
+  seq->task = std::move(task);
+  running_.push_back(std::move(owned));
+  seq->task.start([this, seq] { sequenceEnded(seq); });
+  if (!seq->ended) return;
+  // It ended within this call: an exception that ended it goes on to the caller.
+  if (std::exception_ptr error = seq->task.error()) {
+    ended_.clear();
+    std::rethrow_exception(error);
+  }
+}
+
+void GameController::sequenceEnded(Sequence* seq) {
+  seq->ended = true;
+  for (auto it = running_.begin(); it != running_.end(); ++it) {
+    if (it->get() != seq) continue;
+    // Freed later: the sequence's last step is still on the stack.
+    ended_.push_back(std::move(*it));
+    running_.erase(it);
+    break;
+  }
+  if (dropped_) return;
+  releaseHeld();
+  if (running_.empty() && afterHeld_) afterHeld_();
+}
+
+void GameController::dropSequences() {
+  dropped_ = true;
+  held_.clear();
+}
+
+void GameController::enter(std::function<void()> input) {
+  if (dropped_) return;
+  if (holding() || !held_.empty()) {
+    held_.push_back({std::move(input)});
+    return;
+  }
+  input();
+}
+
+// A tick that falls due while ticks are held waits, once however often it
+// fell due, and only as long as the timer is not stopped meanwhile.
+void GameController::enterTick(TimerId id) {
+  if (dropped_) return;
+  const int i = static_cast<int>(id);
+  if (holding() || !held_.empty()) {
+    for (const Held& h : held_)
+      if (h.timer == i && h.timerStops == timerStops_[i]) return;
+    held_.push_back({[this, id] { run(timerTick(id)); }, i, timerStops_[i]});
+    return;
+  }
+  run(timerTick(id));
+}
+
+bool GameController::deliverable(const Held& h) const {
+  if (h.owner) return h.owner == current();
+  return !holding();
+}
+
+void GameController::releaseHeld() {
+  while (!held_.empty() && !dropped_ && deliverable(held_.front())) {
+    Held h = std::move(held_.front());
+    held_.pop_front();
+    if (h.timer >= 0 && h.timerStops != timerStops_[h.timer]) continue;  // stopped meanwhile
+    h.deliver();
+    if (!h.owner && afterHeld_) afterHeld_();
+  }
+}
+
+Task<> GameController::pause(int ms, Wait kind) {
+  Sequence* seq = current();
+  const bool events = kind == Wait::Events;
+  if (!seq || modalDepth_ > 0) {
+    // Inside a dialog's own event loop the pause is made on the spot.
+    if (events)
+      ports_.time.waitProcessingEvents(ms);
+    else
+      ports_.time.wait(ms);
+    co_return;
+  }
+  seq->wait = kind;
+  if (events) releaseHeld();
+  co_await Callback<int>([this, ms, events, seq](std::function<void(int)> over) {
+    ports_.time.pause(ms, events, [this, seq, over] {
+      if (dropped_) return;
+      if (seq == current() && held_.empty()) {
+        over(0);
+        return;
+      }
+      // An inner sequence runs, or earlier input waits: this pause's end waits its turn.
+      held_.push_back({[over] { over(0); }, -1, 0, seq});
+      releaseHeld();
+    });
+  });
+  seq->wait = Wait::None;
+}
+
+Task<> GameController::waitSince(std::int64_t t0, int ms) {
   const std::int64_t left = t0 + ms - ports_.time.monotonicMs();
-  if (left > 0) ports_.time.wait(static_cast<int>(left));
+  if (left > 0) co_await pause(static_cast<int>(left));
+}
+
+Task<Answer> GameController::askYesNo(const std::string& question) {
+  ++modalDepth_;
+  Answer a = Answer::No;
+  try {
+    a = ports_.dialogs.askYesNo(question);
+  } catch (...) {
+    --modalDepth_;
+    throw;
+  }
+  --modalDepth_;
+  co_return a;
+}
+
+Task<> GameController::showMessage(const std::string& text) {
+  ++modalDepth_;
+  try {
+    ports_.dialogs.showMessage(text);
+  } catch (...) {
+    --modalDepth_;
+    throw;
+  }
+  --modalDepth_;
+  co_return;
+}
+
+Task<> GameController::runEndOverlay() {
+  ++modalDepth_;
+  try {
+    ports_.dialogs.showEndOverlay(globals.OverlayNext);
+  } catch (...) {
+    --modalDepth_;
+    throw;
+  }
+  --modalDepth_;
+  co_return;
+}
+
+Task<> GameController::checkWin() {
+  CheckWin(s_, *this);
+  co_await takePending();
+}
+
+Task<> GameController::checkWin2() {
+  CheckWin2(s_, *this);
+  co_await takePending();
+}
+
+// The check marks a player's win as over at once; the mark takes effect
+// after the win's presentation, as the outcomes mark their own ends.
+Task<> GameController::checkIfSomebodyWon() {
+  const int before = s_.GameOver;
+  const unsigned epoch = s_.Epoch;
+  CheckIfSomebodyWon(s_, *this);
+  if (!pending_.valid()) co_return;
+  const int marked = s_.GameOver;
+  s_.GameOver = before;
+  co_await takePending();
+  if (!restarted(epoch)) s_.GameOver = marked;
 }
 
 int GameController::level() { return readInt(ports_.settings, settings::kLevel); }
@@ -77,13 +263,15 @@ void GameController::UpdateBoard() {
 void GameController::LoadWindow() { Form_Load(s_, ports_.random, secondsDigit(ports_.time)); }
 
 void GameController::Timer1Routine() {
-  ports_.timers.stop(TimerId::Timer1);
+  timerStop(TimerId::Timer1);
   ports_.view.layoutStockHandles();
   handleVisible_.fill(true);
 }
 
-void GameController::Start(MouseButton button, bool guestTicked) {
-  if (button != MouseButton::Left) return;
+void GameController::Start(MouseButton button, bool guestTicked) { run(startGame(button, guestTicked)); }
+
+Task<> GameController::startGame(MouseButton button, bool guestTicked) {
+  if (button != MouseButton::Left) co_return;
   if (ports_.observer) ports_.observer->gameStarting();
   ++s_.Epoch;
   const unsigned epoch = s_.Epoch;
@@ -124,16 +312,16 @@ void GameController::Start(MouseButton button, bool guestTicked) {
   view.refresh();
 
   if (globals.GuestRound == 1) {
-    ports_.dialogs.showMessage(text(texts::kGuestRound));
-    if (restarted(epoch)) return;
+    co_await showMessage(text(texts::kGuestRound));
+    if (restarted(epoch)) co_return;
   }
 
   // White makes the first placement: the player with "Color" 1.
   if (readInt(ports_.settings, settings::kColor) != 1) {
     view.refresh();
     view.setPointer(Pointer::Busy);
-    ComputerZug();
-    if (restarted(epoch)) return;
+    co_await computerZug();
+    if (restarted(epoch)) co_return;
     ports_.timers.start(TimerId::Timer4);
     view.setPointer(Pointer::Normal);
   } else {
@@ -150,7 +338,9 @@ void GameController::Start(MouseButton button, bool guestTicked) {
 
 // ---- Timers -------------------------------------------------------------------------
 
-void GameController::onTimer(TimerId id) {
+void GameController::onTimer(TimerId id) { enterTick(id); }
+
+Task<> GameController::timerTick(TimerId id) {
   switch (id) {
     case TimerId::Timer1:
       Timer1Routine();
@@ -159,19 +349,19 @@ void GameController::onTimer(TimerId id) {
       Timer3Tick();
       break;
     case TimerId::Timer4:
-      Timer4Tick();
+      co_await Timer4Tick();
       break;
     case TimerId::Timer5:
-      ports_.timers.stop(TimerId::Timer5);
+      timerStop(TimerId::Timer5);
       ports_.view.clearDrawings();
       UpdateBoard();
       break;
     case TimerId::Timer9:
-      ports_.timers.stop(TimerId::Timer9);
+      timerStop(TimerId::Timer9);
       globals.InputLock = 0;
       break;
     case TimerId::Timer10:
-      ports_.timers.stop(TimerId::Timer10);
+      timerStop(TimerId::Timer10);
       s_.AltDown = 0;
       break;
     case TimerId::Timer13:
@@ -191,23 +381,23 @@ void GameController::Timer3Tick() {
 }
 
 // The prompt refresh, 300 ms after the computer's turn.
-void GameController::Timer4Tick() {
-  ports_.timers.stop(TimerId::Timer4);
+Task<> GameController::Timer4Tick() {
+  timerStop(TimerId::Timer4);
   const unsigned epoch = s_.Epoch;
-  CheckIfSomebodyWon(s_, *this);
-  if (restarted(epoch)) return;
+  co_await checkIfSomebodyWon();
+  if (restarted(epoch)) co_return;
   if (s_.GameOver == 1) {
     s_.GameOver = 0;
-    return;
+    co_return;
   }
   // A player shut in can neither move nor be asked anything: the computer wins.
   if (!s_.placingPhase() && shutIn(s_.Board, kHuman)) {
     stopClock();
     showFinished();
-    computerWins();
-    if (restarted(epoch)) return;
+    co_await computerWinSteps();
+    if (restarted(epoch)) co_return;
     if (s_.GameOver == 1) s_.GameOver = 0;
-    return;
+    co_return;
   }
   ports_.view.hideFloatingPiece();
   std::string prompt;
@@ -258,21 +448,25 @@ void GameController::setDropTarget(int found) {
 // ---- Keys and closing ------------------------------------------------------------------
 
 void GameController::KeyDown(Key key) {
+  enter([this, key] { run(keyDown(key)); });
+}
+
+Task<> GameController::keyDown(Key key) {
   if (key == Key::Alt) {
     s_.AltDown = 1;
     restartTimer(TimerId::Timer10);
-    return;
+    co_return;
   }
   if (s_.AltDown == 1) {
     if (key == Key::F4) {
       s_.AltDown = 0;
-      Abandon();
+      co_await Abandon();
     }
-    return;
+    co_return;
   }
   switch (key) {
     case Key::Escape:
-      Abandon();
+      co_await Abandon();
       break;
     case Key::End:
       QuickExit();
@@ -286,75 +480,81 @@ void GameController::KeyDown(Key key) {
 }
 
 void GameController::KeyUp(Key key) {
-  if (key == Key::Alt) s_.AltDown = 0;
+  enter([this, key] {
+    if (key == Key::Alt) s_.AltDown = 0;
+  });
 }
 
-void GameController::Abandon() {
-  if (s_.WinShowing == 1) return;
+Task<> GameController::Abandon() {
+  if (s_.WinShowing == 1) co_return;
   const unsigned epoch = s_.Epoch;
   const bool nothingPlaced = s_.HumanPlaced == 0 && s_.ComputerPlaced == 0;
   if (nothingPlaced) {
     globals.DialogAnswer = Answer::Yes;
   } else {
-    ports_.timers.stop(TimerId::Timer3);
+    timerStop(TimerId::Timer3);
     ports_.view.inactiveSyms();
     globals.DialogAnswer = Answer::None;
-    globals.DialogAnswer = ports_.dialogs.askYesNo(text(texts::kAbortQuestion));
+    globals.DialogAnswer = co_await askYesNo(text(texts::kAbortQuestion));
   }
   if (globals.DialogAnswer == Answer::Yes && s_.WinShowing == 1) {
     ports_.program.ExitProgram();
-    return;
+    co_return;
   }
-  if (restarted(epoch)) return;
+  if (restarted(epoch)) co_return;
   if (globals.DialogAnswer != Answer::Yes) {  // the game goes on
     restartTimer(TimerId::Timer3);
-    return;
+    co_return;
   }
   if (nothingPlaced) {
-    ports_.timers.stop(TimerId::Timer3);
+    timerStop(TimerId::Timer3);
     globals.OverlayNext = OverlayTarget::StartDialog;
-    runEndOverlay();
-    return;
+    co_await runEndOverlay();
+    co_return;
   }
   setStatus(text(texts::kFinished));
-  computerWinOutcome(SoundKind::PlayerGaveUp);
+  co_await computerWinOutcome(SoundKind::PlayerGaveUp);
 }
 
 void GameController::QueryUnload() {
-  if (s_.WinShowing == 1) return;
+  enter([this] { run(queryUnload()); });
+}
+
+Task<> GameController::queryUnload() {
+  if (s_.WinShowing == 1) co_return;
   const unsigned epoch = s_.Epoch;
   const bool nothingPlaced = s_.HumanPlaced == 0 && s_.ComputerPlaced == 0;
   if (!nothingPlaced) {
-    ports_.timers.stop(TimerId::Timer3);
+    timerStop(TimerId::Timer3);
     ports_.view.inactiveSyms();
     globals.DialogAnswer = Answer::None;
-    globals.DialogAnswer = ports_.dialogs.askYesNo(text(texts::kAbortQuestion));
-    if (restarted(epoch) && s_.WinShowing == 0) return;
+    globals.DialogAnswer = co_await askYesNo(text(texts::kAbortQuestion));
+    if (restarted(epoch) && s_.WinShowing == 0) co_return;
     if (globals.DialogAnswer != Answer::Yes) restartTimer(TimerId::Timer3);
-    if (globals.DialogAnswer == Answer::No) return;
+    if (globals.DialogAnswer == Answer::No) co_return;
   }
   if (s_.WinShowing == 1) {
     ports_.program.ExitProgram();
-    return;
+    co_return;
   }
-  if (restarted(epoch)) return;
+  if (restarted(epoch)) co_return;
   if (nothingPlaced) {
-    ports_.timers.stop(TimerId::Timer3);
+    timerStop(TimerId::Timer3);
     globals.OverlayNext = OverlayTarget::StartDialog;
-    runEndOverlay();
-    return;
+    co_await runEndOverlay();
+    co_return;
   }
-  computerWinOutcome(SoundKind::ComputerWon);
+  co_await computerWinOutcome(SoundKind::ComputerWon);
 }
 
 // The computer wins: recorded, its heading, the overlay with the result
 // dialog. Also the end of a game the player abandons (with its own sound).
-void GameController::computerWinOutcome(SoundKind soundKind) {
+Task<> GameController::computerWinOutcome(SoundKind soundKind) {
   ports_.score.ScoreComputerWin(globals.GuestRound == 1);
   ports_.dialogs.setResultHeading(text(texts::kComputerWonHeading));
   globals.OverlayNext = OverlayTarget::ResultDialog;
   PlaySound(soundKind);
-  runEndOverlay();
+  co_await runEndOverlay();
 }
 
 void GameController::QuickExit() {
@@ -421,50 +621,53 @@ void GameController::humanMustRemove() {
   setStatus(text(texts::kRemovePrompt));
 }
 
-void GameController::computerRemoves() { WeissWin(); }
+// The removal and the outcomes run as steps right after the check that started them.
+void GameController::computerRemoves() { pending_ = WeissWin(); }
 
 bool GameController::moveLimitOn() { return readInt(ports_.settings, settings::kLimit) == 1; }
 
-void GameController::stopClock() { ports_.timers.stop(TimerId::Timer3); }
+void GameController::stopClock() { timerStop(TimerId::Timer3); }
 
-void GameController::stopPromptTimer() { ports_.timers.stop(TimerId::Timer4); }
+void GameController::stopPromptTimer() { timerStop(TimerId::Timer4); }
 
 void GameController::showFinished() { setStatus(text(texts::kFinished)); }
 
-void GameController::runEndOverlay() { ports_.dialogs.showEndOverlay(globals.OverlayNext); }
+void GameController::playerWins() { pending_ = WonAnimation(); }
 
-void GameController::playerWins() { WonAnimation(); }
+void GameController::computerWins() { pending_ = computerWinSteps(); }
 
-void GameController::computerWins() {
+void GameController::draw() { pending_ = drawSteps(); }
+
+Task<> GameController::computerWinSteps() {
   const unsigned epoch = s_.Epoch;
-  computerWinOutcome(SoundKind::ComputerWon);
+  co_await computerWinOutcome(SoundKind::ComputerWon);
   setGameOverUnlessRestarted(s_, epoch);
 }
 
-void GameController::draw() {
+Task<> GameController::drawSteps() {
   const unsigned epoch = s_.Epoch;
   ports_.score.ScoreDraw(globals.GuestRound == 1);
   ports_.dialogs.setResultHeading(text(texts::kDrawHeading));
   globals.OverlayNext = OverlayTarget::ResultDialog;
-  runEndOverlay();
+  co_await runEndOverlay();
   setGameOverUnlessRestarted(s_, epoch);
 }
 
 // The player's win presentation: records the win, lets the board stand for
 // two seconds, then the overlay with the result dialog.
-void GameController::WonAnimation() {
+Task<> GameController::WonAnimation() {
   const unsigned epoch = s_.Epoch;
   ports_.view.showComputerLabel(false);
   ports_.score.recordPlayerWin(globals.GuestRound == 1);
   s_.WinShowing = 1;
-  ports_.time.waitProcessingEvents(0);
-  ports_.time.wait(2000);
-  ports_.time.waitProcessingEvents(0);
+  co_await pause(0, Wait::Events);
+  co_await pause(2000);
+  co_await pause(0, Wait::Events);
   if (!restarted(epoch)) {
     ports_.dialogs.setResultHeading(text(texts::kPlayerWonHeading));
     globals.OverlayNext = OverlayTarget::ResultDialog;
     PlaySound(SoundKind::PlayerWon);
-    runEndOverlay();
+    co_await runEndOverlay();
   }
   s_.WinShowing = 0;
 }

@@ -14,10 +14,15 @@
 #pragma once
 
 #include <array>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "game/computer_strategy.h"
 #include "game/ports.h"
+#include "game/task.h"
 #include "game/texts.h"
 #include "rules/rules.h"
 
@@ -92,7 +97,68 @@ class GameController : public TimerSink, private RulesPort {
   int controlPoint(PointValue side, int index) const;
   bool stockHandleVisible(int k) const { return k >= 0 && k < kPiecesPerSide && handleVisible_[k]; }
 
+  // ---- Sequences -----------------------------------------------------------------
+  // A sequence of the game (a move with the computer's answer, a tick, a key,
+  // a game start) is under way: it has begun and not yet ended.
+  bool busy() const { return !running_.empty(); }
+  // Input and timer ticks are being held back: the sequence under way waits
+  // in a pause that takes no input.
+  bool holding() const;
+  // Called whenever a held input or tick has been delivered, and when the
+  // last sequence under way has ended.
+  void setAfterHeld(std::function<void()> afterHeld) { afterHeld_ = std::move(afterHeld); }
+  // The program ends: no sequence goes on, nothing held is delivered.
+  void dropSequences();
+
  private:
+  // How the sequence under way waits.
+  enum class Wait { None, Blocking, Events };
+  struct Sequence {
+    Task<> task;
+    Wait wait = Wait::None;
+    bool ended = false;
+  };
+  // An input, a tick or a sequence's end of pause that waits for delivery.
+  struct Held {
+    std::function<void()> deliver;
+    int timer = -1;               // a tick: the timer's index
+    unsigned timerStops = 0;      // the timer's stops when the tick fell due
+    const Sequence* owner = nullptr;  // a pause's end: the sequence it resumes
+  };
+  // Runs a sequence; it goes on by itself after its pauses and dialogs.
+  void run(Task<> task);
+  void sequenceEnded(Sequence* seq);
+  // An input from outside: now, or held while a pause takes no input.
+  void enter(std::function<void()> input);
+  void enterTick(TimerId id);
+  void releaseHeld();
+  bool deliverable(const Held& h) const;
+  Sequence* current() const { return running_.empty() ? nullptr : running_.back().get(); }
+  // A pause of the sequence: Blocking takes no input and no tick (they are
+  // held and come afterwards), Events lets them run meanwhile.
+  Task<> pause(int ms, Wait kind = Wait::Blocking);
+  Task<> waitSince(std::int64_t t0, int ms);
+  Task<Answer> askYesNo(const std::string& question);
+  Task<> showMessage(const std::string& text);
+  // The rules' checks; an outcome or a removal they start runs after them.
+  Task<> checkWin();
+  Task<> checkWin2();
+  Task<> checkIfSomebodyWon();
+  Task<> takePending() { return std::exchange(pending_, Task<>{}); }
+  void timerStop(TimerId id);
+
+  // The steps of the public handlers.
+  Task<> startGame(MouseButton button, bool guestTicked);
+  Task<> imageMouseDown(int p, MouseButton button);
+  void imageMouseMove(int p, int x, int y, bool leftHeld);
+  Task<> imageMouseUp(int p, MouseButton button);
+  void stockMouseMove(int k, int x, int y, bool leftHeld);
+  Task<> stockMouseUp(int k, MouseButton button);
+  Task<> keyDown(Key key);
+  Task<> queryUnload();
+  Task<> timerTick(TimerId id);
+  Task<> computerZug();
+
   // RulesPort: what the mill check and the end checks hand back.
   void trapRecording() override;
   void humanMustRemove() override;
@@ -107,39 +173,43 @@ class GameController : public TimerSink, private RulesPort {
 
   // Flow
   void Timer3Tick();    // the game clock's second
-  void Timer4Tick();    // the end check and the player's prompt after the computer's turn
+  Task<> Timer4Tick();    // the end check and the player's prompt after the computer's turn
   void Timer13Tick();   // follows the drop target of a dragged board piece
-  void WonAnimation();  // the player's win: scored, the board stands, then the result overlay
-  void runEndOverlay();
-  void Abandon();       // Esc: the player gives the game up, asked first when pieces are down
-  void computerWinOutcome(SoundKind soundKind);
+  Task<> WonAnimation();  // the player's win: scored, the board stands, then the result overlay
+  Task<> runEndOverlay();
+  Task<> Abandon();       // Esc: the player gives the game up, asked first when pieces are down
+  Task<> computerWinOutcome(SoundKind soundKind);
+  Task<> computerWinSteps();  // the computer-wins outcome
+  Task<> drawSteps();         // the draw outcome
   void setDropTarget(int point);
   void QuickExit();   // End: closes the program at once when the setting allows it
   void OpenManual();  // F1: opens the manual in the edition's language
 
   // Player
-  void placingBranch(int p);
-  void removalBranch(int p);
-  void moveBranch(int p);
-  void carryOutPlayerMove(int from, int to);
+  Task<> placingBranch(int p);
+  Task<> removalBranch(int p);
+  Task<> moveBranch(int p);
+  Task<> refuseMove();
+  Task<> carryOutPlayerMove(int from, int to);
 
   // Computer
-  void ComputerZug2();  // the turn itself: win check, draw offer, then by phase and level
-  bool drawOffer(unsigned epoch);            // the draw offer after fifteen turns without a mill
-  bool jumpTurn(int level, unsigned epoch);  // the turn of a computer down to three pieces
-  void placingTurn();
-  void placeComputerPiece(int point, bool withPrompt);
-  void CheckHide();  // shrinks and hides the stock columns once all pieces are placed
-  void WeissWin();   // the computer's removal after it closed a mill
+  Task<> ComputerZug2();  // the turn itself: win check, draw offer, then by phase and level
+  Task<bool> drawOffer(unsigned epoch);            // the draw offer after fifteen turns without a mill
+  Task<bool> jumpTurn(int level, unsigned epoch);  // the turn of a computer down to three pieces
+  Task<> placingTurn();
+  Task<> placeComputerPiece(int point, bool withPrompt);
+  Task<> CheckHide();  // shrinks and hides the stock columns once all pieces are placed
+  Task<> WeissWin();   // the computer's removal after it closed a mill
   // Carry out a slide or jump the strategy chose; true when the piece landed
   // and the game goes on (false: refused, or a new game began meanwhile).
-  bool ExecuteComputerMove(int from, int to);
-  bool executeJump(int from, int to);
-  void fallbackSearch(int r, int computerPieces, int level);
-  void playFallbackMove(int from, int to);
+  Task<bool> ExecuteComputerMove(int from, int to);
+  Task<bool> executeJump(int from, int to);
+  Task<> fallbackSearch(int r, int computerPieces, int level);
+  ai::Move fallbackMove(int r, int computerPieces);
+  Task<> playFallbackMove(int from, int to);
   std::int64_t liftComputerPiece(int from, int to);
-  bool landComputerPiece(int from, int to, MoveKind kind);
-  void thinkingPause(std::int64_t since, int lastWaitMs);
+  Task<bool> landComputerPiece(int from, int to, MoveKind kind);
+  Task<> thinkingPause(std::int64_t since, int lastWaitMs);
 
   // Helpers
   void setStatus(std::string_view text);
@@ -148,10 +218,7 @@ class GameController : public TimerSink, private RulesPort {
   bool showsAnyComputerTurn() const;  // in either language
   bool restarted(unsigned epoch) const { return s_.Epoch != epoch; }
   void restartTimer(TimerId id);
-  void waitSince(std::int64_t t0, int ms);
   int level();
-  void checkWin() { CheckWin(s_, *this); }
-  void checkWin2() { CheckWin2(s_, *this); }
   void record(MoveKind kind, int from, int to = kNoPoint);
   void setControl(PointValue side, int index, int point);
 
@@ -163,6 +230,16 @@ class GameController : public TimerSink, private RulesPort {
   std::array<bool, kPiecesPerSide> handleVisible_{};
   int floatX_ = 0;
   int floatY_ = 0;
+
+  std::vector<std::unique_ptr<Sequence>> running_;  // innermost last
+  std::vector<std::unique_ptr<Sequence>> ended_;    // ended ones, freed at the next start
+  std::deque<Held> held_;
+  std::array<unsigned, kTimerCount> timerStops_{};  // the controller's stops of each timer
+  std::function<void()> afterHeld_;
+  Task<> pending_;  // the outcome or removal a rules check started
+  int runDepth_ = 0;    // calls of run() on the stack
+  int modalDepth_ = 0;  // dialogs open in their own event loops: pauses inside them block
+  bool dropped_ = false;
 };
 
 }  // namespace quarn

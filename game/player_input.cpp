@@ -9,37 +9,41 @@ namespace quarn {
 // ---- The board-point handler ------------------------------------------------------
 
 void GameController::ImageMouseDown(int p, MouseButton button) {
-  if (!isPoint(p)) return;
-  if (globals.InputLock == 1) return;
+  enter([this, p, button] { run(imageMouseDown(p, button)); });
+}
+
+Task<> GameController::imageMouseDown(int p, MouseButton button) {
+  if (!isPoint(p)) co_return;
+  if (globals.InputLock == 1) co_return;
   if (button == MouseButton::Left && s_.Board[p] == kHuman) s_.DragSource = 1;
   // The computer has just moved and the prompt is not written yet: a press
   // on an own piece only selects it.
   if (ports_.timers.isActive(TimerId::Timer4) && s_.Board[p] == kHuman) {
     s_.SelectedPoint = p;
     ports_.view.refreshBoard();  // the ring moves to the selected piece
-    return;
+    co_return;
   }
-  if (showsComputerTurn()) return;
+  if (showsComputerTurn()) co_return;
   s_.ComputerBusy = 0;
   if (s_.RemovalPending == 1) {
-    removalBranch(p);
-    return;
+    co_await removalBranch(p);
+    co_return;
   }
   if (s_.SelectedPoint == kNoPoint) {
     if (s_.Board[p] == kHuman) {
       s_.SelectedPoint = p;  // in the placing phase too
       ports_.view.refreshBoard();
-      return;
+      co_return;
     }
-    if (!s_.placingPhase()) return;
-    if (s_.Board[p] != kEmpty) return;
-    placingBranch(p);
-    return;
+    if (!s_.placingPhase()) co_return;
+    if (s_.Board[p] != kEmpty) co_return;
+    co_await placingBranch(p);
+    co_return;
   }
-  moveBranch(p);
+  co_await moveBranch(p);
 }
 
-void GameController::placingBranch(int p) {
+Task<> GameController::placingBranch(int p) {
   const unsigned epoch = s_.Epoch;
   ViewPort& view = ports_.view;
   const int n = s_.HumanPlaced;
@@ -54,9 +58,9 @@ void GameController::placingBranch(int p) {
   const int emptied = kPiecesPerSide - s_.HumanPlaced;
   view.hideStockHandle(emptied);
   if (emptied >= 0 && emptied < kPiecesPerSide) handleVisible_[emptied] = false;
-  CheckHide();
-  if (restarted(epoch)) return;
-  waitSince(t0, 100);
+  co_await CheckHide();
+  if (restarted(epoch)) co_return;
+  co_await waitSince(t0, 100);
   view.setPointer(Pointer::Busy);
   view.refresh();
   s_.Board[p] = kHuman;
@@ -64,93 +68,95 @@ void GameController::placingBranch(int p) {
   s_.SoundStamp = kNone;
   PlaySound(SoundKind::Placed);
   s_.ComputerBusy = 0;
-  checkWin();
-  if (restarted(epoch)) return;
-  checkWin2();
-  if (restarted(epoch)) return;
+  co_await checkWin();
+  if (restarted(epoch)) co_return;
+  co_await checkWin2();
+  if (restarted(epoch)) co_return;
   if (s_.RemovalPending == 1) {  // the removal completes the turn
     view.setPointer(Pointer::Normal);
     view.refresh();
-    return;
+    co_return;
   }
   ++s_.MoveCount;
-  ComputerZug();
-  if (restarted(epoch)) return;
+  co_await computerZug();
+  if (restarted(epoch)) co_return;
   ports_.timers.start(TimerId::Timer4);
   view.setPointer(Pointer::Normal);
 }
 
-void GameController::removalBranch(int p) {
+Task<> GameController::removalBranch(int p) {
   const unsigned epoch = s_.Epoch;
   if (s_.Board[p] != kComputer) {
-    ports_.dialogs.showMessage(text(texts::kClickOpponentPiece));
-    return;
+    co_await showMessage(text(texts::kClickOpponentPiece));
+    co_return;
   }
   // A piece in a complete mill is protected while a free piece exists.
   if (!mayRemove(s_.Board, p, kComputer)) {
-    ports_.dialogs.showMessage(text(texts::kCannotRemove));
-    return;
+    co_await showMessage(text(texts::kCannotRemove));
+    co_return;
   }
   s_.Board[p] = kEmpty;
   s_.PieceImage[p] = 0;
   s_.RemovalPending = 0;
   record(MoveKind::HumanRemove, p);
   ports_.view.clearDrawings();
-  ports_.time.wait(100);
+  co_await pause(100);
   ++s_.MoveCount;
   ports_.view.setPointer(Pointer::Busy);
   ports_.view.refresh();
   s_.SoundStamp = kNone;
   PlaySound(SoundKind::Removed);
-  ComputerZug();
-  if (restarted(epoch)) return;
+  co_await computerZug();
+  if (restarted(epoch)) co_return;
   ports_.timers.start(TimerId::Timer4);
   ports_.view.setPointer(Pointer::Normal);
 }
 
-void GameController::moveBranch(int p) {
-  const unsigned epoch = s_.Epoch;
+Task<> GameController::moveBranch(int p) {
   if (s_.placingPhase()) {  // a selection made while placing is only cleared
     s_.SelectedPoint = kNoPoint;
     ports_.view.refreshBoard();
-    return;
+    co_return;
   }
   const int from = s_.SelectedPoint;
-  const auto refuse = [&] {
-    ports_.view.clearDrawings();
-    UpdateBoard();
-    ports_.dialogs.showMessage(text(texts::kMoveNotAllowed));
-    if (restarted(epoch)) return;
-    s_.SelectedPoint = kNoPoint;
-    ports_.view.refreshBoard();
-  };
   if (s_.Board[p] == kHuman) {
     s_.SelectedPoint = p;
     ports_.view.refreshBoard();
-    return;
+    co_return;
   }
   if (jumps(s_.Board, kHuman)) {
     if (s_.Board[p] == kComputer) {
-      refuse();
-      return;
+      co_await refuseMove();
+      co_return;
     }
   } else {
     CheckIfMoveLegal(s_, from, p);
     if (s_.Board[p] != kEmpty) s_.MoveLegal = 0;
     if (s_.MoveLegal == 0) {
-      refuse();
-      return;
+      co_await refuseMove();
+      co_return;
     }
   }
-  carryOutPlayerMove(from, p);
+  co_await carryOutPlayerMove(from, p);
 }
 
-void GameController::carryOutPlayerMove(int from, int to) {
+// A move the rules do not allow: the message, then the selection is cleared.
+Task<> GameController::refuseMove() {
+  const unsigned epoch = s_.Epoch;
+  ports_.view.clearDrawings();
+  UpdateBoard();
+  co_await showMessage(text(texts::kMoveNotAllowed));
+  if (restarted(epoch)) co_return;
+  s_.SelectedPoint = kNoPoint;
+  ports_.view.refreshBoard();
+}
+
+Task<> GameController::carryOutPlayerMove(int from, int to) {
   // A selection whose piece is gone would bring a piece from nowhere.
   if (!isPoint(from) || s_.Board[from] != kHuman) {
     s_.SelectedPoint = kNoPoint;
     ports_.view.refreshBoard();
-    return;
+    co_return;
   }
   const unsigned epoch = s_.Epoch;
   ++s_.MoveCount;
@@ -162,25 +168,25 @@ void GameController::carryOutPlayerMove(int from, int to) {
   s_.Board[to] = kEmpty;
   s_.PieceImage[to] = control;
   s_.SelectedPoint = kNoPoint;
-  checkWin();  // with the piece lifted
-  if (restarted(epoch)) return;
+  co_await checkWin();  // with the piece lifted
+  if (restarted(epoch)) co_return;
   s_.Board[to] = kHuman;
   s_.ComputerBusy = 0;
   record(MoveKind::HumanMove, from, to);
-  checkWin();
-  if (restarted(epoch)) return;
-  checkWin2();
-  if (restarted(epoch)) return;
+  co_await checkWin();
+  if (restarted(epoch)) co_return;
+  co_await checkWin2();
+  if (restarted(epoch)) co_return;
   ports_.view.clearDrawings();
   s_.SoundStamp = kNone;
   PlaySound(SoundKind::Moved);
-  if (s_.RemovalPending == 1) return;  // the removal adds the turn's second move
-  if (s_.ComputerBusy == 1) return;
+  if (s_.RemovalPending == 1) co_return;  // the removal adds the turn's second move
+  if (s_.ComputerBusy == 1) co_return;
   ++s_.MoveCount;
-  ports_.time.wait(100);
+  co_await pause(100);
   ports_.view.setPointer(Pointer::Busy);
-  ComputerZug();
-  if (restarted(epoch)) return;
+  co_await computerZug();
+  if (restarted(epoch)) co_return;
   ports_.timers.start(TimerId::Timer4);
   ports_.view.setPointer(Pointer::Normal);
 }
@@ -188,6 +194,10 @@ void GameController::carryOutPlayerMove(int from, int to) {
 // ---- The drag of a board piece --------------------------------------------------------
 
 void GameController::ImageMouseMove(int p, int x, int y, bool leftHeld) {
+  enter([this, p, x, y, leftHeld] { imageMouseMove(p, x, y, leftHeld); });
+}
+
+void GameController::imageMouseMove(int p, int x, int y, bool leftHeld) {
   if (!isPoint(p)) return;
   if (globals.InputLock == 1 || showsAnyComputerTurn() || s_.placingPhase() || s_.DragSource == kNone ||
       s_.ComputerBusy == 1 || !leftHeld)
@@ -203,17 +213,21 @@ void GameController::ImageMouseMove(int p, int x, int y, bool leftHeld) {
 }
 
 void GameController::ImageMouseUp(int p, MouseButton button) {
-  if (!isPoint(p)) return;
-  ports_.timers.stop(TimerId::Timer13);
+  enter([this, p, button] { run(imageMouseUp(p, button)); });
+}
+
+Task<> GameController::imageMouseUp(int p, MouseButton button) {
+  if (!isPoint(p)) co_return;
+  timerStop(TimerId::Timer13);
   if (globals.InputLock == 1 || showsAnyComputerTurn() || s_.ComputerBusy == 1 || s_.DragSource == kNone ||
       button != MouseButton::Left)
-    return;
+    co_return;
   const unsigned epoch = s_.Epoch;
   ports_.view.hideFloatingPiece();
   s_.DragSource = kNone;
   if (isPoint(s_.DropTarget)) {
-    ImageMouseDown(s_.DropTarget, MouseButton::Left);
-    if (restarted(epoch)) return;
+    co_await imageMouseDown(s_.DropTarget, MouseButton::Left);
+    if (restarted(epoch)) co_return;
   }
   // Released outside the board: the piece stays where it was, still selected.
   if (s_.DropTarget == kNone) ports_.view.clearDrawings();
@@ -223,12 +237,22 @@ void GameController::ImageMouseUp(int p, MouseButton button) {
 // ---- The stock drag -----------------------------------------------------------------------
 
 void GameController::StockMouseDown(int k, MouseButton button) {
-  if (!stockHandleVisible(k) || button != MouseButton::Left) return;
-  s_.DragSource = 0;
-  ports_.view.hideFloatingPiece();
+  enter([this, k, button] {
+    if (!stockHandleVisible(k) || button != MouseButton::Left) return;
+    s_.DragSource = 0;
+    ports_.view.hideFloatingPiece();
+  });
 }
 
 void GameController::StockMouseMove(int k, int x, int y, bool leftHeld) {
+  enter([this, k, x, y, leftHeld] { stockMouseMove(k, x, y, leftHeld); });
+}
+
+void GameController::StockMouseUp(int k, MouseButton button) {
+  enter([this, k, button] { run(stockMouseUp(k, button)); });
+}
+
+void GameController::stockMouseMove(int k, int x, int y, bool leftHeld) {
   if (!stockHandleVisible(k) || !leftHeld) return;
   ViewPort& view = ports_.view;
   if (x > kStockRedrawPointerX && s_.StockRedrawn != 1) {
@@ -255,8 +279,8 @@ void GameController::StockMouseMove(int k, int x, int y, bool leftHeld) {
   setDropTarget(found);
 }
 
-void GameController::StockMouseUp(int k, MouseButton button) {
-  if (!stockHandleVisible(k) || button != MouseButton::Left) return;
+Task<> GameController::stockMouseUp(int k, MouseButton button) {
+  if (!stockHandleVisible(k) || button != MouseButton::Left) co_return;
   ViewPort& view = ports_.view;
   s_.StockRedrawn = 0;
   view.drawHumanStock(kPiecesPerSide - s_.HumanPlaced, -1);
@@ -264,29 +288,33 @@ void GameController::StockMouseUp(int k, MouseButton button) {
     view.hideFloatingPiece();
     view.clearDrawings();
     UpdateBoard();
-    return;
+    co_return;
   }
-  if (!isPoint(s_.DropTarget)) return;
+  if (!isPoint(s_.DropTarget)) co_return;
   if (s_.Board[s_.DropTarget] != kEmpty) {  // the piece goes back to the stock
     PlaySound(SoundKind::DroppedOnOccupied);
     view.hideFloatingPiece();
     view.clearDrawings();
     UpdateBoard();
-    return;
+    co_return;
   }
-  ImageMouseDown(s_.DropTarget, MouseButton::Left);
+  co_await imageMouseDown(s_.DropTarget, MouseButton::Left);
 }
 
 // ---- Click targets ----------------------------------------------------------------------------
 
 void GameController::SchwarzMouseDown(int k, MouseButton) {
-  const int p = controlPoint(kHuman, k);
-  if (isPoint(p)) ImageMouseDown(p, MouseButton::Left);
+  enter([this, k] {
+    const int p = controlPoint(kHuman, k);
+    if (isPoint(p)) run(imageMouseDown(p, MouseButton::Left));
+  });
 }
 
 void GameController::WeissClick(int k) {
-  const int p = controlPoint(kComputer, k);
-  if (isPoint(p)) ImageMouseDown(p, MouseButton::Left);
+  enter([this, k] {
+    const int p = controlPoint(kComputer, k);
+    if (isPoint(p)) run(imageMouseDown(p, MouseButton::Left));
+  });
 }
 
 }  // namespace quarn

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/random.h"
@@ -81,6 +82,19 @@ class TimeSource {
   virtual void wait(int ms) = 0;
   // A pause that lets queued window events and timer ticks run.
   virtual void waitProcessingEvents(int ms) = 0;
+  // A pause of a game sequence as a step: `over` is called once ms have
+  // passed. By default the pause is made here (wait or waitProcessingEvents)
+  // and `over` called at once. A window may return at once instead and call
+  // `over` from its event loop; the game then holds back the input and the
+  // ticks that arrive during a pause without events and delivers them after
+  // the sequence.
+  virtual void pause(int ms, bool processEvents, std::function<void()> over) {
+    if (processEvents)
+      waitProcessingEvents(ms);
+    else
+      wait(ms);
+    over();
+  }
 };
 
 // ---- The window -------------------------------------------------------------------
