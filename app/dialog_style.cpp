@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -54,12 +55,61 @@ QFont dialogFont(const QString& family, double points, bool bold, bool underline
   return f;
 }
 
+namespace {
+
+// The ring around a link with the keyboard's focus: a frame of one logical
+// pixel in the link colour, on whole device pixels at every scale, and
+// nothing inside it (the link and the dialog show through).
+class FocusRing : public QWidget {
+ public:
+  explicit FocusRing(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect r = rect();
+    for (const QRect& edge : {QRect(r.left(), r.top(), r.width(), 1), QRect(r.left(), r.bottom(), r.width(), 1),
+                              QRect(r.left(), r.top(), 1, r.height()), QRect(r.right(), r.top(), 1, r.height())})
+      p.fillRect(edge, kDialogLinkColour);
+  }
+};
+
+// Eats the arrow keys, which on a check box or a button would move the focus.
+class ArrowKeysOff : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Left:
+      case Qt::Key_Right: return true;
+      default: return false;
+    }
+  }
+};
+
+void arrowKeysOff(QWidget* w) {
+  static ArrowKeysOff* const filter = new ArrowKeysOff(QCoreApplication::instance());
+  w->installEventFilter(filter);
+}
+
+}  // namespace
+
 LinkLabel::LinkLabel(const QString& text, const QFont& font, QWidget* parent, bool asLink)
     : QLabel(text, parent), asLink_(asLink), hover_(asLink) {
   QFont f = font;
   f.setUnderline(asLink);
   setFont(f);
   if (asLink) setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(asLink ? Qt::TabFocus : Qt::NoFocus);
   setMargin(0);
   setIndent(0);
   showColour();
@@ -82,6 +132,64 @@ void LinkLabel::showColour() {
 void LinkLabel::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (onPress) onPress(event->button());
+}
+
+// Space presses the link; Enter and every other key go on to the dialog,
+// which gives Enter the meaning it has there.
+void LinkLabel::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    if (!event->isAutoRepeat() && isEnabled() && onPress) onPress(Qt::LeftButton);
+    return;
+  }
+  QLabel::keyPressEvent(event);
+}
+
+bool LinkLabel::focusRingShown() const { return ring_ && ring_->isVisible(); }
+
+void LinkLabel::focusInEvent(QFocusEvent* event) {
+  const Qt::FocusReason r = event->reason();
+  if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason)
+    keyboardFocus_ = true;
+  else if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+    keyboardFocus_ = false;
+  showFocusRing(keyboardFocus_);
+  QLabel::focusInEvent(event);
+}
+
+void LinkLabel::focusOutEvent(QFocusEvent* event) {
+  const Qt::FocusReason r = event->reason();
+  if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason) keyboardFocus_ = false;
+  showFocusRing(false);
+  QLabel::focusOutEvent(event);
+}
+
+void LinkLabel::moveEvent(QMoveEvent* event) {
+  showFocusRing(focusRingShown());
+  QLabel::moveEvent(event);
+}
+
+void LinkLabel::resizeEvent(QResizeEvent* event) {
+  showFocusRing(focusRingShown());
+  QLabel::resizeEvent(event);
+}
+
+void LinkLabel::hideEvent(QHideEvent* event) {
+  showFocusRing(false);
+  QLabel::hideEvent(event);
+}
+
+void LinkLabel::showFocusRing(bool on) {
+  QWidget* parent = parentWidget();
+  if (!parent || (!on && !ring_)) return;
+  if (!ring_) ring_ = new FocusRing(parent);
+  if (!on) {
+    ring_->hide();
+    return;
+  }
+  ring_->setGeometry(geometry().adjusted(-kFocusRingGap - 1, -kFocusRingGap - 1, kFocusRingGap + 1, kFocusRingGap + 1));
+  ring_->raise();
+  ring_->show();
 }
 
 void LinkLabel::enterEvent(QEnterEvent* event) {
@@ -340,11 +448,13 @@ void styleList(QComboBox* list) {
 void styleBox(QCheckBox* box) {
   box->setStyle(dialogControlStyle());
   box->setPalette(dialogControlPalette());
+  arrowKeysOff(box);
 }
 
 void styleButton(QPushButton* button) {
   button->setStyle(dialogControlStyle());
   button->setPalette(dialogControlPalette());
+  arrowKeysOff(button);
   button->setIcon(QIcon());
 }
 

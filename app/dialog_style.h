@@ -51,6 +51,13 @@ QFont dialogFont(const QString& family, double points, bool bold = false, bool u
 // A link that is enabled takes the hover colour while the pointer is over
 // it; setHover switches that on for a sign that is no link (the panel's
 // close sign) or off.
+//
+// The keyboard: Tab reaches every link (setFocusPolicy(Qt::TabFocus) adds a
+// sign that is no link), Space presses the link with the focus as a left
+// click does, and a link that has the focus from the keyboard wears a ring
+// in the link colour, a frame of one logical pixel two pixels out from its
+// text, drawn by a small widget beside it (so the dialog's pictures under
+// the link stay as they are).
 class LinkLabel : public QLabel {
  public:
   LinkLabel(const QString& text, const QFont& font, QWidget* parent, bool asLink = true);
@@ -58,20 +65,34 @@ class LinkLabel : public QLabel {
 
   void setHover(bool on);
   bool hovered() const { return hovered_; }
+  // The focus ring is shown (the link has the focus, taken by Tab).
+  bool focusRingShown() const;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
   void showColour();
+  void showFocusRing(bool on);
 
   bool asLink_;
   bool hover_;
   bool hovered_ = false;
+  bool keyboardFocus_ = false;  // the focus came by Tab (kept while another window is active)
+  QWidget* ring_ = nullptr;     // beside the link, in its parent
 };
+
+// How far the focus ring of a link lies outside the link's own rectangle.
+inline constexpr int kFocusRingGap = 2;
 
 // A plain text label in the dialog's text colour, placed at (x, y).
 QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent, int x, int y);
@@ -94,7 +115,8 @@ QPalette dialogControlPalette();
 QStyle* dialogControlStyle();
 
 // A list, a check box or a button in the dialogs' look (the list's pop-up
-// and its entries included).
+// and its entries included). The arrow keys act only inside a list: on a
+// check box or a button they do nothing (no focus moves by them).
 void styleList(QComboBox* list);
 void styleBox(QCheckBox* box);
 void styleButton(QPushButton* button);

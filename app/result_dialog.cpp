@@ -229,6 +229,7 @@ void ResultDialog::buildPanel() {
   close->setHover(true);
   close->move(353 - close->width() - 3, 1);
   close->setToolTip(text(t.closeTip));
+  close->setFocusPolicy(Qt::TabFocus);  // a sign, no link, but Tab reaches it as one
   close->onPress = [this](Qt::MouseButton b) {
     if (b == Qt::LeftButton) act(logic_.closePanel());
   };
@@ -243,7 +244,7 @@ void ResultDialog::buildHiddenParts() {
   corner_->installEventFilter(this);
   focus_ = new QWidget(this);
   focus_->setGeometry(0, 0, 1, 1);
-  focus_->setFocusPolicy(Qt::StrongFocus);
+  focus_->setFocusPolicy(Qt::ClickFocus);  // the focus when the dialog opens; Tab passes it by
   setInitialFocus(focus_);
 
   timer1_ = new QTimer(this);

@@ -63,6 +63,12 @@ void StartDialog::build() {
   buildLinks();
   buildChoices();
   buildFooter();
+  // Tab from the opened dialog reaches "Start Game" first, then the rest
+  // from the top down, the signs of the header last.
+  QWidget* const order[] = {start_, design_, sound_, colourList_, levelList_, guestBox_, limitBox_,
+                            version_, help_, logo_, close_};
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QString StartDialog::text(const TextPair& pair) const { return q(pair.in(choices_.english())); }
@@ -172,7 +178,9 @@ void StartDialog::buildFooter() {
 
   focusTarget_ = new QWidget(this);
   focusTarget_->setGeometry(192, 120, 9, 9);
-  focusTarget_->setFocusPolicy(Qt::StrongFocus);
+  // It holds the focus when the dialog opens and after a click on it, but
+  // Tab passes it by: nothing shows where it is.
+  focusTarget_->setFocusPolicy(Qt::ClickFocus);
   setInitialFocus(focusTarget_);  // F1 opens the manual right away
 }
 

@@ -610,9 +610,9 @@ TEST_F(DialogsTest, AnOpenDialogTakesTheWindowsInputAndKeepsTheKeys) {
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(40, 610));            // the other control
     QTest::mouseClick(window, Qt::LeftButton, {}, host.titleSign->geometry().center());
     QTest::keyClick(window, Qt::Key_End);                                      // not a key of the question
-    QTest::keyClick(window, Qt::Key_Tab);
+    QTest::keyClick(window, Qt::Key_Tab);  // to the dialog's first link
     host.window.close();
-    EXPECT_TRUE(d->hasFocus());
+    EXPECT_TRUE(d->hasFocus() || d->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(host.window.keys + host.window.presses + host.window.closes + host.titleSign->presses, 0);
     EXPECT_TRUE(d->isVisible());
     QTest::qWait(100);
@@ -875,6 +875,95 @@ TEST(DialogStyle, FontsAreSetInPixels) {
   EXPECT_TRUE(f.families().contains("Liberation Sans"));
   EXPECT_EQ(dialogFont("Lucida Console", 15.75).pixelSize(), 21);
   EXPECT_TRUE(dialogFont("Lucida Console", 15.75).families().contains("DejaVu Sans Mono"));
+}
+
+
+// ---- The keyboard in the dialogs ---------------------------------------------------------------
+
+// Tab goes round the start dialog's links, lists and boxes, "Start Game"
+// first; the link Tab reached wears its ring and Space presses it; the arrow
+// keys change a list's choice and move no focus elsewhere.
+TEST_F(DialogsTest, StartDialogTabSpaceAndArrows) {
+  host.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  StartDialog d(host);
+  d.open();
+  QWidget* const order[] = {d.startLink(),  d.designLink(), d.soundLink(), d.colourList(),
+                            d.levelList(),  d.guestBox(),   d.limitBox(),  d.versionLink(),
+                            d.helpLink(),   d.logoArea(),   d.closeLink(), d.startLink()};
+  ASSERT_EQ(QApplication::focusWidget(), d.focusTarget());
+  for (QWidget* expected : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), expected) << QApplication::focusWidget()->metaObject()->className();
+    if (auto* link = dynamic_cast<LinkLabel*>(expected)) {
+      EXPECT_TRUE(link->focusRingShown());
+    }
+  }
+  EXPECT_FALSE(d.closeLink()->focusRingShown()) << "the ring goes with the focus";
+
+  // Space on a link: what its left click does.
+  const QString soundText = d.soundLink()->text();
+  d.soundLink()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(d.soundLink(), Qt::Key_Space);
+  EXPECT_NE(d.soundLink()->text(), soundText);
+  EXPECT_TRUE(d.soundLink()->focusRingShown()) << "a ring around the relaid link";
+  d.designLink()->setFocus(Qt::TabFocusReason);
+  host.calls.clear();
+  QTest::keyClick(d.designLink(), Qt::Key_Space);
+  EXPECT_EQ(host.count("designPreview"), 1);
+
+  // The arrows inside a list choose; on a box or a link they do nothing.
+  d.levelList()->setFocus(Qt::TabFocusReason);
+  const int level = d.levelList()->currentIndex();
+  QTest::keyClick(d.levelList(), level == 0 ? Qt::Key_Down : Qt::Key_Up);
+  EXPECT_NE(d.levelList()->currentIndex(), level);
+  EXPECT_EQ(setting(settings::kLevel), std::to_string(d.levelList()->currentIndex() + 1));
+  for (QWidget* w : {static_cast<QWidget*>(d.guestBox()), static_cast<QWidget*>(d.designLink())})
+    for (Qt::Key k : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right}) {
+      w->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(w, k);
+      EXPECT_EQ(QApplication::focusWidget(), w) << w->metaObject()->className() << " key " << k;
+    }
+  EXPECT_FALSE(d.guestBox()->isChecked());
+  d.finish();
+}
+
+// In the yes/no and message dialogs Tab reaches the answers, Space presses
+// the focused one, and Enter keeps its meaning wherever the focus is.
+TEST_F(DialogsTest, AnswersByTabSpaceAndEnter) {
+  english(true);
+  host.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+  const struct {
+    int tabs;
+    Qt::Key key;
+    Answer answer;
+  } cases[] = {
+      {1, Qt::Key_Space, Answer::Yes},
+      {2, Qt::Key_Space, Answer::No},
+      {2, Qt::Key_Return, Answer::Yes},  // Enter is "Yes" even on "No"
+  };
+  for (const auto& c : cases) {
+    bool ringed = false;
+    whenModal<YesNoDialog>([&](YesNoDialog* d) {
+      for (int i = 0; i < c.tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      auto* link = static_cast<LinkLabel*>(c.tabs == 1 ? d->yesLink() : d->noLink());
+      ringed = QApplication::focusWidget() == link && link->focusRingShown();
+      QTest::keyClick(link, c.key);
+    });
+    EXPECT_EQ(host.flow_.askYesNo("Do you want to give up?\r\nThe game will end in a draw."), c.answer)
+        << c.tabs << " tabs, key " << c.key;
+    EXPECT_TRUE(ringed);
+  }
+  bool closed = false;
+  whenModal<MessageDialog>([&](MessageDialog* m) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), m->okLink());
+    QTest::keyClick(m->okLink(), Qt::Key_Space);
+    closed = !m->isVisible();
+  });
+  host.flow_.showMessage("Dieser Zug kann nicht ausgeführt werden.");
+  EXPECT_TRUE(closed);
 }
 
 }  // namespace
