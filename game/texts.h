@@ -52,10 +52,30 @@ inline constexpr TextPair kCannotRemove{"This piece cannot be removed at the mom
                                         "Das Entfernen dieses Steins ist zur Zeit nicht möglich."};
 inline constexpr TextPair kMoveNotAllowed{"This move cannot be made.", "Dieser Zug kann nicht ausgeführt werden."};
 
+
+// What a screen reader reads for the board and the stock columns: the board,
+// a point's content, the columns' counts (followed by the number).
+inline constexpr TextPair kBoardName{"board", "Spielbrett"};
+inline constexpr TextPair kEmptyPoint{"empty", "leer"};
+inline constexpr TextPair kYourPiece{"your piece", "Ihr Stein"};
+inline constexpr TextPair kComputerPiece{"the computer´s piece", "Stein des Computers"};
+inline constexpr TextPair kYourStock{"your pieces to set: ", "Ihre Steine zum Setzen: "};
+inline constexpr TextPair kComputerStock{"the computer´s pieces to set: ", "Steine des Computers zum Setzen: "};
+// The clock's name; its time is read as its description, so it is not
+// announced at every second.
+inline constexpr TextPair kClockName{"game clock", "Spieluhr"};
+
 }  // namespace texts
 
 // The remaining-moves suffix of a prompt under the move limit; n = 50 - MoveCount.
 std::string movesLeftSuffix(int n, bool english);
+
+// Where point p lies, as a screen reader reads it: its ring and its place
+// on the ring as the board shows it ("outer ring, top left"); empty for a
+// number that is no point.
+std::string pointPlace(int p, bool english);
+// The point's place and content: "outer ring, top left: your piece".
+std::string pointName(int p, int content, bool english);
 
 // "m:ss": minutes without leading zeros, seconds with two digits.
 std::string clockText(int minutes, int seconds);
