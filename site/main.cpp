@@ -110,11 +110,10 @@ int main(int argc, char** argv) {
   Handler handler(o, std::move(site), std::move(files), store, limiter, metrics, &nowSeconds);
   ServerLimits limits;
   limits.exempt = o.trustedProxy;  // behind nginx every connection comes from it
-  // Database threads wait on the database, not on a processor. SQLite's
-  // writer commits what they have queued together, so more of them make
-  // larger groups; a PostgreSQL connection each is kept well under the
-  // server's connection limit when several processes share it.
-  limits.databaseThreads = database->kind == DatabaseAddress::Kind::Sqlite ? 64 : 16;
+  // Database threads wait on the store's writers, not on a processor or a
+  // connection of their own: the writers commit what they have queued
+  // together, so more of them make larger groups.
+  limits.databaseThreads = 64;
   Server server(handler, metrics, limits);
   if (const auto e = server.listen(o.listenHost, o.listenPort); !e.empty()) {
     std::fprintf(stderr, "%s\n", e.c_str());

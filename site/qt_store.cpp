@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <stdexcept>
 #include <thread>
@@ -37,6 +39,8 @@ constexpr milliseconds kAnswerBound{1500};
 constexpr int kSqliteBusyMs = 1000;
 // SQLite: how long the health probe waits for the write lock.
 constexpr int kProbeBusyMs = 200;
+// PostgreSQL: how long the health probe waits for its writer's answer.
+constexpr milliseconds kProbeBound{450};
 // PostgreSQL: statement and lock bounds of every connection.
 constexpr int kStatementMs = 1500;
 constexpr int kLockMs = 1000;
@@ -49,6 +53,57 @@ constexpr milliseconds kFreshness{1000};
 // that has not read for half of it rebuilds instead.
 constexpr std::int64_t kTombstoneSeconds = 600;
 constexpr milliseconds kRebuildAfterGap{kTombstoneSeconds * 1000 / 2};
+// PostgreSQL: the writer threads of a process (each its own connection, so
+// that the database flushes their commits together), and the lane of the
+// thread that reads the other processes' rows and runs the clean-up.
+constexpr int kPgWriters = 4;
+constexpr int kReaderLane = -1;
+
+// Writers' commits (any number at once) against a reader's snapshot (alone,
+// and before any writer that comes after it): each commit is counted before
+// a snapshot that could see it, or after the reader counted that snapshot.
+class Gate {
+ public:
+  class Committing {
+   public:
+    explicit Committing(Gate& g) : g_(g) {
+      std::unique_lock<std::mutex> hold(g_.m_);
+      g_.cv_.wait(hold, [&] { return !g_.reading_ && g_.readersWaiting_ == 0; });
+      ++g_.committing_;
+    }
+    ~Committing() {
+      std::lock_guard<std::mutex> hold(g_.m_);
+      if (--g_.committing_ == 0) g_.cv_.notify_all();
+    }
+
+   private:
+    Gate& g_;
+  };
+  class Reading {
+   public:
+    explicit Reading(Gate& g) : g_(g) {
+      std::unique_lock<std::mutex> hold(g_.m_);
+      ++g_.readersWaiting_;
+      g_.cv_.wait(hold, [&] { return g_.committing_ == 0; });
+      --g_.readersWaiting_;
+      g_.reading_ = true;
+    }
+    ~Reading() {
+      std::lock_guard<std::mutex> hold(g_.m_);
+      g_.reading_ = false;
+      g_.cv_.notify_all();
+    }
+
+   private:
+    Gate& g_;
+  };
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  int committing_ = 0, readersWaiting_ = 0;
+  bool reading_ = false;
+};
 
 std::int64_t wallSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -120,18 +175,21 @@ constexpr const char* kSqlTop = "SELECT id, idx, first_day FROM players WHERE id
 // PostgreSQL, on player_rows (the view players shows those on the
 // leaderboard). A write stamps the row with its transaction's id, which the
 // delta reads of the other processes go by; a player who leaves becomes a
-// row without index (gone_at set) until the tombstones are purged.
-constexpr const char* kPgUpsert =
+// row without index (gone_at set) until the tombstones are purged. The
+// writer's batch takes many players in one statement, their values bound as
+// arrays (one player at most once in each).
+constexpr const char* kPgUpsertMany =
     "INSERT INTO player_rows AS p (id, idx, first_day, last_day, xid, gone_at) "
-    "VALUES (?, ?, ?, ?, pg_current_xact_id()::text::bigint, NULL) "
+    "SELECT t.id, t.idx, t.day, t.day, pg_current_xact_id()::text::bigint, NULL "
+    "FROM unnest(?::bigint[], ?::integer[], ?::integer[]) WITH ORDINALITY AS t(id, idx, day, n) ORDER BY t.n "
     "ON CONFLICT (id) DO UPDATE SET idx = excluded.idx, last_day = excluded.last_day, xid = excluded.xid, gone_at = NULL, "
     "first_day = CASE WHEN p.gone_at IS NULL THEN p.first_day ELSE excluded.first_day END "
     "WHERE p.idx <> excluded.idx OR p.last_day <> excluded.last_day OR p.gone_at IS NOT NULL "
-    "RETURNING first_day";
-constexpr const char* kPgFirstDay = "SELECT first_day FROM player_rows WHERE id = ?";
-constexpr const char* kPgWithdraw =
+    "RETURNING id, first_day";
+constexpr const char* kPgFirstDays = "SELECT id, first_day FROM player_rows WHERE id = ANY(?::bigint[])";
+constexpr const char* kPgWithdrawMany =
     "UPDATE player_rows SET idx = 0, gone_at = ?, xid = pg_current_xact_id()::text::bigint "
-    "WHERE id = ? AND gone_at IS NULL RETURNING 1";
+    "WHERE id = ANY(?::bigint[]) AND gone_at IS NULL RETURNING id";
 constexpr const char* kPgExpire =
     "UPDATE player_rows SET idx = 0, gone_at = ?, xid = pg_current_xact_id()::text::bigint "
     "WHERE id IN (SELECT id FROM player_rows WHERE last_day < ? AND gone_at IS NULL LIMIT 1000) RETURNING id";
@@ -302,8 +360,9 @@ struct FileId {
 struct QtStore::Impl {
   // One write of a request, queued for the writer thread.
   struct Job {
-    enum Kind { Submit, Withdraw, Expire } kind = Submit;
+    enum Kind { Submit, Withdraw, Expire, Probe } kind = Submit;
     std::int64_t id = 0, index = 0, day = 0;
+    int lane = 0;  // the thread that writes it
     // The outcome, under m.
     std::mutex m;
     std::condition_variable cv;
@@ -336,7 +395,7 @@ struct QtStore::Impl {
 
   // The writer, its queue; SQLite: the lock file and the file it has open.
   int lockFd = -1;
-  std::thread writer;
+  std::vector<std::thread> threads;
   std::mutex queueMutex;
   std::condition_variable queueCv;
   std::deque<std::shared_ptr<Job>> queue;
@@ -348,8 +407,10 @@ struct QtStore::Impl {
   bool hasOpened = false;  // under fileMutex
   std::atomic<bool> fileGone{false};
 
-  // PostgreSQL: each player as counted here.
+  // PostgreSQL: each player as counted here, and the gate between the
+  // writers' commits and the reader's snapshots.
   std::unordered_map<std::int64_t, std::int16_t> counted;  // under tableMutex
+  Gate gate;
   std::atomic<bool> ready{false};
   std::atomic<std::int64_t> freshAtMs{0};
   std::atomic<bool> schemaReady{false};
@@ -521,6 +582,8 @@ struct QtStore::Impl {
             }
             break;
           }
+          case Job::Probe:
+            break;
           case Job::Withdraw: {
             auto& del = c.exec(kSqlDelete, {v(j->id)});
             j->removed = del.next();
@@ -560,12 +623,7 @@ struct QtStore::Impl {
         // second when nothing is written.
         if (!first) queueCv.wait_for(hold, kRefreshPeriod, [&] { return stopping || !queue.empty(); });
         if (stopping && queue.empty()) break;
-        // What waited past its bound has had its 503 already.
-        for (auto& j : queue) {
-          std::lock_guard<std::mutex> jm(j->m);
-          if (!j->abandoned) batch.push_back(j);
-        }
-        queue.clear();
+        batch = takeJobs(0);
       }
       const bool usable = writerReady(c, version);
       if (first) {
@@ -631,20 +689,48 @@ struct QtStore::Impl {
     }
   }
 
+  // The queued jobs of one thread; what waited past its bound has had its
+  // 503 already and is dropped. The caller holds queueMutex.
+  std::vector<std::shared_ptr<Job>> takeJobs(int lane) {
+    std::vector<std::shared_ptr<Job>> taken;
+    auto keep = queue.begin();
+    for (auto& j : queue) {
+      if (j->lane != lane) {
+        *keep++ = std::move(j);
+        continue;
+      }
+      std::lock_guard<std::mutex> jm(j->m);
+      if (!j->abandoned) taken.push_back(std::move(j));
+    }
+    queue.erase(keep, queue.end());
+    return taken;
+  }
+  bool hasJobs(int lane) const {
+    return std::any_of(queue.begin(), queue.end(), [&](const auto& j) { return j->lane == lane; });
+  }
+
   // Queues a write and waits for it within the bound. PostgreSQL: first
-  // for the standing to be read, right after the start or a reconnection.
-  StoreStatus queueJob(const std::shared_ptr<Job>& j) {
-    const auto until = Clock::now() + kAnswerBound;
+  // for the standing to be read, right after the start or a reconnection;
+  // a player's writes always go to the same writer, the clean-up to the
+  // reader of the other processes' rows.
+  StoreStatus queueJob(const std::shared_ptr<Job>& j, milliseconds bound = kAnswerBound) {
+    const auto until = Clock::now() + bound;
     while (!sqlite && !freshEnough()) {
       if (Clock::now() >= until) return StoreStatus::Unavailable;
       std::this_thread::sleep_for(milliseconds(20));
     }
+    if (!sqlite)
+      j->lane = j->kind == Job::Expire  ? kReaderLane
+                : j->kind == Job::Probe ? 0
+                                        : static_cast<int>(static_cast<std::uint64_t>(j->id) % kPgWriters);
     {
       std::lock_guard<std::mutex> hold(queueMutex);
       if (stopping) return StoreStatus::Unavailable;
       queue.push_back(j);
     }
-    queueCv.notify_one();
+    // The threads wait on one condition, each for its own lane.
+    if (sqlite) queueCv.notify_one();
+    else queueCv.notify_all();
     std::unique_lock<std::mutex> hold(j->m);
     if (!j->cv.wait_until(hold, until, [&] { return j->done; })) {
       j->abandoned = true;
@@ -673,6 +759,7 @@ struct QtStore::Impl {
 
   // The whole standing from one snapshot; its horizon starts the delta reads.
   void rebuildPostgres(Connection& c, std::int64_t& horizon) {
+    Gate::Reading hold(gate);
     const std::int64_t at = steadyMs();
     c.plain("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     try {
@@ -712,6 +799,7 @@ struct QtStore::Impl {
   // where the player is, not by how much to move), and those still running
   // then are read now whatever order they committed in.
   void deltaPostgres(Connection& c, std::int64_t& horizon) {
+    Gate::Reading hold(gate);
     const std::int64_t at = steadyMs();
     c.plain("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     try {
@@ -745,53 +833,80 @@ struct QtStore::Impl {
     }
   }
 
-  // Runs one batch of writes in one transaction, in the order of the
-  // players' ids (two processes' batches then take their row locks in the
-  // same order and do not deadlock each other), a player's own writes in the
-  // order they came; the clean-up's steps after them. False (nothing
-  // applied) when it failed.
+  // A PostgreSQL array of numbers, bound as one value.
+  static QVariant arrayOf(const std::vector<std::int64_t>& numbers) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      if (i) text += ',';
+      text += std::to_string(numbers[i]);
+    }
+    return QString::fromStdString(text + "}");
+  }
+
+  // Runs one batch of writes in one transaction, a few statements for all of
+  // it, and leaves the transaction for the caller to commit. The players go
+  // in the order of their ids (two processes' batches then take their row
+  // locks in the same order and do not deadlock each other); a player with
+  // several writes in the batch has them in rounds, in the order they came.
+  // The changes are given in the order they are to be counted; nothing when
+  // it failed.
   void writePostgresBatch(Connection& c, std::vector<std::shared_ptr<Job>> batch, std::vector<Change>& changes) {
-    std::stable_sort(batch.begin(), batch.end(), [](const auto& a, const auto& b) {
-      const bool ae = a->kind == Job::Expire, be = b->kind == Job::Expire;
-      return ae != be ? be : (!ae && a->id < b->id);
-    });
+    std::stable_sort(batch.begin(), batch.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
+    std::vector<std::vector<Job*>> rounds;
+    for (std::size_t i = 0, round = 0; i < batch.size(); ++i) {
+      Job* j = batch[i].get();
+      round = i > 0 && batch[i - 1]->id == j->id ? round + 1 : 0;
+      if (rounds.size() <= round) rounds.emplace_back();
+      rounds[round].push_back(j);
+    }
     c.plain("BEGIN");
     try {
-      for (const auto& j : batch) {
-        switch (j->kind) {
-          case Job::Submit: {
-            auto& q = c.exec(kPgUpsert, {v(j->id), v(j->index), v(j->day), v(j->day)});
-            const bool changed = q.next();
-            j->firstDay = changed ? q.value(0).toLongLong() : j->day;
-            q.finish();
-            if (!changed) {
-              auto& f = c.exec(kPgFirstDay, {v(j->id)});
-              if (f.next()) j->firstDay = f.value(0).toLongLong();
-              f.finish();
-            }
+      for (const auto& round : rounds) {
+        std::vector<std::int64_t> ids, indexes, days, gone;
+        std::vector<Job*> submits, withdraws;
+        for (Job* j : round) {
+          if (j->kind == Job::Submit) {
+            submits.push_back(j);
+            ids.push_back(j->id);
+            indexes.push_back(j->index);
+            days.push_back(j->day);
+          } else {
+            withdraws.push_back(j);
+            gone.push_back(j->id);
+          }
+        }
+        if (!submits.empty()) {
+          // A player whose row already said this is not written; the first
+          // day is read for those.
+          std::unordered_map<std::int64_t, std::int64_t> firstDays;
+          auto& q = c.exec(kPgUpsertMany, {arrayOf(ids), arrayOf(indexes), arrayOf(days)});
+          while (q.next()) firstDays[q.value(0).toLongLong()] = q.value(1).toLongLong();
+          q.finish();
+          if (firstDays.size() < submits.size()) {
+            std::vector<std::int64_t> unchanged;
+            for (Job* j : submits)
+              if (!firstDays.count(j->id)) unchanged.push_back(j->id);
+            auto& f = c.exec(kPgFirstDays, {arrayOf(unchanged)});
+            while (f.next()) firstDays[f.value(0).toLongLong()] = f.value(1).toLongLong();
+            f.finish();
+          }
+          for (Job* j : submits) {
+            const auto it = firstDays.find(j->id);
+            j->firstDay = it == firstDays.end() ? j->day : it->second;
             changes.push_back({j->id, 0, j->index, j->firstDay});
-            break;
           }
-          case Job::Withdraw: {
-            auto& q = c.exec(kPgWithdraw, {v(wallSeconds()), v(j->id)});
-            j->removed = q.next();
-            q.finish();
+        }
+        if (!withdraws.empty()) {
+          std::set<std::int64_t> removed;
+          auto& q = c.exec(kPgWithdrawMany, {v(wallSeconds()), arrayOf(gone)});
+          while (q.next()) removed.insert(q.value(0).toLongLong());
+          q.finish();
+          for (Job* j : withdraws) {
+            j->removed = removed.count(j->id) > 0;
             changes.push_back({j->id, 0, 0, 0});
-            break;
-          }
-          case Job::Expire: {
-            auto& q = c.exec(kPgExpire, {v(wallSeconds()), v(j->day)});
-            j->deleted = 0;
-            while (q.next()) {
-              changes.push_back({q.value(0).toLongLong(), 0, 0, 0});
-              ++j->deleted;
-            }
-            q.finish();
-            break;
           }
         }
       }
-      c.plain("COMMIT");
     } catch (...) {
       c.rollbackQuietly();
       changes.clear();
@@ -799,30 +914,103 @@ struct QtStore::Impl {
     }
   }
 
-  // PostgreSQL: one thread per process writes this process's requests in
-  // batches (one transaction, one flush of the log for all that waited) and
-  // reads the other processes' rows every quarter second. Both on one thread,
-  // so the standing in memory takes every row in the order the database
-  // committed it: a delta read never puts back what a later write of this
-  // process changed, and two writes of one player land in their order.
-  void postgresLoop() {
+  // PostgreSQL: a few writer threads per process, each with its own
+  // connection and its own share of the players (by id), write the
+  // requests in batches (one transaction, one flush of the log for all that
+  // waited on that writer); the reader thread reads the other processes'
+  // rows every quarter second and runs the clean-up. A writer's commit and
+  // its counting, and the reader's snapshot and its counting, never overlap
+  // (the gate), so the standing in memory takes every row in the order the
+  // database committed it: a delta read never puts back what a later write
+  // of this process changed, and a player's writes land in their order.
+  void postgresWriterLoop(int lane) {
     std::unique_ptr<Connection> c;
-    std::int64_t horizon = 0, lastPurge = 0;
-    std::int64_t readAt = std::numeric_limits<std::int64_t>::min() / 2, failedAt = readAt;
-    for (bool first = true;; first = false) {
+    std::int64_t failedAt = std::numeric_limits<std::int64_t>::min() / 2;
+    for (;;) {
       std::vector<std::shared_ptr<Job>> batch;
       {
         std::unique_lock<std::mutex> hold(queueMutex);
-        if (!first) {
-          const std::int64_t wait = std::max<std::int64_t>(0, kRefreshPeriod.count() - (steadyMs() - readAt));
-          queueCv.wait_for(hold, milliseconds(wait), [&] { return stopping || !queue.empty(); });
+        queueCv.wait(hold, [&] { return stopping || hasJobs(lane); });
+        if (stopping && !hasJobs(lane)) break;
+        batch = takeJobs(lane);
+      }
+      // A probe asks whether a write could be made now: it waits at most a
+      // fifth of a second for the table's lock and takes the lock every
+      // writer takes, so it holds no writer up.
+      const auto probes = std::stable_partition(batch.begin(), batch.end(), [](const auto& j) { return j->kind != Job::Probe; });
+      for (auto it = probes; it != batch.end(); ++it) {
+        bool ok = false;
+        try {
+          if (!c) c = openConnection(address, 0);
+          c->plain("BEGIN");
+          c->plain("SET LOCAL lock_timeout = 200");
+          c->plain("LOCK TABLE player_rows IN ROW EXCLUSIVE MODE");
+          auto& q = c->exec(kPgProbe, {});
+          ok = q.next();
+          q.finish();
+          c->plain("ROLLBACK");
+        } catch (const DbError& e) {
+          std::fprintf(stderr, "quarn-site: database (health): %s\n", e.what());
+          if (c) c->rollbackQuietly();
+          if (!e.busy) c.reset();
         }
-        if (stopping && queue.empty()) break;
-        for (auto& j : queue) {
-          std::lock_guard<std::mutex> jm(j->m);
-          if (!j->abandoned) batch.push_back(j);
+        finish(*it, ok ? StoreStatus::Ok : StoreStatus::Unavailable);
+      }
+      batch.erase(probes, batch.end());
+      if (batch.empty()) continue;
+      std::vector<Change> changes;
+      bool ok = false;
+      // A database that refused is tried again after a quarter second, not
+      // at every request.
+      if (!c && steadyMs() - failedAt >= kRefreshPeriod.count()) {
+        try {
+          c = openConnection(address, 0);
+        } catch (const DbError& e) {
+          std::fprintf(stderr, "quarn-site: database (write): %s\n", e.what());
+          failedAt = steadyMs();
         }
-        queue.clear();
+      }
+      for (int attempt = 0; c && !ok && attempt < 3; ++attempt) {
+        try {
+          writePostgresBatch(*c, batch, changes);
+          Gate::Committing hold(gate);
+          try {
+            c->plain("COMMIT");
+          } catch (...) {
+            c->rollbackQuietly();
+            changes.clear();
+            throw;
+          }
+          std::unique_lock<std::shared_mutex> counting(tableMutex);
+          for (const auto& ch : changes) countAs(ch.id, ch.to, ch.firstDay);
+          ok = true;
+        } catch (const DbError& e) {
+          // A deadlock with another process's batch is tried again; a
+          // bound that ran out leaves the connection as it is.
+          if (e.retry) continue;
+          std::fprintf(stderr, "quarn-site: database (write): %s\n", e.what());
+          if (!e.busy) {
+            c.reset();
+            failedAt = steadyMs();
+          }
+          break;
+        }
+      }
+      noteWrite(ok);
+      for (const auto& j : batch) finish(j, ok ? StoreStatus::Ok : StoreStatus::Unavailable);
+    }
+  }
+
+  void postgresReaderLoop() {
+    std::unique_ptr<Connection> c;
+    std::int64_t horizon = 0, lastPurge = 0;
+    for (bool first = true;; first = false) {
+      std::vector<std::shared_ptr<Job>> cleanUps;
+      {
+        std::unique_lock<std::mutex> hold(queueMutex);
+        if (!first) queueCv.wait_for(hold, kRefreshPeriod, [&] { return stopping || hasJobs(kReaderLane); });
+        if (stopping) break;
+        cleanUps = takeJobs(kReaderLane);
       }
       struct FirstDone {
         Impl& m;
@@ -836,70 +1024,47 @@ struct QtStore::Impl {
           m.queueCv.notify_all();
         }
       } firstDone{*this, first};
-      const auto lost = [&](const DbError& e, const char* what) {
-        std::fprintf(stderr, "quarn-site: database (%s): %s\n", what, e.what());
+      try {
+        if (!c) {
+          // A new connection may be to a restarted or restored database:
+          // the standing is read whole.
+          ready = false;
+          c = openConnection(address, 0);
+          if (!schemaReady) {
+            migrate(*c);
+            schemaReady = true;
+          }
+          rebuildPostgres(*c, horizon);
+        }
+        // A step of the clean-up; the players it took are counted by the
+        // delta read right after it, before its answer.
+        for (const auto& j : cleanUps) {
+          auto& q = c->exec(kPgExpire, {v(wallSeconds()), v(j->day)});
+          j->deleted = 0;
+          while (q.next()) ++j->deleted;
+          q.finish();
+        }
+        if (steadyMs() - freshAtMs.load() > kRebuildAfterGap.count()) rebuildPostgres(*c, horizon);
+        else deltaPostgres(*c, horizon);
+        for (const auto& j : cleanUps) finish(j, StoreStatus::Ok);
+        if (wallSeconds() - lastPurge >= 60) {
+          lastPurge = wallSeconds();
+          c->exec(kPgPurge, {v(wallSeconds() - kTombstoneSeconds)}).finish();
+        }
+      } catch (const DbError& e) {
+        std::fprintf(stderr, "quarn-site: database (refresh): %s\n", e.what());
         ready = false;
         c.reset();
-        failedAt = steadyMs();
-      };
-      // The other processes' rows, when a quarter second has passed; a new
-      // connection may be to a restarted or restored database, so the
-      // standing is then read whole. A database that refused is tried again
-      // after a quarter second, not at every request.
-      if (steadyMs() - readAt >= kRefreshPeriod.count() || (!c && steadyMs() - failedAt >= kRefreshPeriod.count())) {
-        readAt = steadyMs();
-        try {
-          if (!c) {
-            ready = false;
-            c = openConnection(address, 0);
-            if (!schemaReady) {
-              migrate(*c);
-              schemaReady = true;
-            }
-            rebuildPostgres(*c, horizon);
-          } else if (steadyMs() - freshAtMs.load() > kRebuildAfterGap.count()) {
-            rebuildPostgres(*c, horizon);
-          } else {
-            deltaPostgres(*c, horizon);
-          }
-          if (wallSeconds() - lastPurge >= 60) {
-            lastPurge = wallSeconds();
-            c->exec(kPgPurge, {v(wallSeconds() - kTombstoneSeconds)}).finish();
-          }
-        } catch (const DbError& e) {
-          lost(e, "refresh");
-        }
+        for (const auto& j : cleanUps) finish(j, StoreStatus::Unavailable);
       }
-      if (batch.empty()) continue;
-      std::vector<Change> changes;
-      bool ok = false;
-      for (int attempt = 0; c && !ok && attempt < 3; ++attempt) {
-        try {
-          writePostgresBatch(*c, batch, changes);
-          ok = true;
-        } catch (const DbError& e) {
-          // A deadlock with another process's batch is tried again; a
-          // bound that ran out leaves the connection as it is.
-          if (e.retry) continue;
-          std::fprintf(stderr, "quarn-site: database (write): %s\n", e.what());
-          if (!e.busy) lost(e, "write");
-          break;
-        }
-      }
-      noteWrite(ok);
-      if (ok) {
-        std::unique_lock<std::shared_mutex> hold(tableMutex);
-        for (const auto& ch : changes) countAs(ch.id, ch.to, ch.firstDay);
-      }
-      for (const auto& j : batch) finish(j, ok ? StoreStatus::Ok : StoreStatus::Unavailable);
     }
   }
 
   bool freshEnough() const { return ready && steadyMs() - freshAtMs.load() <= kFreshness.count(); }
 
-  // A call on the calling thread's own connection (PostgreSQL, and SQLite's
-  // probes), retried after a deadlock; after any other error the connection
-  // is dropped and opened again next time.
+  // A call on the calling thread's own connection (SQLite's probes and
+  // reads, PostgreSQL's ping), retried after a deadlock; after any other
+  // error the connection is dropped and opened again next time.
   template <typename F>
   StoreStatus onThreadConnection(const char* what, F&& body) {
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -942,13 +1107,14 @@ struct QtStore::Impl {
         startError = "quarn-site: " + why;
         return startError;
       }
-      writer = std::thread([this] { writerLoop(); });
+      threads.emplace_back([this] { writerLoop(); });
       // The first answers find the file open and its standing read.
       std::unique_lock<std::mutex> q(queueMutex);
       queueCv.wait_for(q, std::chrono::seconds(5), [&] { return firstOpenDone; });
     } else {
       // The first standing before the first answer, when the database is there.
-      writer = std::thread([this] { postgresLoop(); });
+      threads.emplace_back([this] { postgresReaderLoop(); });
+      for (int lane = 0; lane < kPgWriters; ++lane) threads.emplace_back([this, lane] { postgresWriterLoop(lane); });
       std::unique_lock<std::mutex> q(queueMutex);
       queueCv.wait_for(q, std::chrono::seconds(5), [&] { return firstOpenDone; });
     }
@@ -961,7 +1127,8 @@ struct QtStore::Impl {
       stopping = true;
     }
     queueCv.notify_all();
-    if (writer.joinable()) writer.join();
+    for (auto& t : threads)
+      if (t.joinable()) t.join();
     std::lock_guard<std::mutex> hold(queueMutex);
     for (const auto& j : queue) finish(j, StoreStatus::Unavailable);
     queue.clear();
@@ -1063,18 +1230,11 @@ StoreStatus QtStore::health() {
       c.plain("ROLLBACK");
     }) == StoreStatus::Ok;
   } else {
-    // A transaction that may write the players table: it waits at most a
-    // fifth of a second for the table's lock and takes the lock every
-    // writer takes, so it holds no writer up.
-    ok = m.freshEnough() && m.onThreadConnection("health", [](Connection& c) {
-      c.plain("BEGIN");
-      c.plain("SET LOCAL lock_timeout = 200");
-      c.plain("LOCK TABLE player_rows IN ROW EXCLUSIVE MODE");
-      auto& q = c.exec(kPgProbe, {});
-      if (!q.next()) fail("probe", q.lastError());
-      q.finish();
-      c.plain("ROLLBACK");
-    }) == StoreStatus::Ok;
+    // One of the writers tries whether it could write now (on its own
+    // connection: the request threads keep none).
+    auto j = std::make_shared<Impl::Job>();
+    j->kind = Impl::Job::Probe;
+    ok = m.freshEnough() && m.queueJob(j, kProbeBound) == StoreStatus::Ok;
   }
   m.probeOk = ok;
   m.probeAtMs = steadyMs();
