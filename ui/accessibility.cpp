@@ -47,9 +47,10 @@ class Registration : public QObject {
   }
 
  private:
-  // A screen reader follows the focus point while the board has the keys.
+  // A screen reader follows the focus point (the window hands the arrow
+  // keys to the board from wherever its keyboard focus is).
   void focusPointChanged(int p) {
-    if (!isPoint(p) || !QAccessible::isActive() || !window_->boardBox()->hasFocus()) return;
+    if (!isPoint(p) || !QAccessible::isActive()) return;
     QAccessibleEvent event(window_->pointTarget(p), QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
   }
@@ -135,7 +136,7 @@ class PointInterface : public QAccessibleWidget {
     st.focusable = true;
     st.selectable = true;
     if (r_) {
-      st.focused = r_->focusPoint() == p_ && r_->window()->boardBox()->hasFocus();
+      st.focused = r_->focusPoint() == p_;
       st.selected = r_->game().state().SelectedPoint == p_;
     }
     return st;
@@ -190,7 +191,7 @@ class BoardInterface : public QAccessibleWidget {
     return nullptr;
   }
   QAccessibleInterface* focusChild() const override {
-    if (r_ && isPoint(r_->focusPoint()) && widget()->hasFocus()) return child(r_->focusPoint());
+    if (r_ && isPoint(r_->focusPoint())) return child(r_->focusPoint());
     return nullptr;
   }
 

@@ -17,11 +17,15 @@ its seconds.
 
 Prints "started-between T0 T1", "actions N", "checks N", "status-announced N",
 "clock-announced N", "result ..."; exits 0 when the game ended, every check
-held and the program was closed from the start dialog.
+held and the program was closed from the start dialog. With xdotool, at the
+first prompt three arrow keys walk the board's focus point, and each point
+it reaches is announced as focused.
 """
 import argparse
 import os
 import re
+import shutil
+import subprocess
 import sys
 import time
 
@@ -80,7 +84,9 @@ class Tree:
         self.status_events = 0
         self.clock_events = 0
         self.checks = 0
+        self.focused = []
         pyatspi.Registry.registerEventListener(self.on_name, "object:property-change:accessible-name")
+        pyatspi.Registry.registerEventListener(self.on_focus, "object:state-changed:focused")
 
     def on_name(self, event):
         try:
@@ -91,6 +97,24 @@ class Tree:
             self.status_events += 1
         elif role == pyatspi.ROLE_LABEL and event.source.name == self.clock_name():
             self.clock_events += 1
+
+    def on_focus(self, event):
+        if event.detail1 == 1:
+            try:
+                self.focused.append(event.source.name)
+            except Exception:
+                pass
+
+    def follow_focus(self):
+        """The arrow keys walk the board's focus point: a screen reader hears each point it reaches."""
+        expected = []
+        for key, p in (("Up", 4), ("Down", 14), ("Down", 16)):  # the first arrow shows it on the top middle
+            before = len(self.focused)
+            subprocess.run(["xdotool", "key", key], check=False)
+            self.pump(0.4)
+            expected.append(self.named(self.point_name(p, "0")))
+            if self.focused[before:] != expected[-1:]:
+                raise Failure("after %s the focus went to %r, not %r" % (key, self.focused[before:], expected[-1]))
 
     def clock_name(self):
         return "game clock" if self.w["board"] == "board" else "Spieluhr"
@@ -259,6 +283,10 @@ def main():
         tree.press(start)
         wait_until(lambda: trace.last_status)
         print("started-between %.3f %.3f" % (before, pg.time_of_day()))
+        wait_until(lambda: trace.last_status in pg.PROMPTS)
+        if shutil.which("xdotool") and trace.board == "0" * 24:
+            tree.follow_focus()
+            print("focus-followed 3")
 
         actions = answered = tried = 0
         acted_at_prompt = -1
