@@ -8,7 +8,10 @@
 
 #include "app/dialog_panel.h"
 #include "app/dialog_style.h"
+#include "app/message_dialog.h"
 #include "app/result_dialog.h"
+#include "app/start_dialog.h"
+#include "app/yes_no_dialog.h"
 #include "game/result_logic.h"
 
 namespace quarn {
@@ -18,6 +21,14 @@ namespace {
 bool english(const QWidget* w) {
   const ui::AccessibleGame* game = ui::accessibleGameOf(w);
   return !game || !game->english || game->english();
+}
+
+QString dialogAccessibleName(const DialogPanel& dialog) {
+  if (const auto* d = dynamic_cast<const YesNoDialog*>(&dialog)) return ui::spokenLabelText(*d->message());
+  if (const auto* d = dynamic_cast<const MessageDialog*>(&dialog)) return ui::spokenLabelText(*d->message());
+  if (const auto* d = dynamic_cast<const ResultDialog*>(&dialog)) return ui::spokenLabelText(*d->headingLabel());
+  if (dynamic_cast<const StartDialog*>(&dialog)) return QStringLiteral("Quarn");
+  return {};
 }
 
 // A press reaches the widget only where a click would: it is shown and
@@ -85,6 +96,12 @@ class DialogInterface : public QAccessibleWidget {
   ~DialogInterface() override {
     if (chart_) QAccessible::deleteAccessibleInterface(chartId_);
   }
+  // What the dialog says: the question, the message, the result's heading;
+  // the start dialog is the program's.
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return dialogAccessibleName(*static_cast<const DialogPanel*>(object()));
+    return QAccessibleWidget::text(t);
+  }
   int childCount() const override { return QAccessibleWidget::childCount() + (chart() ? 1 : 0); }
   QAccessibleInterface* child(int i) const override {
     if (i == QAccessibleWidget::childCount()) return chart();
@@ -110,8 +127,29 @@ class DialogInterface : public QAccessibleWidget {
   mutable QAccessible::Id chartId_ = 0;
 };
 
+// The widget that holds the keys when a dialog opens (it shows nothing): a
+// screen reader that reads the focus hears the dialog's name.
+class FocusTargetInterface : public QAccessibleWidget {
+ public:
+  explicit FocusTargetInterface(QWidget* target) : QAccessibleWidget(target, QAccessible::Grouping) {}
+  QString text(QAccessible::Text t) const override {
+    const auto* dialog = dynamic_cast<const DialogPanel*>(widget()->parentWidget());
+    if (t == QAccessible::Name && dialog) return dialogAccessibleName(*dialog);
+    return {};
+  }
+};
+
+bool isFocusTarget(const QObject* object) {
+  const QObject* parent = object->parent();
+  if (const auto* start = dynamic_cast<const StartDialog*>(parent)) return start->focusTarget() == object;
+  if (const auto* result = dynamic_cast<const ResultDialog*>(parent)) return result->focusTarget() == object;
+  return false;
+}
+
 QAccessibleInterface* dialogFactory(const QString&, QObject* object) {
   if (auto* dialog = dynamic_cast<DialogPanel*>(object)) return new DialogInterface(dialog);
+  if (auto* widget = qobject_cast<QWidget*>(object); widget && isFocusTarget(widget))
+    return new FocusTargetInterface(widget);
   return nullptr;
 }
 

@@ -1,8 +1,10 @@
 // The dialogs as a screen reader sees them: every link (and every sign that
 // takes a click) is a push button with its text, or its tool tip where the
 // text is a sign, and a press action that does what a left click does; the
-// dialogs are dialogs; the result dialog's chart has a text alternative, the
-// counts it draws. Together with the game window's interfaces (ui/
+// dialogs are dialogs named by what they say (the question, the message, the
+// result's heading), and the widget that holds the keys when one opens reads
+// as its dialog; the result dialog's chart has a text alternative, the counts
+// it draws. Together with the game window's interfaces (ui/
 // accessibility.h), installed by one call.
 #pragma once
 

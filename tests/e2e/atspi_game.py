@@ -341,6 +341,13 @@ def main():
         closed = False
         if trace.result_dialog:
             tree.pump(0.5)
+            # The dialog is named by its heading, as the trace has it.
+            heading = next(line[len("dialog result "):].rstrip("\n") for line in open(a.trace, encoding="utf-8")
+                           if line.startswith("dialog result "))
+            dialogs = [tree.named(n.name) for n in tree.walk() if n.getRole() == pyatspi.ROLE_DIALOG and
+                       n.getState().contains(pyatspi.STATE_SHOWING)]
+            if spoken(heading) not in dialogs:
+                raise Failure("no shown dialog is named %r (dialogs: %r)" % (spoken(heading), dialogs))
             # The counts are weighted by the level: the winner of the first game has the larger one.
             chart = tree.chart()
             counts = re.fullmatch(re.escape(words["chart"]).replace("%d", "([0-9]+)"), chart)
