@@ -31,15 +31,6 @@ QString dialogAccessibleName(const DialogPanel& dialog) {
   return {};
 }
 
-// A press reaches the widget only where a click would: it is shown and
-// enabled, and no other dialog's layer lies over its middle.
-bool reachable(const QWidget* w) {
-  if (!w->isVisible() || !w->isEnabled()) return false;
-  const QWidget* top = w->window();
-  const QWidget* hit = top->childAt(w->mapTo(top, w->rect().center()));
-  return hit && (hit == w || w->isAncestorOf(hit));
-}
-
 // A link's press, taken from the event loop once the toolkit's call has
 // returned, as a click is: a press may close the dialog and start a game, or
 // open another dialog that waits for its answer.
@@ -47,7 +38,7 @@ void pressLink(QLabel& label) {
   auto* link = dynamic_cast<LinkLabel*>(&label);
   if (!link) return;
   QTimer::singleShot(0, link, [guard = QPointer<LinkLabel>(link)] {
-    if (guard && reachable(guard) && guard->onPress) guard->onPress(Qt::LeftButton);
+    if (guard && ui::takesClicks(*guard, guard->rect().center()) && guard->onPress) guard->onPress(Qt::LeftButton);
   });
 }
 

@@ -1,6 +1,7 @@
 #include "ui/accessibility.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "game/geometry.h"
 #include "game/texts.h"
 #include "ui/main_window.h"
+#include "ui/overlay.h"
 
 namespace quarn::ui {
 
@@ -108,14 +110,11 @@ Registration* registrationOf(const QWidget* widget) {
 // board box.
 QPoint gripSpot(int p) { return cellRect(p).topLeft() + QPoint(kGripOffset, kGripOffset); }
 
-// The left click on point p, as the keyboard's Space gives it: nothing when
-// something else (a dialog's layer) lies over the point's grip spot, as a
-// mouse click there would not reach the board either.
+// The left click on point p, as the keyboard's Space gives it, where a
+// mouse click on the point's grip spot would reach the board.
 void clickPoint(MainWindow& window, int p) {
   BoardBox* box = window.boardBox();
-  const QWidget* hit = window.childAt(box->mapTo(&window, gripSpot(p)));
-  if (!box->isVisible() || !box->isEnabled() || !hit || (hit != box && !box->isAncestorOf(hit))) return;
-  box->pressPoint(p);
+  if (takesClicks(*box, gripSpot(p))) box->pressPoint(p);
 }
 
 // ---- The interfaces -------------------------------------------------------------------
@@ -360,6 +359,16 @@ void installWindowAccessibility(MainWindow& window, AccessibleGame game) {
 const AccessibleGame* accessibleGameOf(const QWidget* widget) {
   const Registration* r = registrationOf(widget);
   return r ? &r->game() : nullptr;
+}
+
+bool takesClicks(const QWidget& w, QPoint spot) {
+  if (!w.isVisible() || !w.isEnabled()) return false;
+  const auto inside = [&w](const QWidget* outer) { return outer == &w || outer->isAncestorOf(&w); };
+  if (const QWidget* modal = QApplication::activeModalWidget(); modal && !inside(modal)) return false;
+  if (const QWidget* dialog = modalWidget(); dialog && !inside(dialog)) return false;
+  const QWidget* top = w.window();
+  const QWidget* hit = top->childAt(w.mapTo(top, spot));
+  return hit && (hit == &w || w.isAncestorOf(hit));
 }
 
 void setLinkHooks(LinkHooks hooks) { linkHooks() = std::move(hooks); }

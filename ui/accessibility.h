@@ -4,10 +4,12 @@
 // follows the keyboard's focus point; the stock columns with the pieces left
 // to set; the status line, whose changes are announced as name changes; the
 // clock, which is not announced at every tick; and every label's text as it
-// is read aloud. Everything here only reads the game; nothing is built
-// before an assistive technology asks for it.
+// is read aloud. Everything here only reads the game; an interface is made
+// when an assistive technology asks for it (the labels' once, when the
+// window is registered).
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <functional>
 
@@ -37,6 +39,11 @@ QString spokenLabelText(const QLabel& label);
 // The names read for the board's point p and for a stock column.
 QString pointAccessibleName(int p, PointValue content, bool english);
 QString stockAccessibleName(bool human, int left, bool english);
+
+// Whether a left click at `spot` (in w's coordinates) would reach w: it is
+// shown and enabled, inside the open modal dialog when there is one, and
+// nothing else lies over the spot. A press action does nothing otherwise.
+bool takesClicks(const QWidget& w, QPoint spot);
 
 // The window's interfaces for `window`, from now on (the factory is
 // installed once; a later window replaces an earlier one's registration).

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <set>
@@ -21,6 +22,7 @@
 #include "tests/qt/qt_test_app.h"
 #include "ui/accessibility.h"
 #include "ui/main_window.h"
+#include "ui/overlay.h"
 
 namespace quarn {
 namespace {
@@ -176,6 +178,32 @@ TEST_P(LinkPress, PushButtonsPressedAsAClick) {
   button->actionInterface()->doAction(press);
   QCoreApplication::processEvents();
   EXPECT_EQ(presses.size(), 1u);
+}
+
+// A point's press is the board's own press of the point (Space's), taken
+// after the toolkit's call, and none while a dialog holds the window's input.
+TEST_P(LinkPress, PointsPressedAsTheKeyboardPressesThem) {
+  ui::MainWindow& w = app_->window();
+  w.show();
+  QSignalSpy pressed(w.boardBox(), &ui::BoardBox::pointPressed);
+  QAccessibleActionInterface* point = QAccessible::queryAccessibleInterface(w.pointTarget(9))->actionInterface();
+  const QString press = QAccessibleActionInterface::pressAction();
+  point->doAction(press);
+  EXPECT_EQ(pressed.count(), 0) << "pressed inside the toolkit's call";
+  QCoreApplication::processEvents();
+  ASSERT_EQ(pressed.count(), 1);
+  EXPECT_EQ(pressed.at(0).at(0).toInt(), 9);
+
+  QWidget dialog(&w);
+  dialog.setGeometry(300, 200, 200, 100);  // not over point 9
+  dialog.show();
+  {
+    ui::ModalLayer layer(&w, &dialog);
+    point->doAction(press);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pressed.count(), 1) << "a press while a dialog holds the input";
+  }
+  w.hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(English, LinkPress, ::testing::Values(true));
