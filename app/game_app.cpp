@@ -25,6 +25,14 @@ void QtDesktop::open(const std::string& target) {
   QDesktopServices::openUrl(web ? QUrl(t) : QUrl::fromLocalFile(t));
 }
 
+void SequenceTime::pause(int ms, bool processEvents, std::function<void()> over) {
+  if (time_.mode() == ui::QtTime::Mode::Test) {
+    TimeSource::pause(ms, processEvents, std::move(over));
+    return;
+  }
+  QTimer::singleShot(ms > 0 ? ms : 0, Qt::PreciseTimer, context_, std::move(over));
+}
+
 GameApp::GameApp(const AppOptions& options)
     : options_(options),
       appFolder_(QString::fromStdString(withTrailingSeparator(options.appFolder.toStdString()))),
@@ -57,18 +65,27 @@ GameApp::GameApp(const AppOptions& options)
       *window_, store_, [this]() -> GameState& { return game_->state(); },
       [this] { return time_.isActive(TimerId::Timer13); });
   flow_ = std::make_unique<DialogFlow>(windows_, *view_, time_, recSettings_, recSound_, *this, &printer_);
-  game_ = std::make_unique<GameController>(Ports{*view_, time_, time_, *random_, recSettings_, *flow_, recSound_,
+  game_ = std::make_unique<GameController>(Ports{*view_, sequenceTime_, time_, *random_, recSettings_, *flow_, recSound_,
                                                  recScore_, recDesktop_, *this, strategy_, &printer_});
   flow_->setGame(*game_);
   time_.setSink(game_.get());
-  time_.setAfterTick([this] { printBoard(); });
+  time_.setAfterTick([this] {
+    if (game_->holding())
+      boardDue_ = true;
+    else
+      printBoard();
+  });
+  game_->setAfterHeld([this](bool delivered) {
+    if (delivered) boardDue_ = true;
+    if (!game_->busy() && std::exchange(boardDue_, false)) printBoard();
+  });
   window_->setGameState(&game_->state());
   window_->setDragTimerQuery([this] { return time_.isActive(TimerId::Timer13); });
   view_->setEnterGameHook([this] { windows_.hideLayers(); });
 
   input_ = std::make_unique<ui::Input>(*window_, *game_, this);
   input_->setAccepting([this] { return !ended_; });
-  input_->setAfterInput([this] { printBoard(); });
+  input_->setAfterInput([this] { boardAfterEvent(); });
   installAccessibility(*window_, {[this]() -> const GameState& { return game_->state(); }, [this] { return english(); }});
 
   // Timer7: the single-instance stamp, refreshed every second.
@@ -159,6 +176,15 @@ void GameApp::readProfileOnce() {
   readProfile(profileFolder_, store_, localDateTime(profileTime_), profileRandom);
 }
 
+void GameApp::boardAfterEvent() {
+  if (game_->busy()) {
+    boardDue_ = true;
+    return;
+  }
+  boardDue_ = false;
+  printBoard();
+}
+
 void GameApp::rewriteProfile() { writeProfile(profileFolder_, store_, english()); }
 
 // ---- DialogHost ----------------------------------------------------------------------------
@@ -227,6 +253,7 @@ void GameApp::ExitProgram() {
   // game, and goes no further. Without this, an abort question whose answer
   // arrives during the unwinding would record one more lost game.
   ++game_->state().Epoch;
+  game_->dropSequences();
   timer7_.stop();
   for (const TimerSpec& spec : kTimerSpecs) time_.stop(spec.id);
   time_.setSink(nullptr);

@@ -38,6 +38,24 @@ class QtDesktop : public DesktopPort {
   void open(const std::string& target) override;
 };
 
+// The game's time on the window. On the real clock a pause of a game's
+// sequence ends from the event loop, and the handler that began the
+// sequence has returned meanwhile (the controller holds back what arrives);
+// with the test clock a pause passes at once, as every other wait.
+class SequenceTime : public TimeSource {
+ public:
+  SequenceTime(ui::QtTime& time, QObject* context) : time_(time), context_(context) {}
+  double secondsSinceMidnight() override { return time_.secondsSinceMidnight(); }
+  std::int64_t monotonicMs() override { return time_.monotonicMs(); }
+  void wait(int ms) override { time_.wait(ms); }
+  void waitProcessingEvents(int ms) override { time_.waitProcessingEvents(ms); }
+  void pause(int ms, bool processEvents, std::function<void()> over) override;
+
+ private:
+  ui::QtTime& time_;
+  QObject* context_;
+};
+
 struct AppOptions {
   QString appFolder;           // the program's folder (assets/, sounds/, Docs/, Quarn_Ext)
   bool plain = false;          // plain mode
@@ -119,6 +137,9 @@ class GameApp : public QObject,
 
  private:
   void readProfileOnce();
+  // The board line after an input, a tick or a held one delivered; while a
+  // sequence of the game is under way it follows the sequence's end.
+  void boardAfterEvent();
   void rewriteProfile();
   const BoardArray& board() const { return game_->state().Board; }
 
@@ -129,6 +150,8 @@ class GameApp : public QObject,
   Output out_;
   RecordingSettings recSettings_;
   ui::QtTime time_;
+  SequenceTime sequenceTime_{time_, this};
+  bool boardDue_ = false;
   std::unique_ptr<RandomSource> ownRandom_;
   RandomSource* random_;
   std::unique_ptr<ui::MainWindow> window_;

@@ -98,13 +98,15 @@ void GameController::sequenceEnded(Sequence* seq) {
     break;
   }
   if (dropped_) return;
+  // The line that follows the sequence's input comes before what was held.
+  if (running_.empty() && afterHeld_) afterHeld_(false);
   releaseHeld();
-  if (running_.empty() && afterHeld_) afterHeld_();
 }
 
 void GameController::dropSequences() {
   dropped_ = true;
   held_.clear();
+  heldResumes_.clear();
 }
 
 void GameController::enter(std::function<void()> input) {
@@ -130,18 +132,23 @@ void GameController::enterTick(TimerId id) {
   run(timerTick(id));
 }
 
-bool GameController::deliverable(const Held& h) const {
-  if (h.owner) return h.owner == current();
-  return !holding();
-}
-
+// What was held comes in its order while the innermost sequence takes input;
+// then an outer sequence whose pause has ended goes on.
 void GameController::releaseHeld() {
-  while (!held_.empty() && !dropped_ && deliverable(held_.front())) {
+  while (!held_.empty() && !dropped_ && !holding()) {
     Held h = std::move(held_.front());
     held_.pop_front();
     if (h.timer >= 0 && h.timerStops != timerStops_[h.timer]) continue;  // stopped meanwhile
     h.deliver();
-    if (!h.owner && afterHeld_) afterHeld_();
+    if (afterHeld_) afterHeld_(true);
+  }
+  if (dropped_ || !held_.empty()) return;
+  for (auto it = heldResumes_.begin(); it != heldResumes_.end(); ++it) {
+    if (it->owner != current()) continue;
+    std::function<void()> resume = std::move(it->resume);
+    heldResumes_.erase(it);
+    resume();
+    return;
   }
 }
 
@@ -159,14 +166,15 @@ Task<> GameController::pause(int ms, Wait kind) {
   seq->wait = kind;
   if (events) releaseHeld();
   co_await Callback<int>([this, ms, events, seq](std::function<void(int)> over) {
-    ports_.time.pause(ms, events, [this, seq, over] {
+    ports_.time.pause(ms, events, [this, seq, over, events] {
       if (dropped_) return;
-      if (seq == current() && held_.empty()) {
+      if (seq == current() && (!events || held_.empty())) {
         over(0);
         return;
       }
-      // An inner sequence runs, or earlier input waits: this pause's end waits its turn.
-      held_.push_back({[over] { over(0); }, -1, 0, seq});
+      // An inner sequence is under way, or input that this pause lets in
+      // still waits: the pause's end waits its turn.
+      heldResumes_.push_back({seq, [over] { over(0); }});
       releaseHeld();
     });
   });
@@ -268,7 +276,19 @@ void GameController::Timer1Routine() {
   handleVisible_.fill(true);
 }
 
-void GameController::Start(MouseButton button, bool guestTicked) { run(startGame(button, guestTicked)); }
+// A game starts from the start dialog, inside the dialog's own event loop:
+// the pauses of its first turn are made on the spot, and the dialog closes
+// after them.
+void GameController::Start(MouseButton button, bool guestTicked) {
+  ++modalDepth_;
+  try {
+    run(startGame(button, guestTicked));
+  } catch (...) {
+    --modalDepth_;
+    throw;
+  }
+  --modalDepth_;
+}
 
 Task<> GameController::startGame(MouseButton button, bool guestTicked) {
   if (button != MouseButton::Left) co_return;

@@ -104,9 +104,9 @@ class GameController : public TimerSink, private RulesPort {
   // Input and timer ticks are being held back: the sequence under way waits
   // in a pause that takes no input.
   bool holding() const;
-  // Called whenever a held input or tick has been delivered, and when the
-  // last sequence under way has ended.
-  void setAfterHeld(std::function<void()> afterHeld) { afterHeld_ = std::move(afterHeld); }
+  // Called with true after a held input or tick has been delivered, and with
+  // false when the last sequence under way has ended.
+  void setAfterHeld(std::function<void(bool delivered)> afterHeld) { afterHeld_ = std::move(afterHeld); }
   // The program ends: no sequence goes on, nothing held is delivered.
   void dropSequences();
 
@@ -118,12 +118,16 @@ class GameController : public TimerSink, private RulesPort {
     Wait wait = Wait::None;
     bool ended = false;
   };
-  // An input, a tick or a sequence's end of pause that waits for delivery.
+  // An input or a tick that waits for delivery.
   struct Held {
     std::function<void()> deliver;
-    int timer = -1;               // a tick: the timer's index
-    unsigned timerStops = 0;      // the timer's stops when the tick fell due
-    const Sequence* owner = nullptr;  // a pause's end: the sequence it resumes
+    int timer = -1;           // a tick: the timer's index
+    unsigned timerStops = 0;  // the timer's stops when the tick fell due
+  };
+  // The end of an outer sequence's pause, which waits until it is innermost again.
+  struct HeldResume {
+    const Sequence* owner;
+    std::function<void()> resume;
   };
   // Runs a sequence; it goes on by itself after its pauses and dialogs.
   void run(Task<> task);
@@ -132,7 +136,6 @@ class GameController : public TimerSink, private RulesPort {
   void enter(std::function<void()> input);
   void enterTick(TimerId id);
   void releaseHeld();
-  bool deliverable(const Held& h) const;
   Sequence* current() const { return running_.empty() ? nullptr : running_.back().get(); }
   // A pause of the sequence: Blocking takes no input and no tick (they are
   // held and come afterwards), Events lets them run meanwhile.
@@ -234,8 +237,9 @@ class GameController : public TimerSink, private RulesPort {
   std::vector<std::unique_ptr<Sequence>> running_;  // innermost last
   std::vector<std::unique_ptr<Sequence>> ended_;    // ended ones, freed at the next start
   std::deque<Held> held_;
+  std::vector<HeldResume> heldResumes_;
   std::array<unsigned, kTimerCount> timerStops_{};  // the controller's stops of each timer
-  std::function<void()> afterHeld_;
+  std::function<void(bool)> afterHeld_;
   Task<> pending_;  // the outcome or removal a rules check started
   int runDepth_ = 0;    // calls of run() on the stack
   int modalDepth_ = 0;  // dialogs open in their own event loops: pauses inside them block

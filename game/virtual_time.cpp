@@ -23,6 +23,14 @@ void VirtualTime::start(TimerId id) {
 
 void VirtualTime::stop(TimerId id) { timers_[index(id)].active = false; }
 
+void VirtualTime::pause(int ms, bool processEvents, std::function<void()> over) {
+  if (!pausesAsSteps_) {
+    TimeSource::pause(ms, processEvents, std::move(over));
+    return;
+  }
+  pauses_.push_back({now_ + (ms > 0 ? ms : 0), nextOrder_++, std::move(over)});
+}
+
 void VirtualTime::advance(int ms) {
   const std::int64_t target = now_ + (ms > 0 ? ms : 0);
   while (true) {
@@ -33,6 +41,22 @@ void VirtualTime::advance(int ms) {
       if (next < 0 || t.due < timers_[next].due ||
           (t.due == timers_[next].due && t.order < timers_[next].order))
         next = i;
+    }
+    // A pause that ends first goes on with its sequence.
+    int pause = -1;
+    for (int i = 0; i < static_cast<int>(pauses_.size()); ++i) {
+      const Pause& p = pauses_[i];
+      if (p.due > target) continue;
+      if (pause < 0 || p.due < pauses_[pause].due || (p.due == pauses_[pause].due && p.order < pauses_[pause].order))
+        pause = i;
+    }
+    if (pause >= 0 && (next < 0 || pauses_[pause].due < timers_[next].due ||
+                       (pauses_[pause].due == timers_[next].due && pauses_[pause].order < timers_[next].order))) {
+      Pause p = std::move(pauses_[pause]);
+      pauses_.erase(pauses_.begin() + pause);
+      if (p.due > now_) now_ = p.due;
+      p.over();
+      continue;
     }
     if (next < 0) break;
     Armed& t = timers_[next];

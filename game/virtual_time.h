@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "game/ports.h"
 
@@ -26,6 +28,12 @@ class VirtualTime : public TimeSource, public TimerPort {
   std::int64_t monotonicMs() override { return now_; }
   void wait(int ms) override;
   void waitProcessingEvents(int ms) override { advance(ms); }
+  // With pauses as steps, a game sequence's pause returns at once and ends
+  // when advance() reaches its end, in time order with the timers (as the
+  // window's real clock does); otherwise it passes at once, like wait.
+  void setPausesAsSteps(bool steps) { pausesAsSteps_ = steps; }
+  void pause(int ms, bool processEvents, std::function<void()> over) override;
+  bool pausePending() const { return !pauses_.empty(); }
 
   void start(TimerId id) override;
   void stop(TimerId id) override;
@@ -45,7 +53,14 @@ class VirtualTime : public TimeSource, public TimerPort {
   };
   static constexpr int index(TimerId id) { return static_cast<int>(id); }
 
+  struct Pause {
+    std::int64_t due;
+    std::uint64_t order;
+    std::function<void()> over;
+  };
   std::array<Armed, kTimerCount> timers_{};
+  std::vector<Pause> pauses_;
+  bool pausesAsSteps_ = false;
   std::int64_t now_ = 0;
   double startOfDay_;
   std::uint64_t nextOrder_ = 0;
