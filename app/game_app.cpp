@@ -248,11 +248,10 @@ void GameApp::ExitProgram() {
       QProcess::startDetached(program, options_.arguments);
   }
   ended_ = true;
-  // A routine of the game that waits in a nested loop (a question, a pause)
-  // returns once the loops unwind; it finds a new epoch, as after a new
-  // game, and goes no further. Without this, an abort question whose answer
-  // arrives during the unwinding would record one more lost game.
-  ++game_->state().Epoch;
+  // A sequence of the game that waits (in a question's loop, in a pause)
+  // ends at its next step, as after a new game, and goes no further.
+  // Without this, an abort question whose answer arrives during the
+  // unwinding would record one more lost game.
   game_->dropSequences();
   timer7_.stop();
   for (const TimerSpec& spec : kTimerSpecs) time_.stop(spec.id);

@@ -15,15 +15,12 @@ void GameController::ComputerZug() { run(computerZug()); }
 
 Task<> GameController::computerZug() {
   if (s_.ComputerBusy == 1) co_return;
-  const unsigned epoch = s_.Epoch;
   if (!s_.placingPhase()) {
     co_await ComputerZug2();
-    if (restarted(epoch)) co_return;
     ports_.timers.start(TimerId::Timer4);
   } else {
     s_.ComputerBusy = 1;
     co_await placingTurn();
-    if (restarted(epoch)) co_return;
   }
   if (ports_.observer) ports_.observer->computerTurnEnded();
 }
@@ -31,11 +28,9 @@ Task<> GameController::computerZug() {
 Task<> GameController::ComputerZug2() {
   if (s_.ComputerBusy == 1) co_return;
   s_.ComputerBusy = 1;
-  const unsigned epoch = s_.Epoch;
   ViewPort& view = ports_.view;
 
   co_await checkIfSomebodyWon();
-  if (restarted(epoch)) co_return;
   if (s_.GameOver == 1) {
     s_.GameOver = 0;
     co_return;
@@ -45,7 +40,7 @@ Task<> GameController::ComputerZug2() {
   int r = drawOf(ports_.random, kPoints);
   if (r >= 23) r = 0;
 
-  if (co_await drawOffer(epoch)) co_return;
+  if (co_await drawOffer()) co_return;
 
   view.hideFloatingPiece();
   setStatus(text(texts::kComputerTurn));
@@ -57,7 +52,7 @@ Task<> GameController::ComputerZug2() {
   const int lvl = level();
 
   if (jumps(s_.Board, kComputer) && human >= kJumpingPieces) {
-    if (co_await jumpTurn(lvl, epoch)) co_return;
+    if (co_await jumpTurn(lvl)) co_return;
   }
 
   if (s_.MoveSearchBusy == 0) {
@@ -65,7 +60,6 @@ Task<> GameController::ComputerZug2() {
     const ai::Move m = ports_.strategy.IntelligentMove(s_, lvl, ports_.random);
     bool moved = false;
     if (m.valid()) moved = co_await ExecuteComputerMove(m.from, m.to);
-    if (restarted(epoch)) co_return;
     s_.MoveSearchBusy = 0;
     if (moved) co_return;
   }
@@ -75,15 +69,14 @@ Task<> GameController::ComputerZug2() {
 
 // After fifteen turns without any mill on the board the computer offers to
 // end the game as a draw. True when the turn ends here: the offer was taken
-// (the game is over) or a new game began meanwhile.
-Task<bool> GameController::drawOffer(unsigned epoch) {
+// and the game is over.
+Task<bool> GameController::drawOffer() {
   if (++s_.GiveUpCnt < kGiveUpOfferTurns) co_return false;
   ViewPort& view = ports_.view;
   view.setPointer(Pointer::Normal);
   view.inactiveSyms();
   globals.DialogAnswer = Answer::None;
   globals.DialogAnswer = co_await askYesNo(text(texts::kGiveUpQuestion));
-  if (restarted(epoch)) co_return true;
   if (globals.DialogAnswer == Answer::Yes) {
     // Like every other end: the clock stops and the status bar says so.
     timerStop(TimerId::Timer3);
@@ -92,7 +85,6 @@ Task<bool> GameController::drawOffer(unsigned epoch) {
     ports_.dialogs.setResultHeading(text(texts::kDrawHeading));
     globals.OverlayNext = OverlayTarget::ResultDialog;
     co_await runEndOverlay();
-    if (restarted(epoch)) co_return true;
     s_.GameOver = 1;
     co_return true;
   }
@@ -104,15 +96,15 @@ Task<bool> GameController::drawOffer(unsigned epoch) {
 }
 
 // The computer with three pieces jumps: level 1 by its own table, the higher
-// levels by the jump search. True when the turn ends here: a jump was made or
-// a new game began meanwhile; false lets the slide search try.
-Task<bool> GameController::jumpTurn(int lvl, unsigned epoch) {
+// levels by the jump search. True when the turn ends here with a jump; false
+// lets the slide search try.
+Task<bool> GameController::jumpTurn(int lvl) {
   const ai::Move m = ai::levelOf(lvl).jumpsOnlyIntoMills
                          ? ports_.strategy.IntelligentJump_Level1(s_.Board)
                          : ports_.strategy.IntelligentJump(s_.Board, lvl, s_.ForcedJump, ports_.random);
   bool jumped = false;
   if (m.valid()) jumped = co_await executeJump(m.from, m.to);
-  co_return restarted(epoch) || jumped;
+  co_return jumped;
 }
 
 // No strategy moved: any legal slide, found in up to three circles from r.
@@ -208,7 +200,6 @@ Task<> GameController::placingTurn() {
 
 Task<> GameController::placeComputerPiece(int point, bool withPrompt) {
   if (!s_.placingPhase()) co_return;
-  const unsigned epoch = s_.Epoch;
   ViewPort& view = ports_.view;
   co_await thinkingPause(ports_.time.monotonicMs(), 620);
   const int n = s_.ComputerPlaced;
@@ -222,11 +213,8 @@ Task<> GameController::placeComputerPiece(int point, bool withPrompt) {
   s_.Board[point] = kComputer;
   record(MoveKind::Place, point);
   co_await CheckHide();
-  if (restarted(epoch)) co_return;
   co_await checkWin();
-  if (restarted(epoch)) co_return;
   co_await checkWin2();
-  if (restarted(epoch)) co_return;
   if (withPrompt)
     setStatus(text(texts::kPlacePrompt));
   else
@@ -237,10 +225,8 @@ Task<> GameController::placeComputerPiece(int point, bool withPrompt) {
 // disappear; queued events run between the steps.
 Task<> GameController::CheckHide() {
   if (s_.placingPhase()) co_return;
-  const unsigned epoch = s_.Epoch;
   for (int w = 56; w >= 1; w -= 5) {
     co_await pause(30, Wait::Events);
-    if (restarted(epoch)) co_return;
     ports_.view.setStockWidth(w);
   }
   ports_.view.hideStocks();
@@ -249,7 +235,6 @@ Task<> GameController::CheckHide() {
 // ---- Removal after a computer mill ----------------------------------------------------------------
 
 Task<> GameController::WeissWin() {
-  const unsigned epoch = s_.Epoch;
   ViewPort& view = ports_.view;
   int p = ports_.strategy.ChooseRemoval(s_.Board, level(), ports_.random);
   if (!mayRemove(s_.Board, p, kHuman)) {
@@ -276,7 +261,6 @@ Task<> GameController::WeissWin() {
   // The move sound that the turn plays right after this is dropped.
   s_.SoundStamp = ports_.time.secondsSinceMidnight();
   co_await checkWin2();
-  if (restarted(epoch)) co_return;
   view.bringToFront();
 }
 
@@ -325,7 +309,6 @@ std::int64_t GameController::liftComputerPiece(int from, int to) {
 // the limit check run, and the move sound follows. Returns false when the
 // game ended and a new one was started meanwhile.
 Task<bool> GameController::landComputerPiece(int from, int to, MoveKind kind) {
-  const unsigned epoch = s_.Epoch;
   ports_.view.refreshBoard();
   restartTimer(TimerId::Timer5);  // the trail goes 1.25 s from now
   const int control = s_.PieceImage[from];
@@ -338,12 +321,9 @@ Task<bool> GameController::landComputerPiece(int from, int to, MoveKind kind) {
   // another counts as closing a mill.
   s_.Board[to] = kEmpty;
   co_await checkWin();
-  if (restarted(epoch)) co_return false;
   s_.Board[to] = kComputer;
   co_await checkWin();
-  if (restarted(epoch)) co_return false;
   co_await checkWin2();
-  if (restarted(epoch)) co_return false;
   PlaySound(SoundKind::Moved);
   co_return true;
 }

@@ -68,6 +68,39 @@ bool GameController::holding() const {
   return seq && seq->wait == Wait::Blocking;
 }
 
+namespace {
+
+// Ends a finished game's sequence: it travels up through every step the
+// sequence awaits, and run() lets it go.
+struct Superseded {};
+
+bool isSuperseded(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Superseded&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool GameController::superseded() const {
+  const Sequence* seq = current();
+  return seq && seq->superseded;
+}
+
+void GameController::checkpoint() const {
+  if (superseded()) throw Superseded{};
+}
+
+// A new game begins: every sequence of the finished one ends at its next step.
+void GameController::supersede() {
+  for (auto& seq : running_)
+    if (seq.get() != current()) seq->superseded = true;
+}
+
 void GameController::run(Task<> task) {
   if (runDepth_ == 0) ended_.clear();
   ++runDepth_;
@@ -81,11 +114,9 @@ void GameController::run(Task<> task) {
   running_.push_back(std::move(owned));
   seq->task.start([this, seq] { sequenceEnded(seq); });
   if (!seq->ended) return;
-  // It ended within this call: an exception that ended it goes on to the caller.
-  if (std::exception_ptr error = seq->task.error()) {
-    ended_.clear();
-    std::rethrow_exception(error);
-  }
+  // It ended within this call: an exception that ended it goes on to the
+  // caller, unless it was the end of a finished game's sequence.
+  if (std::exception_ptr error = seq->task.error(); error && !isSuperseded(error)) std::rethrow_exception(error);
 }
 
 void GameController::sequenceEnded(Sequence* seq) {
@@ -105,6 +136,7 @@ void GameController::sequenceEnded(Sequence* seq) {
 
 void GameController::dropSequences() {
   dropped_ = true;
+  for (auto& seq : running_) seq->superseded = true;
   held_.clear();
   heldResumes_.clear();
 }
@@ -161,6 +193,7 @@ Task<> GameController::pause(int ms, Wait kind) {
       ports_.time.waitProcessingEvents(ms);
     else
       ports_.time.wait(ms);
+    checkpoint();
     co_return;
   }
   seq->wait = kind;
@@ -179,6 +212,7 @@ Task<> GameController::pause(int ms, Wait kind) {
     });
   });
   seq->wait = Wait::None;
+  checkpoint();
 }
 
 Task<> GameController::waitSince(std::int64_t t0, int ms) {
@@ -186,7 +220,7 @@ Task<> GameController::waitSince(std::int64_t t0, int ms) {
   if (left > 0) co_await pause(static_cast<int>(left));
 }
 
-Task<Answer> GameController::askYesNo(const std::string& question) {
+Task<Answer> GameController::askYesNo(const std::string& question, bool endIfSuperseded) {
   ++modalDepth_;
   Answer a = Answer::No;
   try {
@@ -196,6 +230,7 @@ Task<Answer> GameController::askYesNo(const std::string& question) {
     throw;
   }
   --modalDepth_;
+  if (endIfSuperseded) checkpoint();
   co_return a;
 }
 
@@ -208,6 +243,7 @@ Task<> GameController::showMessage(const std::string& text) {
     throw;
   }
   --modalDepth_;
+  checkpoint();
   co_return;
 }
 
@@ -220,6 +256,7 @@ Task<> GameController::runEndOverlay() {
     throw;
   }
   --modalDepth_;
+  checkpoint();
   co_return;
 }
 
@@ -234,16 +271,15 @@ Task<> GameController::checkWin2() {
 }
 
 // The check marks a player's win as over at once; the mark takes effect
-// after the win's presentation, as the outcomes mark their own ends.
+// after the win's presentation, as the other outcomes mark their own ends.
 Task<> GameController::checkIfSomebodyWon() {
   const int before = s_.GameOver;
-  const unsigned epoch = s_.Epoch;
   CheckIfSomebodyWon(s_, *this);
   if (!pending_.valid()) co_return;
-  const int marked = s_.GameOver;
+  const bool markedOver = s_.GameOver != before;
   s_.GameOver = before;
   co_await takePending();
-  if (!restarted(epoch)) s_.GameOver = marked;
+  if (markedOver) s_.GameOver = 1;
 }
 
 int GameController::level() { return readInt(ports_.settings, settings::kLevel); }
@@ -293,8 +329,8 @@ void GameController::Start(MouseButton button, bool guestTicked) {
 Task<> GameController::startGame(MouseButton button, bool guestTicked) {
   if (button != MouseButton::Left) co_return;
   if (ports_.observer) ports_.observer->gameStarting();
-  ++s_.Epoch;
-  const unsigned epoch = s_.Epoch;
+  ++gamesStarted_;
+  supersede();
   ViewPort& view = ports_.view;
 
   view.setPointer(Pointer::Busy);
@@ -333,7 +369,6 @@ Task<> GameController::startGame(MouseButton button, bool guestTicked) {
 
   if (globals.GuestRound == 1) {
     co_await showMessage(text(texts::kGuestRound));
-    if (restarted(epoch)) co_return;
   }
 
   // White makes the first placement: the player with "Color" 1.
@@ -341,7 +376,6 @@ Task<> GameController::startGame(MouseButton button, bool guestTicked) {
     view.refresh();
     view.setPointer(Pointer::Busy);
     co_await computerZug();
-    if (restarted(epoch)) co_return;
     ports_.timers.start(TimerId::Timer4);
     view.setPointer(Pointer::Normal);
   } else {
@@ -403,9 +437,7 @@ void GameController::Timer3Tick() {
 // The prompt refresh, 300 ms after the computer's turn.
 Task<> GameController::Timer4Tick() {
   timerStop(TimerId::Timer4);
-  const unsigned epoch = s_.Epoch;
   co_await checkIfSomebodyWon();
-  if (restarted(epoch)) co_return;
   if (s_.GameOver == 1) {
     s_.GameOver = 0;
     co_return;
@@ -415,7 +447,6 @@ Task<> GameController::Timer4Tick() {
     stopClock();
     showFinished();
     co_await computerWinSteps();
-    if (restarted(epoch)) co_return;
     if (s_.GameOver == 1) s_.GameOver = 0;
     co_return;
   }
@@ -507,7 +538,6 @@ void GameController::KeyUp(Key key) {
 
 Task<> GameController::Abandon() {
   if (s_.WinShowing == 1) co_return;
-  const unsigned epoch = s_.Epoch;
   const bool nothingPlaced = s_.HumanPlaced == 0 && s_.ComputerPlaced == 0;
   if (nothingPlaced) {
     globals.DialogAnswer = Answer::Yes;
@@ -515,13 +545,13 @@ Task<> GameController::Abandon() {
     timerStop(TimerId::Timer3);
     ports_.view.inactiveSyms();
     globals.DialogAnswer = Answer::None;
-    globals.DialogAnswer = co_await askYesNo(text(texts::kAbortQuestion));
+    globals.DialogAnswer = co_await askYesNo(text(texts::kAbortQuestion), false);
   }
   if (globals.DialogAnswer == Answer::Yes && s_.WinShowing == 1) {
     ports_.program.ExitProgram();
     co_return;
   }
-  if (restarted(epoch)) co_return;
+  if (superseded()) co_return;
   if (globals.DialogAnswer != Answer::Yes) {  // the game goes on
     restartTimer(TimerId::Timer3);
     co_return;
@@ -542,14 +572,13 @@ void GameController::QueryUnload() {
 
 Task<> GameController::queryUnload() {
   if (s_.WinShowing == 1) co_return;
-  const unsigned epoch = s_.Epoch;
   const bool nothingPlaced = s_.HumanPlaced == 0 && s_.ComputerPlaced == 0;
   if (!nothingPlaced) {
     timerStop(TimerId::Timer3);
     ports_.view.inactiveSyms();
     globals.DialogAnswer = Answer::None;
-    globals.DialogAnswer = co_await askYesNo(text(texts::kAbortQuestion));
-    if (restarted(epoch) && s_.WinShowing == 0) co_return;
+    globals.DialogAnswer = co_await askYesNo(text(texts::kAbortQuestion), false);
+    if (superseded() && s_.WinShowing == 0) co_return;
     if (globals.DialogAnswer != Answer::Yes) restartTimer(TimerId::Timer3);
     if (globals.DialogAnswer == Answer::No) co_return;
   }
@@ -557,7 +586,7 @@ Task<> GameController::queryUnload() {
     ports_.program.ExitProgram();
     co_return;
   }
-  if (restarted(epoch)) co_return;
+  if (superseded()) co_return;
   if (nothingPlaced) {
     timerStop(TimerId::Timer3);
     globals.OverlayNext = OverlayTarget::StartDialog;
@@ -659,35 +688,35 @@ void GameController::computerWins() { pending_ = computerWinSteps(); }
 void GameController::draw() { pending_ = drawSteps(); }
 
 Task<> GameController::computerWinSteps() {
-  const unsigned epoch = s_.Epoch;
   co_await computerWinOutcome(SoundKind::ComputerWon);
-  setGameOverUnlessRestarted(s_, epoch);
+  s_.GameOver = 1;
 }
 
 Task<> GameController::drawSteps() {
-  const unsigned epoch = s_.Epoch;
   ports_.score.ScoreDraw(globals.GuestRound == 1);
   ports_.dialogs.setResultHeading(text(texts::kDrawHeading));
   globals.OverlayNext = OverlayTarget::ResultDialog;
   co_await runEndOverlay();
-  setGameOverUnlessRestarted(s_, epoch);
+  s_.GameOver = 1;
 }
 
 // The player's win presentation: records the win, lets the board stand for
 // two seconds, then the overlay with the result dialog.
 Task<> GameController::WonAnimation() {
-  const unsigned epoch = s_.Epoch;
   ports_.view.showComputerLabel(false);
   ports_.score.recordPlayerWin(globals.GuestRound == 1);
   s_.WinShowing = 1;
-  co_await pause(0, Wait::Events);
-  co_await pause(2000);
-  co_await pause(0, Wait::Events);
-  if (!restarted(epoch)) {
+  try {
+    co_await pause(0, Wait::Events);
+    co_await pause(2000);
+    co_await pause(0, Wait::Events);
     ports_.dialogs.setResultHeading(text(texts::kPlayerWonHeading));
     globals.OverlayNext = OverlayTarget::ResultDialog;
     PlaySound(SoundKind::PlayerWon);
     co_await runEndOverlay();
+  } catch (const Superseded&) {
+    s_.WinShowing = 0;
+    throw;
   }
   s_.WinShowing = 0;
 }

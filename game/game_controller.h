@@ -4,13 +4,14 @@
 // the player's questions and runs the ends of a game. Everything outside the
 // game is reached through the ports.
 //
-// There is no game loop. A completed player turn runs the computer's whole
-// turn synchronously before the handler returns; 300 ms later Timer4 writes
-// the next prompt. An end of game runs its overlay modally, and a new game
-// may start from inside it: every sequence notes the game's Epoch before a
-// call that can end the game and stops as soon as the epoch has changed, so a
-// finished game never acts on the one that followed it. The program's end
-// moves the epoch on too (GameApp::ExitProgram), so nothing acts after it.
+// There is no game loop. A handler runs its steps as a sequence (game/task.h):
+// a completed player turn goes on with the computer's whole turn, whose pauses
+// are steps the time source ends; 300 ms after the turn Timer4 writes the next
+// prompt. An end of game runs its overlay, and a new game may start from
+// inside it: the new game's start ends every sequence of the finished one at
+// its next step (a pause's or a dialog's end), so a finished game never acts
+// on the one that followed it. The program's end does the same
+// (dropSequences, from GameApp::ExitProgram).
 #pragma once
 
 #include <array>
@@ -101,6 +102,8 @@ class GameController : public TimerSink, private RulesPort {
   // A sequence of the game (a move with the computer's answer, a tick, a key,
   // a game start) is under way: it has begun and not yet ended.
   bool busy() const { return !running_.empty(); }
+  // The games started so far.
+  unsigned gamesStarted() const { return gamesStarted_; }
   // Input and timer ticks are being held back: the sequence under way waits
   // in a pause that takes no input.
   bool holding() const;
@@ -117,6 +120,7 @@ class GameController : public TimerSink, private RulesPort {
     Task<> task;
     Wait wait = Wait::None;
     bool ended = false;
+    bool superseded = false;  // a new game began, or the program ended
   };
   // An input or a tick that waits for delivery.
   struct Held {
@@ -131,6 +135,9 @@ class GameController : public TimerSink, private RulesPort {
   };
   // Runs a sequence; it goes on by itself after its pauses and dialogs.
   void run(Task<> task);
+  bool superseded() const;  // of the sequence under way
+  void checkpoint() const;  // ends the sequence under way when it is superseded
+  void supersede();
   void sequenceEnded(Sequence* seq);
   // An input from outside: now, or held while a pause takes no input.
   void enter(std::function<void()> input);
@@ -141,7 +148,9 @@ class GameController : public TimerSink, private RulesPort {
   // held and come afterwards), Events lets them run meanwhile.
   Task<> pause(int ms, Wait kind = Wait::Blocking);
   Task<> waitSince(std::int64_t t0, int ms);
-  Task<Answer> askYesNo(const std::string& question);
+  // A dialog's step; when a new game began while it was open, the sequence
+  // ends here (unless the caller asks to decide that itself).
+  Task<Answer> askYesNo(const std::string& question, bool endIfSuperseded = true);
   Task<> showMessage(const std::string& text);
   // The rules' checks; an outcome or a removal they start runs after them.
   Task<> checkWin();
@@ -197,8 +206,8 @@ class GameController : public TimerSink, private RulesPort {
 
   // Computer
   Task<> ComputerZug2();  // the turn itself: win check, draw offer, then by phase and level
-  Task<bool> drawOffer(unsigned epoch);            // the draw offer after fifteen turns without a mill
-  Task<bool> jumpTurn(int level, unsigned epoch);  // the turn of a computer down to three pieces
+  Task<bool> drawOffer();          // the draw offer after fifteen turns without a mill
+  Task<bool> jumpTurn(int level);  // the turn of a computer down to three pieces
   Task<> placingTurn();
   Task<> placeComputerPiece(int point, bool withPrompt);
   Task<> CheckHide();  // shrinks and hides the stock columns once all pieces are placed
@@ -219,7 +228,6 @@ class GameController : public TimerSink, private RulesPort {
   std::string text(const TextPair& t) const { return std::string(t.in(globals.LanguageEnglish == 1)); }
   bool showsComputerTurn() const;     // in the current language
   bool showsAnyComputerTurn() const;  // in either language
-  bool restarted(unsigned epoch) const { return s_.Epoch != epoch; }
   void restartTimer(TimerId id);
   int level();
   void record(MoveKind kind, int from, int to = kNoPoint);
@@ -244,6 +252,7 @@ class GameController : public TimerSink, private RulesPort {
   int runDepth_ = 0;    // calls of run() on the stack
   int modalDepth_ = 0;  // dialogs open in their own event loops: pauses inside them block
   bool dropped_ = false;
+  unsigned gamesStarted_ = 0;
 };
 
 }  // namespace quarn

@@ -44,7 +44,6 @@ Task<> GameController::imageMouseDown(int p, MouseButton button) {
 }
 
 Task<> GameController::placingBranch(int p) {
-  const unsigned epoch = s_.Epoch;
   ViewPort& view = ports_.view;
   const int n = s_.HumanPlaced;
   view.showPieceControl(kHuman, n, p, kPieceControlSize);
@@ -59,7 +58,6 @@ Task<> GameController::placingBranch(int p) {
   view.hideStockHandle(emptied);
   if (emptied >= 0 && emptied < kPiecesPerSide) handleVisible_[emptied] = false;
   co_await CheckHide();
-  if (restarted(epoch)) co_return;
   co_await waitSince(t0, 100);
   view.setPointer(Pointer::Busy);
   view.refresh();
@@ -69,9 +67,7 @@ Task<> GameController::placingBranch(int p) {
   PlaySound(SoundKind::Placed);
   s_.ComputerBusy = 0;
   co_await checkWin();
-  if (restarted(epoch)) co_return;
   co_await checkWin2();
-  if (restarted(epoch)) co_return;
   if (s_.RemovalPending == 1) {  // the removal completes the turn
     view.setPointer(Pointer::Normal);
     view.refresh();
@@ -79,13 +75,11 @@ Task<> GameController::placingBranch(int p) {
   }
   ++s_.MoveCount;
   co_await computerZug();
-  if (restarted(epoch)) co_return;
   ports_.timers.start(TimerId::Timer4);
   view.setPointer(Pointer::Normal);
 }
 
 Task<> GameController::removalBranch(int p) {
-  const unsigned epoch = s_.Epoch;
   if (s_.Board[p] != kComputer) {
     co_await showMessage(text(texts::kClickOpponentPiece));
     co_return;
@@ -107,7 +101,6 @@ Task<> GameController::removalBranch(int p) {
   s_.SoundStamp = kNone;
   PlaySound(SoundKind::Removed);
   co_await computerZug();
-  if (restarted(epoch)) co_return;
   ports_.timers.start(TimerId::Timer4);
   ports_.view.setPointer(Pointer::Normal);
 }
@@ -142,11 +135,9 @@ Task<> GameController::moveBranch(int p) {
 
 // A move the rules do not allow: the message, then the selection is cleared.
 Task<> GameController::refuseMove() {
-  const unsigned epoch = s_.Epoch;
   ports_.view.clearDrawings();
   UpdateBoard();
   co_await showMessage(text(texts::kMoveNotAllowed));
-  if (restarted(epoch)) co_return;
   s_.SelectedPoint = kNoPoint;
   ports_.view.refreshBoard();
 }
@@ -158,7 +149,6 @@ Task<> GameController::carryOutPlayerMove(int from, int to) {
     ports_.view.refreshBoard();
     co_return;
   }
-  const unsigned epoch = s_.Epoch;
   ++s_.MoveCount;
   const int control = s_.PieceImage[from];
   ports_.view.movePieceControl(kHuman, control, to);
@@ -169,14 +159,11 @@ Task<> GameController::carryOutPlayerMove(int from, int to) {
   s_.PieceImage[to] = control;
   s_.SelectedPoint = kNoPoint;
   co_await checkWin();  // with the piece lifted
-  if (restarted(epoch)) co_return;
   s_.Board[to] = kHuman;
   s_.ComputerBusy = 0;
   record(MoveKind::HumanMove, from, to);
   co_await checkWin();
-  if (restarted(epoch)) co_return;
   co_await checkWin2();
-  if (restarted(epoch)) co_return;
   ports_.view.clearDrawings();
   s_.SoundStamp = kNone;
   PlaySound(SoundKind::Moved);
@@ -186,7 +173,6 @@ Task<> GameController::carryOutPlayerMove(int from, int to) {
   co_await pause(100);
   ports_.view.setPointer(Pointer::Busy);
   co_await computerZug();
-  if (restarted(epoch)) co_return;
   ports_.timers.start(TimerId::Timer4);
   ports_.view.setPointer(Pointer::Normal);
 }
@@ -222,12 +208,10 @@ Task<> GameController::imageMouseUp(int p, MouseButton button) {
   if (globals.InputLock == 1 || showsAnyComputerTurn() || s_.ComputerBusy == 1 || s_.DragSource == kNone ||
       button != MouseButton::Left)
     co_return;
-  const unsigned epoch = s_.Epoch;
   ports_.view.hideFloatingPiece();
   s_.DragSource = kNone;
   if (isPoint(s_.DropTarget)) {
     co_await imageMouseDown(s_.DropTarget, MouseButton::Left);
-    if (restarted(epoch)) co_return;
   }
   // Released outside the board: the piece stays where it was, still selected.
   if (s_.DropTarget == kNone) ports_.view.clearDrawings();

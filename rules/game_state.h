@@ -51,10 +51,6 @@ struct GameState {
   int BlockerPoint2 = kNoPoint;
   double SoundStamp = kNone;  // seconds since midnight, or -99
 
-  // Counts game starts. A finished game's sequence compares it before and
-  // after every modal step and stops once a new game has begun.
-  unsigned Epoch = 0;
-
   bool placingPhase() const { return HumanPlaced < kPiecesPerSide || ComputerPlaced < kPiecesPerSide; }
   int holdFlag(int point) const;
   void setHoldFlag(int point, int value);

@@ -96,10 +96,6 @@ void CheckWin(GameState& s, RulesPort& port) {
   s.ComputerMillsSeen = s.ComputerMills;
 }
 
-void setGameOverUnlessRestarted(GameState& s, unsigned epochBefore) {
-  if (s.Epoch == epochBefore) s.GameOver = 1;
-}
-
 void CheckWin2(GameState& s, RulesPort& port) {
   if (!port.moveLimitOn()) return;
   if (s.MoveCount < kMoveLimit) return;
@@ -117,12 +113,12 @@ void CheckWin2(GameState& s, RulesPort& port) {
 
 void CheckIfSomebodyWon(GameState& s, RulesPort& port) {
   if (s.placingPhase()) return;
-  const unsigned epoch = s.Epoch;
   if (countPieces(s.Board, kComputer) < kJumpingPieces) {
     port.stopClock();
     port.showFinished();
+    // Over from here; a game started from the win's overlay begins afresh.
+    s.GameOver = 1;
     port.playerWins();
-    setGameOverUnlessRestarted(s, epoch);
   } else if (countPieces(s.Board, kHuman) < kJumpingPieces) {
     port.stopClock();
     port.showFinished();

@@ -64,8 +64,4 @@ void CheckWin2(GameState& s, RulesPort& port);
 // The fewer-than-three check of the moving phase.
 void CheckIfSomebodyWon(GameState& s, RulesPort& port);
 
-// Outcome sequences that set GameOver at their end do so only when no new
-// game was started from inside their overlay.
-void setGameOverUnlessRestarted(GameState& s, unsigned epochBefore);
-
 }  // namespace quarn

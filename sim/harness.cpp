@@ -68,12 +68,12 @@ void Harness::startGame(bool guest) {
       positioned = true;
     };
   }
-  const unsigned epoch = game_.state().Epoch + 1;
+  const unsigned games = game_.gamesStarted() + 1;
   flow_.startGame(guest);
   view_.afterReset = nullptr;
   if (!positioned) return;
   startPosition_.reset();
-  if (game_.state().Epoch == epoch && readInt(settings_, settings::kColor) == 1)
+  if (game_.gamesStarted() == games && readInt(settings_, settings::kColor) == 1)
     time_.start(TimerId::Timer4);
 }
 

@@ -85,8 +85,8 @@ class BuiltInPlayer : public ModalDriver {
 
   void act() {
     const GameState& s = h_.state();
-    if (s.Epoch != epoch_) {
-      epoch_ = s.Epoch;
+    if (h_.game().gamesStarted() != games_) {
+      games_ = h_.game().gamesStarted();
       actions_ = 0;
     }
     if (++actions_ > kTurnCap) {
@@ -124,7 +124,7 @@ class BuiltInPlayer : public ModalDriver {
   DefaultRandom rng_;
   int started_ = 0;
   bool abandoning_ = false;
-  unsigned epoch_ = 0;
+  unsigned games_ = 0;  // the games started when the turn cap was last reset
   int actions_ = 0;
 };
 

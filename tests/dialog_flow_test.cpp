@@ -173,7 +173,7 @@ TEST_F(DialogFlowTest, StartActions) {
   EXPECT_EQ(s.QuitEarly, 1);
   // Start: a new game.
   flow.startGame(false);
-  EXPECT_EQ(s.Epoch, 1u);
+  EXPECT_EQ(game.gamesStarted(), 1u);
   EXPECT_EQ(game.status(), "It´s your turn, you must set a piece.");
   // Close: the choices written back, then the exit routine.
   flow.closeStart(choices);

@@ -24,7 +24,7 @@ TEST_F(GameStart, ColourDecidesWhoPlacesFirst) {
 
 TEST_F(GameStart, RightButtonDoesNothing) {
   game.Start(MouseButton::Right, false);
-  EXPECT_EQ(s().Epoch, 0u);
+  EXPECT_EQ(game.gamesStarted(), 0u);
   EXPECT_TRUE(sound.sounds.empty());
 }
 
@@ -232,6 +232,16 @@ TEST_F(Ending, ComputerDownToTwoLosesAtThePrompt) {
   EXPECT_EQ(s().WinShowing, 0);
 }
 
+TEST_F(Ending, PlayerDownToTwoLosesAtThePrompt) {
+  position({16, 17}, {0, 1, 2, 3});
+  time.start(TimerId::Timer4);
+  time.advance(300);
+  EXPECT_EQ(score.results, std::vector<std::string>{"computer"});
+  EXPECT_EQ(dialogs.headings.back(), "The computer won this game.");
+  EXPECT_EQ(s().GameOver, 0);  // set by the outcome and consumed by the same tick: no prompt
+  EXPECT_EQ(game.status(), "The game is finished.");
+}
+
 TEST_F(Ending, NothingEndsWhilePlacing) {
   position({0, 1, 2, 3}, {16});
   s().ComputerPlaced = 8;
@@ -271,10 +281,10 @@ TEST_F(EndOverlayStartsNewGame, EndOnThePlayersMove) {
       settings.write(settings::kLimit, "1");
       s().MoveCount = 49;
       newGameInsideOverlay(color);
-      const unsigned epoch = s().Epoch;
+      const unsigned games = game.gamesStarted();
       click(3);
       click(5);
-      ASSERT_EQ(s().Epoch, epoch + 1) << c.result;
+      ASSERT_EQ(game.gamesStarted(), games + 1) << c.result;
       // The computer begins with one piece, or the player with an empty board.
       const int computerPieces = color == 0 ? 1 : 0;
       EXPECT_EQ(countPieces(s().Board, kComputer), computerPieces) << c.result << " color " << color;

@@ -84,7 +84,7 @@ struct RecordingRules : RulesPort {
   void showFinished() override { calls.push_back("finished"); }
   void playerWins() override {
     calls.push_back("player-wins");
-    if (restartInOverlay) ++state->Epoch;
+    if (restartInOverlay) state->GameOver = 0;  // as a game start does
   }
   void computerWins() override { calls.push_back("computer-wins"); }
   void draw() override { calls.push_back("draw"); }

@@ -148,12 +148,12 @@ void Input::clickPoint(int p) {
   auto* control = qobject_cast<BoardControl*>(window_.boardBox()->childAt(spot));
   if (!control) return;
   const QPoint pos = control->mapFrom(window_.boardBox(), spot);
-  const unsigned epoch = game_.state().Epoch;
+  const unsigned games = game_.gamesStarted();
   deliver(*control, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, pos);
   // The press may have run the game to its end and into the next one (the
   // dialogs are modal); a mouse's release then goes to the dialogs, never to
   // the new game's board.
-  if (game_.state().Epoch != epoch || !accepting()) return;
+  if (game_.gamesStarted() != games || !accepting()) return;
   deliver(*control, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, pos);
 }
 

@@ -351,13 +351,13 @@ TEST_F(DialogsTest, StartTakesTheLeftButtonOrEnter) {
   QSignalSpy answered(&d, &StartDialog::answered);
   QTest::mouseClick(d.startLink(), Qt::RightButton);
   EXPECT_TRUE(d.isVisible());
-  EXPECT_EQ(host.controller.state().Epoch, 0u);
+  EXPECT_EQ(host.controller.gamesStarted(), 0u);
   EXPECT_EQ(answered.size(), 0);
   QTest::keyClick(&d, Qt::Key_Return);
   EXPECT_FALSE(d.isVisible());
   ASSERT_EQ(answered.size(), 1);
   EXPECT_EQ(answered[0][0].value<StartDialog::Answer>(), StartDialog::Answer::GameStarted);
-  EXPECT_EQ(host.controller.state().Epoch, 1u);
+  EXPECT_EQ(host.controller.gamesStarted(), 1u);
   EXPECT_EQ(host.controller.status(), "It´s your turn, you must set a piece.");
 }
 

@@ -291,9 +291,9 @@ class Session {
   // The prompt and the input unlock come first, then one legal action of the
   // player, chosen at random but taking a mill when one is on offer.
   void playerTurn() {
-    const unsigned epoch = game().state().Epoch;
+    const unsigned games = game().gamesStarted();
     wait(350);
-    if (app_->ended() || game().state().Epoch != epoch || ui::modalWidget() ||
+    if (app_->ended() || game().gamesStarted() != games || ui::modalWidget() ||
         ui::currentOverlay())
       return;
     const GameState& s = game().state();

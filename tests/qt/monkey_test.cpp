@@ -553,9 +553,9 @@ class Monkey {
   // click or from the stock, a move by two clicks or a drag; then the prompt.
   void playerGesture() {
     const GameState& s = state();
-    const unsigned epoch = s.Epoch;
-    const auto stillThere = [this, epoch] {
-      return !app_->ended() && state().Epoch == epoch && !ui::modalWidget() && !ui::currentOverlay();
+    const unsigned games = app_->game().gamesStarted();
+    const auto stillThere = [this, games] {
+      return !app_->ended() && app_->game().gamesStarted() == games && !ui::modalWidget() && !ui::currentOverlay();
     };
     const auto clickPoint = [this](int p) {
       const QPoint at = jitter(pointCentre(p), 10);
