@@ -14,6 +14,10 @@ packages+=(weston mutter xwayland qt6-wayland xfwm4 libgl1-mesa-dri gsettings-de
 packages+=(debhelper lintian libboost1.81-dev)
 # The manuals' tests: spelling and the text of the typeset pages.
 packages+=(hunspell hunspell-en-us hunspell-de-de poppler-utils)
+# Screen readers' view of the game (tests/e2e/atspi_test.sh): the AT-SPI
+# registry and bus, its Python client, and a speech synthesizer that shows
+# what is spelled.
+packages+=(at-spi2-core python3-pyatspi espeak-ng dbus-daemon)
 bash "$(dirname "$0")/install_packages.sh" "${packages[@]}"
 
 # The tests start the game in both editions through LANG: the German and the
