@@ -53,6 +53,16 @@ void DialogFlow::showMessage(const std::string& text) {
   windows_.message(text);
 }
 
+void DialogFlow::askYesNoThen(const std::string& question, std::function<void(Answer)> answered) {
+  opened("yesno", question);
+  windows_.yesNoThen(question, [answered = std::move(answered)](int a) { answered(a == 1 ? Answer::Yes : Answer::No); });
+}
+
+void DialogFlow::showMessageThen(const std::string& text, std::function<void()> closed) {
+  opened("message", text);
+  windows_.messageThen(text, std::move(closed));
+}
+
 // ---- The overlay and the dialogs it leads to ---------------------------------------------
 
 void DialogFlow::showEndOverlay(OverlayTarget overlayNext) {

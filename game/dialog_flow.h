@@ -5,6 +5,7 @@
 // its own way through DialogWindows.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "game/game_controller.h"
@@ -14,7 +15,9 @@
 namespace quarn {
 
 // The windows of the flow, as the program shows them. Every call that shows a
-// window is modal: it returns when the window has closed.
+// window is modal (it returns when the window has closed), except the game's
+// questions and messages as steps (yesNoThen, messageThen), which a window
+// may answer later from its event loop.
 class DialogWindows {
  public:
   virtual ~DialogWindows() = default;
@@ -29,6 +32,15 @@ class DialogWindows {
   virtual int yesNo(const std::string& question) = 0;
   // The message dialog with its "Ok".
   virtual void message(const std::string& text) = 0;
+  // The same two as steps: the call returns at once (or when the window is
+  // modal, when it has closed) and `answered` follows the answer.
+  virtual void yesNoThen(const std::string& question, std::function<void(int)> answered) {
+    answered(yesNo(question));
+  }
+  virtual void messageThen(const std::string& text, std::function<void()> closed) {
+    message(text);
+    closed();
+  }
   // The result dialog with this heading (one or two lines) at y headingY;
   // returns when "Continue" has closed it.
   virtual void result(const std::string& heading, int headingY) = 0;
@@ -73,6 +85,8 @@ class DialogFlow : public DialogPort {
   // ---- DialogPort: what the game asks for -------------------------------------------
   Answer askYesNo(const std::string& question) override;
   void showMessage(const std::string& text) override;
+  void askYesNoThen(const std::string& question, std::function<void(Answer)> answered) override;
+  void showMessageThen(const std::string& text, std::function<void()> closed) override;
   void setResultHeading(const std::string& text) override { heading_ = text; }
   // The overlay: dims, then opens the result dialog (7) or the start dialog (2).
   void showEndOverlay(OverlayTarget overlayNext) override;

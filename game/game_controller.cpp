@@ -164,6 +164,11 @@ void GameController::enterTick(TimerId id) {
   run(timerTick(id));
 }
 
+void GameController::releaseHeldForDialog() {
+  std::erase_if(held_, [](const Held& h) { return h.timer < 0; });
+  releaseHeld();
+}
+
 // What was held comes in its order while the innermost sequence takes input;
 // then an outer sequence whose pause has ended goes on.
 void GameController::releaseHeld() {
@@ -198,7 +203,7 @@ Task<> GameController::pause(int ms, Wait kind) {
   }
   seq->wait = kind;
   if (events) releaseHeld();
-  co_await Callback<int>([this, ms, events, seq](std::function<void(int)> over) {
+  Callback<int> end([this, ms, events, seq](std::function<void(int)> over) {
     ports_.time.pause(ms, events, [this, seq, over, events] {
       if (dropped_) return;
       if (seq == current() && (!events || held_.empty())) {
@@ -211,6 +216,7 @@ Task<> GameController::pause(int ms, Wait kind) {
       releaseHeld();
     });
   });
+  co_await end;
   seq->wait = Wait::None;
   checkpoint();
 }
@@ -220,34 +226,57 @@ Task<> GameController::waitSince(std::int64_t t0, int ms) {
   if (left > 0) co_await pause(static_cast<int>(left));
 }
 
-Task<Answer> GameController::askYesNo(const std::string& question, bool endIfSuperseded) {
-  ++modalDepth_;
-  Answer a = Answer::No;
-  try {
-    a = ports_.dialogs.askYesNo(question);
-  } catch (...) {
+template <class T>
+Task<T> GameController::step(Wait kind, std::function<void(std::function<void(T)>)> begin) {
+  Sequence* seq = current();
+  if (seq) seq->wait = kind;
+  if (kind == Wait::Dialog) releaseHeldForDialog();
+  Callback<T> answer([this, seq, begin = std::move(begin)](std::function<void(T)> done) {
+    // A port that answers within this call runs its own event loop: pauses
+    // inside it are made on the spot.
+    ++modalDepth_;
+    try {
+      begin([this, seq, done](T v) {
+        if (dropped_) return;
+        if (modalDepth_ > 0 || !seq || seq == current()) {
+          done(std::move(v));
+          return;
+        }
+        heldResumes_.push_back({seq, [done, v] { done(v); }});
+        releaseHeld();
+      });
+    } catch (...) {
+      --modalDepth_;
+      throw;
+    }
     --modalDepth_;
-    throw;
-  }
-  --modalDepth_;
+  });
+  T value = co_await answer;
+  if (seq) seq->wait = Wait::None;
+  co_return value;
+}
+
+Task<Answer> GameController::askYesNo(const std::string& question, bool endIfSuperseded) {
+  // Named, not a temporary of the co_await expression: GCC 12 destroys such
+  // temporaries twice.
+  std::function<void(std::function<void(Answer)>)> ask = [this, question](std::function<void(Answer)> answered) {
+    ports_.dialogs.askYesNoThen(question, std::move(answered));
+  };
+  const Answer a = co_await step<Answer>(Wait::Dialog, std::move(ask));
   if (endIfSuperseded) checkpoint();
   co_return a;
 }
 
 Task<> GameController::showMessage(const std::string& text) {
-  ++modalDepth_;
-  try {
-    ports_.dialogs.showMessage(text);
-  } catch (...) {
-    --modalDepth_;
-    throw;
-  }
-  --modalDepth_;
+  std::function<void(std::function<void(int)>)> show = [this, text](std::function<void(int)> closed) {
+    ports_.dialogs.showMessageThen(text, [closed] { closed(0); });
+  };
+  co_await step<int>(Wait::Dialog, std::move(show));
   checkpoint();
-  co_return;
 }
 
 Task<> GameController::runEndOverlay() {
+  releaseHeldForDialog();
   ++modalDepth_;
   try {
     ports_.dialogs.showEndOverlay(globals.OverlayNext);

@@ -115,7 +115,7 @@ class GameController : public TimerSink, private RulesPort {
 
  private:
   // How the sequence under way waits.
-  enum class Wait { None, Blocking, Events };
+  enum class Wait { None, Blocking, Events, Dialog };
   struct Sequence {
     Task<> task;
     Wait wait = Wait::None;
@@ -143,6 +143,10 @@ class GameController : public TimerSink, private RulesPort {
   void enter(std::function<void()> input);
   void enterTick(TimerId id);
   void releaseHeld();
+  // A dialog opens: held ticks come now, as a dialog's own event loop lets
+  // them run; held mouse input and keys went to the dialog, which keeps
+  // them from the board, so they are dropped.
+  void releaseHeldForDialog();
   Sequence* current() const { return running_.empty() ? nullptr : running_.back().get(); }
   // A pause of the sequence: Blocking takes no input and no tick (they are
   // held and come afterwards), Events lets them run meanwhile.
@@ -157,6 +161,10 @@ class GameController : public TimerSink, private RulesPort {
   Task<> checkWin2();
   Task<> checkIfSomebodyWon();
   Task<> takePending() { return std::exchange(pending_, Task<>{}); }
+  // Waits in the sequence under way until `begin`'s callback comes: at once,
+  // or later from the event loop (held while an inner sequence is under way).
+  template <class T>
+  Task<T> step(Wait kind, std::function<void(std::function<void(T)>)> begin);
   void timerStop(TimerId id);
 
   // The steps of the public handlers.

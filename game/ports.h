@@ -232,6 +232,17 @@ class DialogPort {
   virtual Answer askYesNo(const std::string& question) = 0;
   // The message dialog with only its "Ok" button, modal.
   virtual void showMessage(const std::string& text) = 0;
+  // The same two dialogs as steps of a game sequence: `answered` is called
+  // when the dialog has closed. By default the modal call above is made and
+  // `answered` called at once; a window may return at once instead and call
+  // it from its event loop (the dialog keeps the main window's input out).
+  virtual void askYesNoThen(const std::string& question, std::function<void(Answer)> answered) {
+    answered(askYesNo(question));
+  }
+  virtual void showMessageThen(const std::string& text, std::function<void()> closed) {
+    showMessage(text);
+    closed();
+  }
   // The heading of the result dialog.
   virtual void setResultHeading(const std::string& text) = 0;
   // The end-overlay sequence: overlay colour, initForm, the overlay modal. It

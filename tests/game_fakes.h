@@ -51,6 +51,15 @@ class FakeDialogs : public DialogPort {
     return a;
   }
   void showMessage(const std::string& text) override { messages.push_back(text); }
+  // With answerLater the question stays open until the test calls pendingAnswer.
+  void askYesNoThen(const std::string& question, std::function<void(Answer)> answered) override {
+    if (!answerLater) {
+      DialogPort::askYesNoThen(question, std::move(answered));
+      return;
+    }
+    questions.push_back(question);
+    pendingAnswer = std::move(answered);
+  }
   void setResultHeading(const std::string& text) override { headings.push_back(text); }
   void showEndOverlay(OverlayTarget overlayNext) override {
     overlays.push_back(overlayNext);
@@ -58,6 +67,8 @@ class FakeDialogs : public DialogPort {
   }
 
   std::deque<Answer> answers;  // "no" when empty
+  bool answerLater = false;
+  std::function<void(Answer)> pendingAnswer;
   std::vector<std::string> questions, messages, headings;
   std::vector<OverlayTarget> overlays;
   std::function<void()> onQuestion;

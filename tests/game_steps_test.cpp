@@ -83,6 +83,51 @@ TEST_F(Steps, ATickDueDuringAPauseComesOnceAndNotAfterItsTimerWasStopped) {
   EXPECT_EQ(delivered_, 0);
 }
 
+TEST_F(Steps, AQuestionWaitsForItsAnswerWhileTheClockTicks) {
+  // Only the computer's piece on 14 can move; its fifteenth turn without a
+  // mill asks whether the player gives up.
+  position({4, 5, 6, 7, 20}, {0, 1, 2, 3, 14});
+  s().GiveUpCnt = 14;
+  dialogs.answerLater = true;
+  time.start(TimerId::Timer3);
+  click(20);
+  click(19);
+  time.advance(200);
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_TRUE(game.busy());
+  EXPECT_FALSE(game.holding());
+  time.advance(2000);
+  EXPECT_EQ(game.clock(), "0:02");
+  EXPECT_EQ(log.count(MoveKind::Slide), 0);
+  dialogs.pendingAnswer(Answer::No);
+  time.advance(3000);
+  EXPECT_FALSE(game.busy());
+  EXPECT_EQ(log.count(MoveKind::Slide), 1);
+  EXPECT_EQ(s().GiveUpCnt, 8);
+}
+
+TEST_F(Steps, AClickHeldBeforeTheEndOfAGameNeverReachesTheNextGame) {
+  // The player's slide 3 -> 5 is the fiftieth move: the computer, with more
+  // pieces, wins at once, and the next game starts from the overlay.
+  position({3, 10}, {0, 1, 2, 20, 22});
+  settings.write(settings::kLimit, "1");
+  s().MoveCount = 48;
+  dialogs.onOverlay = [this](OverlayTarget) {
+    dialogs.onOverlay = nullptr;
+    settings.write(settings::kLimit, "0");
+    start(1);  // the player begins
+  };
+  click(3);
+  game.ImageMouseDown(5, MouseButton::Left);  // the move: 0.1 s pause, then the computer
+  ASSERT_TRUE(game.holding());
+  click(12);  // during the pause: it would place a piece in the next game
+  time.advance(3000);
+  ASSERT_EQ(score.results, std::vector<std::string>{"computer"});
+  EXPECT_EQ(game.gamesStarted(), 1u);
+  EXPECT_EQ(countPieces(s().Board, kHuman), 0);
+  EXPECT_EQ(delivered_, 0);
+}
+
 // The same moves, prompts, sounds and results with pauses as steps as with
 // pauses that pass at once.
 struct Record {
