@@ -3,7 +3,7 @@
 
 Reads the program's window as a screen reader does, over AT-SPI (pyatspi),
 and acts only through the objects' actions: the "Start Game" button, the
-board's points (the player of tools/perf/play_game.py chooses them), "No"
+board's points (the player of tools/perf/game_driver.py chooses them), "No"
 for a question, "Ok" for a message, "Continue" in the result dialog and the
 start dialog's close button at the end. At every prompt it holds the tree
 against the trace: the 24 points named by place and content as the board
@@ -21,8 +21,8 @@ held and the program was closed from the start dialog. With xdotool, at the
 first prompt three arrow keys walk the board's focus point, and each point
 it reaches is announced as focused.
 """
-import argparse
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -32,17 +32,11 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "perf"))
-import play_game as pg  # noqa: E402
+import game_driver as gd  # noqa: E402
 
-GERMAN_PROMPTS = {
-    "PLACE": "Sie sind am Zug und müssen einen Stein setzen.",
-    "SLIDE": "Sie sind am Zug.",
-    "JUMP": "Sie sind am Zug und dürfen springen.",
-    "REMOVE": "Entfernen Sie einen Stein Ihres Gegners.",
-}
-
-# Each point's ring and place as the board shows it (tools/perf/play_game.py's
+# Each point's ring and place as the board shows it (tools/perf/game_driver.py's
 # CELLS): rings from the outside in, points 0-7, 8-15, 16-23.
 PLACES = ["bottom left", "top left", "top right", "bottom right", "top middle", "bottom middle", "left middle",
           "right middle", "left middle", "right middle", "top left", "bottom left", "top right", "bottom right",
@@ -206,17 +200,73 @@ class Tree:
                 return self.named(n.name)
         raise Failure("the result dialog has no chart")
 
+    def check_result(self, trace_path, end):
+        """The result dialog: named by its heading, as the trace has it; the
+        chart's counts weighted by the level, so the winner of the first game
+        has the larger one."""
+        heading = next(line[len("dialog result "):].rstrip("\n") for line in open(trace_path, encoding="utf-8")
+                       if line.startswith("dialog result "))
+        dialogs = [self.named(n.name) for n in self.walk() if n.getRole() == pyatspi.ROLE_DIALOG and
+                   n.getState().contains(pyatspi.STATE_SHOWING)]
+        if spoken(heading) not in dialogs:
+            raise Failure("no shown dialog is named %r (dialogs: %r)" % (spoken(heading), dialogs))
+        chart = self.chart()
+        counts = re.fullmatch(re.escape(self.w["chart"]).replace("%d", "([0-9]+)"), chart)
+        if not counts:
+            raise Failure("the chart reads %r" % chart)
+        user, computer = int(counts.group(1)), int(counts.group(2))
+        if (end == "player" and user <= computer) or (end == "computer" and computer <= user):
+            raise Failure("the chart reads %r after a first game that ended %s" % (chart, end))
 
-class AtspiPlayer(pg.Player):
-    """play_game.py's player, whose clicks are the points' press actions."""
 
-    def __init__(self, tree, rng, script):
-        super().__init__("-", rng, 1.0, script)
+class AtspiPlayer(gd.Player):
+    """The game's player, whose clicks are the points' press actions and
+    whose answers are the dialogs' buttons; it serves the accessibility
+    bus's events while it waits."""
+
+    def __init__(self, tree, rng, script, trace, deadline):
+        super().__init__(rng, script)
         self.tree = tree
+        self.trace = trace
+        self.deadline = deadline
+        self.start_button = None
+
+    def pause(self, seconds):
+        self.tree.pump(seconds)
 
     def click(self, p):
         self.script.write("click %d" % p)
         self.tree.press(self.tree.board()[p])
+
+    def button(self, which):
+        return self.tree.button(self.tree.w[which], self.deadline)
+
+    def answer(self, kind):
+        if kind == "yesno":
+            self.script.write("answer no")
+            self.tree.press(self.button("no"))
+        else:
+            self.script.write("answer ok")
+            self.tree.press(self.button("ok"))
+
+    def ready_to_start(self):
+        self.tree.pump(0.5)
+        self.tree.check_window("0" * 24, raw_status(self.trace.path), (0, 0))
+        self.start_button = self.button("start")
+
+    def start(self):
+        self.script.write("start")
+        self.tree.press(self.start_button)
+
+    def continue_result(self):
+        self.tree.pump(0.5)
+        self.tree.check_result(self.trace.path, self.trace.end)
+        self.script.write("result continue")
+        self.tree.press(self.button("continue"))
+
+    def close_start(self):
+        self.script.write("answer close")
+        self.tree.press(self.button("close"))
 
 
 def raw_status(path):
@@ -245,124 +295,25 @@ def placed(path):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--trace", required=True)
-    ap.add_argument("--script", required=True)
-    ap.add_argument("--names", required=True)
-    ap.add_argument("--german", action="store_true")
-    ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--max-actions", type=int, default=400)
-    ap.add_argument("--timeout", type=float, default=600)
-    a = ap.parse_args()
-    if a.german:
-        for name, text in GERMAN_PROMPTS.items():
-            setattr(pg, name, text)
-        pg.PROMPTS = (pg.PLACE, pg.SLIDE, pg.JUMP, pg.REMOVE)
-    words = WORDS["de" if a.german else "en"]
-
-    import random
-    trace = pg.Trace(a.trace)
+    a = gd.arguments("--script", "--names", german=True).parse_args()
+    words = WORDS[gd.edition(a)]
+    trace = gd.Trace(a.trace, gd.edition(a))
     tree = Tree(words, a.names)
-    player = AtspiPlayer(tree, random.Random(a.seed), pg.Script(a.script))
     deadline = time.time() + a.timeout
+    player = AtspiPlayer(tree, random.Random(a.seed), gd.Script(a.script), trace, deadline)
 
-    def wait_until(done):
-        while not done() and time.time() < deadline:
-            tree.pump(0.05)
-            trace.poll()
-        return done()
+    def check_prompt():
+        tree.check_window(trace.board, raw_status(a.trace), placed(a.trace))
 
     try:
         tree.find_app(deadline)
-        wait_until(lambda: trace.start_dialogs > 0)
-        tree.pump(0.5)
-        tree.check_window("0" * 24, raw_status(a.trace), (0, 0))
-        start = tree.button(words["start"], deadline)
-        before = pg.time_of_day()
-        player.script.write("start")
-        tree.press(start)
-        wait_until(lambda: trace.last_status)
-        print("started-between %.3f %.3f" % (before, pg.time_of_day()))
-        wait_until(lambda: trace.last_status in pg.PROMPTS)
+        gd.start_game(trace, player, deadline)
+        gd.wait_until(trace, player, deadline, lambda: trace.last_status in gd.PROMPTS)
         if shutil.which("xdotool") and trace.board == "0" * 24:
             tree.follow_focus()
             print("focus-followed 3")
-
-        actions = answered = tried = 0
-        acted_at_prompt = -1
-        while time.time() < deadline and actions < a.max_actions:
-            tree.pump()
-            trace.poll()
-            if trace.result_dialog:
-                break
-            if answered < len(trace.dialogs):
-                tree.pump(0.3)
-                if trace.dialogs[answered] == "yesno":
-                    player.script.write("answer no")
-                    tree.press(tree.button(words["no"], deadline))
-                else:
-                    player.script.write("answer ok")
-                    tree.press(tree.button(words["ok"], deadline))
-                answered += 1
-                continue
-            if trace.end:
-                tree.pump(0.1)
-                continue
-            if trace.last_status in pg.PROMPTS and (trace.prompts != acted_at_prompt or tried > 0):
-                tree.pump(0.35)
-                trace.poll()
-                if trace.last_status not in pg.PROMPTS or trace.end or answered < len(trace.dialogs):
-                    continue
-                clicks = player.choose(trace.last_status, trace.board)
-                if not clicks:
-                    tree.pump(0.1)
-                    continue
-                tree.check_window(trace.board, raw_status(a.trace), placed(a.trace))
-                for p in clicks:
-                    player.click(p)
-                    tree.pump(0.15)
-                actions += 1
-                acted_at_prompt = trace.prompts
-                tried = 0
-                waited = time.time()
-                while time.time() - waited < 8:
-                    tree.pump(0.05)
-                    trace.poll()
-                    if trace.prompts != acted_at_prompt or trace.end or trace.result_dialog or \
-                            answered < len(trace.dialogs):
-                        break
-                else:
-                    tried = 1
-                    player.click(clicks[0])  # a selected piece let go
-                    tree.pump(0.2)
-                continue
-            tree.pump(0.05)
-
-        closed = False
-        if trace.result_dialog:
-            tree.pump(0.5)
-            # The dialog is named by its heading, as the trace has it.
-            heading = next(line[len("dialog result "):].rstrip("\n") for line in open(a.trace, encoding="utf-8")
-                           if line.startswith("dialog result "))
-            dialogs = [tree.named(n.name) for n in tree.walk() if n.getRole() == pyatspi.ROLE_DIALOG and
-                       n.getState().contains(pyatspi.STATE_SHOWING)]
-            if spoken(heading) not in dialogs:
-                raise Failure("no shown dialog is named %r (dialogs: %r)" % (spoken(heading), dialogs))
-            # The counts are weighted by the level: the winner of the first game has the larger one.
-            chart = tree.chart()
-            counts = re.fullmatch(re.escape(words["chart"]).replace("%d", "([0-9]+)"), chart)
-            if not counts:
-                raise Failure("the chart reads %r" % chart)
-            user, computer = int(counts.group(1)), int(counts.group(2))
-            if (trace.end == "player" and user <= computer) or (trace.end == "computer" and computer <= user):
-                raise Failure("the chart reads %r after a first game that ended %s" % (chart, trace.end))
-            player.script.write("result continue")
-            tree.press(tree.button(words["continue"], deadline))
-            if wait_until(lambda: trace.start_dialogs >= 2):
-                tree.pump(0.3)
-                player.script.write("answer close")
-                tree.press(tree.button(words["close"], deadline))
-                closed = True
+        actions = gd.play_turns(trace, player, deadline, a.max_actions, check_prompt)
+        closed = gd.finish(trace, player, deadline)
     except Failure as e:
         print("FAIL:", e)
         return 1

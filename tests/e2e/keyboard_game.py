@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plays one whole game of the running program with the keyboard alone.
 
-The player of tools/perf/play_game.py chooses the moves; here every click
+The player of tools/perf/game_driver.py chooses the moves; here every click
 becomes X key events: the arrow keys walk the board's focus point to the
 point (the first arrow only shows the focus, on the outer ring's top middle)
 and Space or Enter, by turns, presses it. The dialogs: Tab and Space on
@@ -19,21 +19,15 @@ with quarn-sim.
 Prints "started-between T0 T1", "actions N", "keys N", "result ...", and
 exits 0 when the game ended and the program was closed from the start dialog.
 """
-import argparse
 import os
+import random
 import sys
 import time
 from collections import deque
 
+sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "perf"))
-import play_game as pg  # noqa: E402
-
-GERMAN_PROMPTS = {
-    "PLACE": "Sie sind am Zug und müssen einen Stein setzen.",
-    "SLIDE": "Sie sind am Zug.",
-    "JUMP": "Sie sind am Zug und dürfen springen.",
-    "REMOVE": "Entfernen Sie einen Stein Ihres Gegners.",
-}
+import game_driver as gd  # noqa: E402
 
 ARROWS = ("Up", "Down", "Left", "Right")
 
@@ -42,9 +36,9 @@ def screen_steps():
     """For each point, the neighbour each arrow leads to, from where the points lie."""
     steps = {}
     for p in range(24):
-        px, py = pg.CELLS[p]
-        for q in pg.NEIGHBOURS[p]:
-            qx, qy = pg.CELLS[q]
+        px, py = gd.CELLS[p]
+        for q in gd.NEIGHBOURS[p]:
+            qx, qy = gd.CELLS[q]
             dx, dy = qx - px, qy - py
             if abs(dy) > abs(dx):
                 arrow = "Down" if dy > 0 else "Up"
@@ -78,126 +72,51 @@ def route(a, b):
     return keys
 
 
-class KeyboardPlayer(pg.Player):
+class KeyboardPlayer(gd.XPlayer):
+    """Walks the focus point with the arrows and presses it with Space or
+    Enter; Tab and Space at the start dialog, Escape for a question."""
+
+    NO_KEY = "Escape"
+    START_KEY = "space"
+
     def __init__(self, *args, **kwargs):
         super().__init__(*args, **kwargs)
         self.focus = None   # not shown yet
         self.presses = 0
         self.keys = 0
 
-    def press_key(self, name):
+    def send_key(self, name):
         self.keys += 1
-        self.xdo("key", "--window", self.window, name)
+        super().send_key(name)
         time.sleep(0.03)
+
+    def ready_to_start(self):
+        # Tab reaches "Start Game" first.
+        time.sleep(0.3)
+        self.send_key("Tab")
 
     def click(self, p):
         if self.focus is None:
-            self.press_key("Up")  # shows the focus where it starts
+            self.send_key("Up")  # shows the focus where it starts
             self.focus = 4
         for arrow in route(self.focus, p):
-            self.press_key(arrow)
+            self.send_key(arrow)
         self.focus = p
         time.sleep(0.05)
         self.script.write("click %d" % p)
         self.presses += 1
-        self.press_key("space" if self.presses % 2 else "Return")
-
-    def key(self, name, command=None):
-        self.script.write(command)
-        self.press_key(name)
-
-
-def wait_until(trace, deadline, done):
-    while not done() and time.time() < deadline:
-        time.sleep(0.05)
-        trace.poll()
-    return done()
+        self.send_key("space" if self.presses % 2 else "Return")
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--trace", required=True)
-    ap.add_argument("--window", required=True)
-    ap.add_argument("--script", required=True)
-    ap.add_argument("--german", action="store_true")
-    ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--max-actions", type=int, default=400)
-    ap.add_argument("--timeout", type=float, default=600)
-    a = ap.parse_args()
-    if a.german:
-        for name, text in GERMAN_PROMPTS.items():
-            setattr(pg, name, text)
-        pg.PROMPTS = (pg.PLACE, pg.SLIDE, pg.JUMP, pg.REMOVE)
-
-    import random
-    trace = pg.Trace(a.trace)
-    player = KeyboardPlayer(a.window, random.Random(a.seed), 1.0, pg.Script(a.script))
+    a = gd.arguments("--window", "--script", german=True).parse_args()
+    trace = gd.Trace(a.trace, gd.edition(a))
+    player = KeyboardPlayer(a.window, random.Random(a.seed), gd.Script(a.script))
     deadline = time.time() + a.timeout
-
-    # The start dialog: Tab reaches "Start Game" first, Space presses it.
-    wait_until(trace, deadline, lambda: trace.start_dialogs > 0)
-    time.sleep(0.3)
-    player.press_key("Tab")
-    before = pg.time_of_day()
-    player.key("space", "start")
-    wait_until(trace, deadline, lambda: trace.last_status)
-    print("started-between %.3f %.3f" % (before, pg.time_of_day()))
-
-    actions = answered = tried = 0
-    acted_at_prompt = -1
-    while time.time() < deadline and actions < a.max_actions:
-        trace.poll()
-        if trace.result_dialog:
-            break
-        if answered < len(trace.dialogs):
-            time.sleep(0.3)
-            if trace.dialogs[answered] == "yesno":
-                player.key("Escape", "key Escape")  # no: the game goes on
-            else:
-                player.key("Return", "key Enter")
-            answered += 1
-            continue
-        if trace.end:
-            time.sleep(0.1)
-            continue
-        if trace.last_status in pg.PROMPTS and (trace.prompts != acted_at_prompt or tried > 0):
-            time.sleep(0.35)
-            trace.poll()
-            if trace.last_status not in pg.PROMPTS or trace.end or answered < len(trace.dialogs):
-                continue
-            clicks = player.choose(trace.last_status, trace.board)
-            if not clicks:
-                time.sleep(0.1)
-                continue
-            for p in clicks:
-                player.click(p)
-                time.sleep(0.15)
-            actions += 1
-            acted_at_prompt = trace.prompts
-            tried = 0
-            waited = time.time()
-            while time.time() - waited < 8:
-                time.sleep(0.05)
-                trace.poll()
-                if trace.prompts != acted_at_prompt or trace.end or trace.result_dialog or \
-                        answered < len(trace.dialogs):
-                    break
-            else:
-                tried = 1
-                player.click(clicks[0])  # a selected piece let go
-                time.sleep(0.2)
-            continue
-        time.sleep(0.05)
-
-    closed = False
-    if trace.result_dialog:
-        # Enter is "Continue"; at the start dialog that follows, Escape ends the program.
-        time.sleep(0.3)
-        player.key("Return", "key Enter")
-        if wait_until(trace, deadline, lambda: trace.start_dialogs >= 2):
-            time.sleep(0.3)
-            player.key("Escape", "key Escape")
-            closed = True
+    gd.start_game(trace, player, deadline)
+    actions = gd.play_turns(trace, player, deadline, a.max_actions)
+    # Enter is "Continue"; at the start dialog that follows, Escape ends the program.
+    closed = gd.finish(trace, player, deadline)
     print("actions", actions)
     print("keys", player.keys)
     print("result", trace.end or "none")
