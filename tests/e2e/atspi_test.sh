@@ -18,58 +18,21 @@
 # With QUARN_E2E_KEEP=DIR the trace, the script, the names and the driver's
 # output are kept in DIR. Exit 0 pass, 1 fail, 77 skipped.
 set -u
-usage="usage: atspi_test.sh PATH/TO/quarn PATH/TO/quarn-sim [en|de] [LEVEL]"
-quarn=${1:?$usage}
-sim=${2:?$usage}
-edition=${3:-en}
-level=${4:-2}
-root=$(cd "$(dirname "$0")/../.." && pwd)
-unset LANGUAGE LC_ALL LC_MESSAGES QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING QUARN_TRACE
-german=()
-voice=en
-case $edition in
-  en) export LANG=en_US.UTF-8 ;;
-  de) export LANG=de_DE.UTF-8; german=(--german); voice=de ;;
-  *) echo "$usage"; exit 2 ;;
-esac
+source "$(dirname "$0")/whole_game.sh"
+game_args "atspi_test.sh PATH/TO/quarn PATH/TO/quarn-sim [en|de] [LEVEL]" en 2 "$@"
+edition=$variant
+game_edition "$edition" || game_usage
+voice=$edition
 # The Debian python3, which python3-pyatspi serves.
 py=/usr/bin/python3
 launcher=/usr/libexec/at-spi-bus-launcher
-for tool in Xvfb dbus-run-session espeak-ng "$py" "$launcher"; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+need_tools Xvfb dbus-run-session espeak-ng "$py" "$launcher"
 "$py" -c 'import pyatspi' 2>/dev/null || { echo "SKIP: python3-pyatspi is not installed"; exit 77; }
 
-work=$(mktemp -d)
-keep=${QUARN_E2E_KEEP:-}
-display=""
-xvfb_pid=""
-cleanup() {
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  if [[ -n $keep ]]; then mkdir -p "$keep" && cp "$work"/*.txt "$work"/*.script "$keep"/ 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trace=$work/trace.txt
-script=$work/game.script
+game_work
 names=$work/names.txt
-fail() {
-  echo "FAIL: $*"
-  echo "--- log"
-  cat "$work/game.txt" 2>/dev/null
-  exit 1
-}
-
-source "$root/tools/xvfb.sh"
-start_xvfb 160 169 "$work/xvfb.log" || { echo "SKIP: no X display could be started"; exit 77; }
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/Quarn" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-# Sound=0: a played sound's number comes from the wall clock's seconds at
-# that moment, which a script cannot reproduce; unplayed sounds are traced.
-settings=(Level="$level" Color=1 Color_auto=0 Limit=1 Sound=0)
-{ echo "[Settings]"; printf '%s\n' "${settings[@]}"; } >"$XDG_CONFIG_HOME/Quarn/Quarn gen5.ini"
+game_display 160 169
+game_home "$level"
 
 # The session: the accessibility bus and its registry, the program with its
 # bridge always on, the player; the session ends with the player.
@@ -116,35 +79,9 @@ while IFS= read -r name; do
   espeak-ng -q -x --punct -v "$voice" "$name" | grep -qF -- "$acute" && fail "espeak-ng spells an accent in '$name'"
 done <"$work/unique-names.txt"
 
-# The driver's lines against the window's, from the start dialog to the end;
-# left out of both the start dialog's warm-up of the sound player (the driver
-# has none to warm up).
-game_lines() { sed -n '/^dialog start$/,$p' "$1" | grep -vx 'setting Temporary/Sound deleted'; }
-game_lines "$trace" >"$work/window.txt"
-grep -q '^dialog result ' "$work/window.txt" || fail "no result dialog"
-[[ $(grep -cx 'dialog start' "$work/window.txt") -ge 2 ]] || fail "the result dialog did not lead back to the start dialog"
-read -r t0 t1 < <(awk '$1 == "started-between" { print $2, $3 }' <<<"$play")
-[[ -n ${t0:-} ]] || fail "the player did not report when the game started"
-sets=()
-for kv in "${settings[@]}"; do sets+=(--set "Settings/$kv"); done
-matched=""
-for s in $(seq "${t0%.*}" "${t1%.*}"); do
-  clock=$(printf '%02d:%02d:%02d' $((s / 3600 % 24)) $((s / 60 % 60)) $((s % 60)))
-  "$sim" "${sets[@]}" "${german[@]}" --time "$clock" script "$script" >"$work/sim-raw.txt" 2>&1
-  game_lines "$work/sim-raw.txt" >"$work/sim-$((s % 10)).txt"
-  if cmp -s "$work/window.txt" "$work/sim-$((s % 10)).txt"; then
-    matched=$((s % 10))
-    break
-  fi
-done
-if [[ -z $matched ]]; then
-  for f in "$work"/sim-[0-9].txt; do
-    echo "--- the window's trace against quarn-sim with seconds digit ${f: -5:1}"
-    diff "$work/window.txt" "$f" | head -40
-  done
-  fail "quarn-sim does not agree with the window"
-fi
+# The driver's lines against the window's, from the start dialog to the end.
+agree_whole_game "$sim" "$play"
 echo "edition $edition level $level: $actions actions, $(awk '$1 == "checks" { print $2 }' <<<"$play") tree checks," \
   "$status_events status and $clock_events clock announcements, $(wc -l <"$work/unique-names.txt") names spoken clean," \
-  "$(grep -m1 '^end ' "$trace"), seconds digit $matched, ${seconds} s, $(wc -l <"$work/window.txt") lines agree"
+  "$(grep -m1 '^end ' "$trace"), seconds digit $agreed_digit, ${seconds} s, $agreed_lines lines agree"
 echo "PASS"

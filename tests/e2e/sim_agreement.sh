@@ -1,10 +1,14 @@
 # Shared by the end-to-end tests that play a whole game in the real window
-# with tools/perf/play_game.py and hold it against quarn-sim; source it.
+# with a driver of tools/perf/game_driver.py and hold it against quarn-sim;
+# source it.
 
-# agree_with_sim SIM TRACE SCRIPT PLAY WORK SETTING...: runs the player's
-# inputs (SCRIPT, from play_game.py --script) in quarn-sim with the game's
-# settings (SETTING: Key=Value of "Settings") and compares its lines with the
-# window's TRACE from the start dialog to the result dialog. The game start
+# agree_with_sim [--to-end] [--sim-arg=ARG]... SIM TRACE SCRIPT PLAY WORK SETTING...:
+# runs the player's inputs (SCRIPT, from the driver's --script) in quarn-sim
+# with the game's settings (SETTING: Key=Value of "Settings") and ARGs, and
+# compares its lines with the window's TRACE from the start dialog to the
+# result dialog (with --to-end: to the end, the driver having closed the
+# program with its last input; otherwise the driver runs on after its last
+# input until the result dialog, and so does quarn-sim). The game start
 # reseeds the random numbers from the last digit of the wall clock's seconds,
 # which lies between the two times the player took around the Return key
 # (PLAY: play_game.py's output, "started-between T0 T1"): every second in
@@ -15,22 +19,30 @@
 # agreed_lines; writes WORK/window.txt and WORK/sim-D.txt, and prints the
 # differences when none agreed. Returns 1 then, 2 without the start times.
 agree_with_sim() {
+  local last='/^dialog result /'
+  local -a sets=()
+  while [[ ${1:-} == --* ]]; do
+    case $1 in
+      --to-end) last='$' ;;
+      --sim-arg=*) sets+=("${1#--sim-arg=}") ;;
+    esac
+    shift
+  done
   local sim=$1 trace=$2 script=$3 play=$4 work=$5
   shift 5
-  local -a sets=()
   local kv t0 t1 s clock
   for kv in "$@"; do sets+=(--set "Settings/$kv"); done
   agreed_digit=""
   agreed_candidates=""
   agreed_lines=0
-  _game_lines() { sed -n '/^dialog start$/,/^dialog result /p' "$1" | grep -vx 'setting Temporary/Sound deleted'; }
+  _game_lines() { sed -n "/^dialog start\$/,${last}p" "$1" | grep -vx 'setting Temporary/Sound deleted'; }
   _game_lines "$trace" >"$work/window.txt"
   agreed_lines=$(wc -l <"$work/window.txt")
   read -r t0 t1 < <(awk '$1 == "started-between" { print $2, $3 }' <<<"$play")
   [[ -n ${t0:-} ]] || return 2
-  for s in $(seq "${t0%.*}" "${t1%.*}"); do agreed_candidates+="$((s % 10)) "; done
-  # The driver runs on after the last input until the result dialog.
-  { cat "$script"; echo "wait 15000"; } >"$work/sim.script"
+  for s in $(seq "${t0%.*}" "${t1%.*}"); do agreed_candidates+="${agreed_candidates:+ }$((s % 10))"; done
+  cp "$script" "$work/sim.script"
+  [[ $last == '$' ]] || echo "wait 15000" >>"$work/sim.script"
   for s in $(seq "${t0%.*}" "${t1%.*}"); do
     clock=$(printf '%02d:%02d:%02d' $((s / 3600 % 24)) $((s / 60 % 60)) $((s % 60)))
     "$sim" "${sets[@]}" --time "$clock" script "$work/sim.script" >"$work/sim-raw.txt" 2>&1
