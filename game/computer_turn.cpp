@@ -43,7 +43,7 @@ Task<> GameController::ComputerZug2() {
   if (co_await drawOffer()) co_return;
 
   view.hideFloatingPiece();
-  setStatus(text(texts::kComputerTurn));
+  setStatus(text(texts::kComputerTurn), true);
   view.showComputerLabel(true);
   view.refresh();
 
@@ -188,7 +188,7 @@ Task<> GameController::thinkingPause(std::int64_t since, int lastWaitMs) {
 Task<> GameController::placingTurn() {
   s_.ComputerBusy = 1;
   ports_.view.hideFloatingPiece();
-  setStatus(text(texts::kComputerTurn));
+  setStatus(text(texts::kComputerTurn), true);
   ports_.view.showComputerLabel(true);
   ports_.view.refresh();
   const int lvl = level();

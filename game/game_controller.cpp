@@ -28,19 +28,18 @@ GameController::GameController(const Ports& ports) : ports_(ports) {
 
 // ---- Helpers --------------------------------------------------------------------
 
-void GameController::setStatus(std::string_view text) {
+void GameController::setStatus(std::string_view text, bool computerTurn) {
   Label3_ = std::string(text);
+  computerTurnShownIn_ = computerTurn ? (globals.LanguageEnglish == 1 ? 1 : 0) : -1;
   ports_.view.setStatus(Label3_);
   if (ports_.observer) ports_.observer->statusSet(Label3_);
 }
 
 bool GameController::showsComputerTurn() const {
-  return Label3_ == texts::kComputerTurn.in(globals.LanguageEnglish == 1);
+  return computerTurnShownIn_ == (globals.LanguageEnglish == 1 ? 1 : 0);
 }
 
-bool GameController::showsAnyComputerTurn() const {
-  return Label3_ == texts::kComputerTurn.english || Label3_ == texts::kComputerTurn.german;
-}
+bool GameController::showsAnyComputerTurn() const { return computerTurnShownIn_ >= 0; }
 
 void GameController::restartTimer(TimerId id) {
   timerStop(id);

@@ -51,6 +51,11 @@ class GameController : public TimerSink, private RulesPort {
   ProgramValues globals;
 
   const std::string& status() const { return Label3_; }  // the status line
+  // The status line shows the computer's turn, in the current language or in
+  // either: a flag that the line's one setter keeps with the text it writes,
+  // so that the input's guards do not hang on a text's wording.
+  bool showsComputerTurn() const;
+  bool showsAnyComputerTurn() const;
   const std::string& clock() const { return Label2_; }   // the game clock
 
   // ---- Start ---------------------------------------------------------------
@@ -232,10 +237,9 @@ class GameController : public TimerSink, private RulesPort {
   Task<> thinkingPause(std::int64_t since, int lastWaitMs);
 
   // Helpers
-  void setStatus(std::string_view text);
+  // Label3's one setter; computerTurn: the text is the computer's-turn text.
+  void setStatus(std::string_view text, bool computerTurn = false);
   std::string text(const TextPair& t) const { return std::string(t.in(globals.LanguageEnglish == 1)); }
-  bool showsComputerTurn() const;     // in the current language
-  bool showsAnyComputerTurn() const;  // in either language
   void restartTimer(TimerId id);
   int level();
   void record(MoveKind kind, int from, int to = kNoPoint);
@@ -244,6 +248,7 @@ class GameController : public TimerSink, private RulesPort {
   Ports ports_;
   GameState s_;
   std::string Label3_;           // Label3: the status line
+  int computerTurnShownIn_ = -1;  // Label3 shows the computer's turn: 1 in English, 0 in German, -1 not
   std::string Label2_ = "0:00";  // Label2: the game clock
   std::array<std::array<int, kPiecesPerSide>, 3> controlPoint_{};  // [side][index]
   std::array<bool, kPiecesPerSide> handleVisible_{};

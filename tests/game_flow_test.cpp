@@ -114,6 +114,34 @@ TEST_F(Prompt, ByPhasePieceCountAndLimit) {
   }
 }
 
+// The input's guards ask a flag whether the status line shows the
+// computer's turn; it agrees with the line's text in both editions.
+TEST_F(Prompt, TheComputersTurnFlagAgreesWithTheText) {
+  for (const bool english : {true, false}) {
+    game.globals.LanguageEnglish = english ? 1 : 0;
+    start(0);  // the computer begins
+    int seen = 0;
+    const auto agree = [&] {
+      const std::string& t = game.status();
+      EXPECT_EQ(game.showsComputerTurn(), t == texts::kComputerTurn.in(english)) << t;
+      EXPECT_EQ(game.showsAnyComputerTurn(), t == texts::kComputerTurn.english || t == texts::kComputerTurn.german)
+          << t;
+      seen += game.showsComputerTurn();
+    };
+    agree();
+    for (int p : {5, 9, 13, 17}) {
+      settle();
+      agree();
+      click(p);
+      agree();
+    }
+    EXPECT_GT(seen, 0);
+    // Asked in the other edition, the text is not that edition's.
+    game.globals.LanguageEnglish = english ? 0 : 1;
+    EXPECT_EQ(game.showsComputerTurn(), game.status() == texts::kComputerTurn.in(!english));
+  }
+}
+
 TEST_F(Prompt, LeftoverGameOverSuppressesOnePrompt) {
   position("111100000000000022220000");
   game.ComputerZug();  // leaves the computer's-turn text
