@@ -83,7 +83,7 @@ Input::Input(MainWindow& window, GameController& game, QObject* parent)
     : QObject(parent), window_(window), game_(game) {
   for (int p = 0; p < kPoints; ++p)
     if (QWidget* w = window_.pointTarget(p)) w->installEventFilter(this);
-  for (int k = 0; k < 9; ++k) {
+  for (int k = 0; k < kPiecesPerSide; ++k) {
     if (QWidget* w = window_.pieceControl(kHuman, k)) w->installEventFilter(this);
     if (QWidget* w = window_.pieceControl(kComputer, k)) w->installEventFilter(this);
     if (QWidget* w = window_.stockHandle(k)) w->installEventFilter(this);

@@ -125,7 +125,7 @@ void MainWindow::buildWidgets() {
   rightColumn_ = new ImageBox(this);
   rightColumn_->setGeometry(kRightColumnLeft, kColumnTop, kColumnWidth, kColumnHeight);
   rightColumn_->setImage(&images_.rightColumn);
-  for (int k = 0; k < 9; ++k) {
+  for (int k = 0; k < kPiecesPerSide; ++k) {
     auto* handle = new BoardControl(BoardControl::Role::Stock, k, leftColumn_);
     handle->setGeometry(kStockHandleLeft, stockHandleTop(k), kStockHandleSize, kStockHandleSize);
     handle->hide();
@@ -147,12 +147,12 @@ void MainWindow::buildWidgets() {
     }
     drawFocusRing(painter, boardBox_->focusPoint());
   });
-  for (int p = 0; p < 24; ++p) {
+  for (int p = 0; p < kPoints; ++p) {
     auto* target = new BoardControl(BoardControl::Role::Point, p, boardBox_);
     target->setGeometry(cellRect(p));
     pointTargets_[p] = target;
   }
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < kPiecesPerSide; ++i) {
     humanPieces_[i] = new BoardControl(BoardControl::Role::Schwarz, i, boardBox_);
     computerPieces_[i] = new BoardControl(BoardControl::Role::Weiss, i, boardBox_);
     for (QWidget* c : {humanPieces_[i], computerPieces_[i]}) {
@@ -278,7 +278,7 @@ void MainWindow::RenderPass(GameState& s) {
   clearPassMarks(r, flags_, s);
   if (r == PassResult::Full) {
     const int emptied = kPiecesPerSide - s.HumanPlaced;
-    if (emptied >= 0 && emptied < 9) stockHandles_[emptied]->hide();
+    if (emptied >= 0 && emptied < kPiecesPerSide) stockHandles_[emptied]->hide();
   }
   if (r != PassResult::Skipped) showImages();
   emit rendered(r);
@@ -379,16 +379,16 @@ void MainWindow::screenWatch() {
   }
 }
 
-QWidget* MainWindow::pointTarget(int p) { return p >= 0 && p < 24 ? pointTargets_[p] : nullptr; }
+QWidget* MainWindow::pointTarget(int p) { return p >= 0 && p < kPoints ? pointTargets_[p] : nullptr; }
 
 QWidget* MainWindow::pieceControl(PointValue side, int index) {
-  if (index < 0 || index >= 9) return nullptr;
+  if (index < 0 || index >= kPiecesPerSide) return nullptr;
   if (side == kHuman) return humanPieces_[index];
   if (side == kComputer) return computerPieces_[index];
   return nullptr;
 }
 
-QWidget* MainWindow::stockHandle(int k) { return k >= 0 && k < 9 ? stockHandles_[k] : nullptr; }
+QWidget* MainWindow::stockHandle(int k) { return k >= 0 && k < kPiecesPerSide ? stockHandles_[k] : nullptr; }
 
 void MainWindow::setFloatingPicture(const QImage& img) {
   floatingImage_ = img;

@@ -162,10 +162,10 @@ class MainWindow : public QWidget {
   QWidget* frameRight_ = nullptr;
   QWidget* frameBottom_ = nullptr;
   QWidget* frameStatusEnd_ = nullptr;
-  std::array<QWidget*, 24> pointTargets_{};
-  std::array<QWidget*, 9> humanPieces_{};
-  std::array<QWidget*, 9> computerPieces_{};
-  std::array<QWidget*, 9> stockHandles_{};
+  std::array<QWidget*, kPoints> pointTargets_{};
+  std::array<QWidget*, kPiecesPerSide> humanPieces_{};
+  std::array<QWidget*, kPiecesPerSide> computerPieces_{};
+  std::array<QWidget*, kPiecesPerSide> stockHandles_{};
   QTimer timer6_;   // Timer6: one rendering pass, 500 ms after the last re-layout
   QTimer timer11_;  // Timer11: every 3 s, checks whether the screen changed
 };
