@@ -79,7 +79,7 @@ long long randomGame(quarn::DefaultRandom& rnd) {
       for (int from = 0; from < kPoints; ++from) {
         if (s.Board[from] != side) continue;
         for (int to = 0; to < kPoints; ++to)
-          if (s.Board[to] == kEmpty && (jumping || CheckIfMoveLegal(s, from, to) == 1))
+          if (s.Board[to] == kEmpty && (jumping || CheckIfMoveLegal(from, to)))
             options.push_back(from * kPoints + to);
       }
       if (options.empty()) break;

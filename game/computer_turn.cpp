@@ -138,7 +138,7 @@ ai::Move GameController::fallbackMove(int r, int computerPieces) {
     if (s_.Board[q] != kComputer) return int{kNoPoint};
     for (int t = 0; t < kPoints; ++t) {
       if (t == q || s_.Board[t] != kEmpty) continue;
-      if (CheckIfMoveLegal(s_, q, t) == 1) return t;
+      if (CheckIfMoveLegal(q, t)) return t;
     }
     return int{kNoPoint};
   };
@@ -269,12 +269,11 @@ Task<> GameController::WeissWin() {
 Task<bool> GameController::ExecuteComputerMove(int from, int to) {
   if (!isPoint(from) || !isPoint(to)) co_return false;
   if (s_.Board[to] != kEmpty || s_.Board[from] != kComputer) co_return false;
-  CheckIfMoveLegal(s_, from, to);
   // The sliding strategy hands over a jump only as its emergency jump, which
   // is legal while the computer has three pieces and the player at least three.
-  if (s_.MoveLegal != 1 && jumps(s_.Board, kComputer) && countPieces(s_.Board, kHuman) >= kJumpingPieces)
-    s_.MoveLegal = 1;
-  if (s_.MoveLegal != 1) co_return false;
+  const bool legal = CheckIfMoveLegal(from, to) ||
+                     (jumps(s_.Board, kComputer) && countPieces(s_.Board, kHuman) >= kJumpingPieces);
+  if (!legal) co_return false;
   const std::int64_t t0 = liftComputerPiece(from, to);
   co_await waitSince(t0, 1000);
   co_return co_await landComputerPiece(from, to, areNeighbours(from, to) ? MoveKind::Slide : MoveKind::Jump);

@@ -123,9 +123,7 @@ Task<> GameController::moveBranch(int p) {
       co_return;
     }
   } else {
-    CheckIfMoveLegal(s_, from, p);
-    if (s_.Board[p] != kEmpty) s_.MoveLegal = 0;
-    if (s_.MoveLegal == 0) {
+    if (!CheckIfMoveLegal(from, p) || s_.Board[p] != kEmpty) {
       co_await refuseMove();
       co_return;
     }

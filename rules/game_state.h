@@ -16,9 +16,7 @@ struct GameState {
   int HumanPlaced = 0;
   int ComputerPlaced = 0;
   int SelectedPoint = kNoPoint;
-  int MoveLegal = 0;
   int RemovalPending = 0;
-  int RemoveBlocked = 0;
   int HumanMills = 0;
   int ComputerMills = 0;
   int HumanMillsSeen = 0;

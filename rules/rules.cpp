@@ -19,10 +19,7 @@ void GameState::setHoldFlag(int point, int value) {
     if (kHoldFlagPoints[i] == point) HoldFlags[i] = value;
 }
 
-int CheckIfMoveLegal(GameState& s, int from, int to) {
-  s.MoveLegal = areNeighbours(from, to) ? 1 : 0;
-  return s.MoveLegal;
-}
+bool CheckIfMoveLegal(int from, int to) { return areNeighbours(from, to); }
 
 bool inCompleteMill(const BoardArray& board, int point, PointValue side) {
   for (const Mill& m : kMillTable) {
@@ -46,11 +43,6 @@ bool canSlide(const BoardArray& board, PointValue side) {
   for (int p = 0; p < kPoints; ++p)
     if (board[p] == side && (kNeighbourMasks[p] & empty) != 0) return true;
   return false;
-}
-
-int CheckIfRemoveLegal(GameState& s, int point, PointValue side) {
-  s.RemoveBlocked = inCompleteMill(s.Board, point, side) ? 1 : 0;
-  return s.RemoveBlocked;
 }
 
 bool hasFreePiece(const BoardArray& board, PointValue side) {

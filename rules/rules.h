@@ -1,6 +1,5 @@
 // The rules procedures of the game: move legality, removal protection, mill
-// detection and the end-of-game checks. Each leaves its verdict in the
-// state variable of the same name and also returns it.
+// detection and the end-of-game checks. Each returns its verdict.
 #pragma once
 
 #include "rules/board.h"
@@ -8,13 +7,10 @@
 
 namespace quarn {
 
-// Sets MoveLegal to 1 when (from, to) is one of the 64 neighbour pairs.
-int CheckIfMoveLegal(GameState& s, int from, int to);
+// A slide is legal when (from, to) is one of the 64 neighbour pairs.
+bool CheckIfMoveLegal(int from, int to);
 
-// Sets RemoveBlocked to 1 when point lies in a complete mill of side.
-int CheckIfRemoveLegal(GameState& s, int point, PointValue side);
-
-// Protection without touching the state: is point in a complete mill of side?
+// Removal protection: is point in a complete mill of side?
 bool inCompleteMill(const BoardArray& board, int point, PointValue side);
 
 // The removal rule both sides follow: while side still has a piece outside

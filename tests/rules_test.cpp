@@ -19,12 +19,7 @@ TEST(CheckIfMoveLegal, NeighbourPairsOnly) {
   const Case cases[] = {{0, 5, 1},  {5, 0, 1},  {8, 19, 1}, {19, 8, 1},  {9, 22, 1},  {14, 16, 1},
                         {0, 3, 0},  {6, 19, 0}, {4, 16, 0}, {12, 21, 0}, {7, 7, 0},   {99, 5, 0},
                         {5, 99, 0}, {-1, 0, 0}, {23, 24, 0}};
-  GameState s;
-  for (const Case& c : cases) {
-    s.MoveLegal = 1;  // a stale verdict must not survive
-    EXPECT_EQ(CheckIfMoveLegal(s, c.from, c.to), c.legal) << c.from << "->" << c.to;
-    EXPECT_EQ(s.MoveLegal, c.legal);
-  }
+  for (const Case& c : cases) EXPECT_EQ(CheckIfMoveLegal(c.from, c.to), c.legal == 1) << c.from << "->" << c.to;
 }
 
 // Three pieces jump; four or more that cannot slide are shut in and lose.
@@ -45,18 +40,17 @@ TEST(MovingPhase, ThreePiecesJumpAndFourBlockedAreShutIn) {
   }
 }
 
-TEST(CheckIfRemoveLegal, ProtectionByCompleteMillsOfTheOwner) {
-  GameState s;
-  s.Board = boardOf({}, {1, 4, 2, 7});
-  EXPECT_EQ(CheckIfRemoveLegal(s, 4, kComputer), 1);
-  EXPECT_EQ(CheckIfRemoveLegal(s, 7, kComputer), 0);
-  EXPECT_EQ(CheckIfRemoveLegal(s, 4, kHuman), 0);
+TEST(RemovalProtection, ByCompleteMillsOfTheOwner) {
+  BoardArray board = boardOf({}, {1, 4, 2, 7});
+  EXPECT_TRUE(inCompleteMill(board, 4, kComputer));
+  EXPECT_FALSE(inCompleteMill(board, 7, kComputer));
+  EXPECT_FALSE(inCompleteMill(board, 4, kHuman));
   // 4, 14, 12 do not form a mill.
-  s.Board = boardOf({4, 14, 12}, {});
-  EXPECT_EQ(CheckIfRemoveLegal(s, 14, kHuman), 0);
+  board = boardOf({4, 14, 12}, {});
+  EXPECT_FALSE(inCompleteMill(board, 14, kHuman));
   // A piece in two mills is protected like any other.
-  s.Board = boardOf({1, 4, 2, 6, 0}, {});
-  EXPECT_EQ(CheckIfRemoveLegal(s, 1, kHuman), 1);
+  board = boardOf({1, 4, 2, 6, 0}, {});
+  EXPECT_TRUE(inCompleteMill(board, 1, kHuman));
 }
 
 TEST(RemovalRule, FreePieceFirstAnyWhenAllStandInMills) {
