@@ -54,10 +54,19 @@ TEST_F(GameStart, BoardInputIsLockedForTheFirst100ms) {
   EXPECT_EQ(s().Board[5], kHuman);
 }
 
-TEST_F(GameStart, TrapWatchSurvivesAStart) {
+// The computer's memory that outlives a game: the start's reset of the game
+// state leaves it as it was; the give-up count goes back to 0 by its own
+// reset, which every start calls.
+TEST_F(GameStart, TheComputersLastingMemorySurvivesAStart) {
   s().TrapWatch = 2;
+  s().ForcedJump = 1;
+  s().HoldFlags[3] = 1;
+  s().GiveUpCnt = 7;
   start(1);
   EXPECT_EQ(s().TrapWatch, 2);
+  EXPECT_EQ(s().ForcedJump, 1);
+  EXPECT_EQ(s().HoldFlags[3], 1);
+  EXPECT_EQ(s().GiveUpCnt, 0);
 }
 
 TEST(MovesLeftSuffix, BothLanguages) {
