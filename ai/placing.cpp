@@ -26,7 +26,7 @@ int completingPoint(const Position& pos, PointValue side) {
 }
 
 // The opening plan: chosen once per game at the first turn that gets here.
-int openingPlanPoint(GameState& s, const Position& pos, const Level& level, RandomSource& rnd) {
+int openingPlanPoint(ComputerMemory& s, const Position& pos, const Level& level, RandomSource& rnd) {
   if (s.OpeningPlan == 0) {
     const int r13 = drawOf(rnd, 13);
     s.OpeningPlan = level.easyOpeningPlans ? kPlanByDrawLevel1[r13] : kPlanByDraw[r13];
@@ -58,10 +58,10 @@ int fallbackScan(const Position& pos, int randomStartPoint) {
 
 }  // namespace
 
-Placement ChoosePlacement(GameState& s, int levelNumber, bool trapMemorySet, RandomSource& rnd) {
+Placement ChoosePlacement(ComputerMemory& s, const BoardArray& board, int levelNumber, bool trapMemorySet, RandomSource& rnd) {
   const Level& level = levelOf(levelNumber);
   const int r11 = drawOf(rnd, 11);
-  const Position pos = Position::of(s.Board);
+  const Position pos = Position::of(board);
 
   const auto withPrompt = [](int p) { return Placement{p, PlacementKind::WithPrompt}; };
   const auto withoutPrompt = [](int p) { return Placement{p, PlacementKind::WithoutPrompt}; };

@@ -25,13 +25,13 @@ bool accepted(const Position& pos, int from, int to, bool jump = false) {
   return isPoint(from) && isPoint(to) && (pos.empty & bit(to)) != 0 && (jump || areNeighbours(from, to));
 }
 
-void setExcluded(GameState& s, int p1, int p2, int p3) {
+void setExcluded(ComputerMemory& s, int p1, int p2, int p3) {
   s.p1_nein = p1;
   s.p2_nein = p2;
   s.p3_nein = p3;
 }
 
-PointMask pinsOf(const GameState& s) {
+PointMask pinsOf(const ComputerMemory& s) {
   PointMask pins = 0;
   for (std::size_t i = 0; i < kHoldFlagPoints.size(); ++i)
     if (s.HoldFlags[i] == 1) pins |= bit(kHoldFlagPoints[i]);
@@ -41,7 +41,7 @@ PointMask pinsOf(const GameState& s) {
 // One run through the stages after Stage 6: the position, the pins and the
 // player's threat as this call sees them.
 struct Turn {
-  GameState& s;
+  ComputerMemory& s;
   Position pos;
   PointMask pins;
   int HumanThreat;
@@ -132,7 +132,7 @@ Move intelligentMove2(Turn& t) {
   return {};
 }
 
-void checkIsBlocked(GameState& s, const Position& pos, const Level& level) {
+void checkIsBlocked(ComputerMemory& s, const Position& pos, const Level& level) {
   s.BlockerPoint1 = s.BlockerPoint2 = kNoPoint;
   for (const HolderCombo& h : kBlockerSearch) {
     if (!h.when.matches(pos)) continue;
@@ -175,21 +175,23 @@ PointMask HolderPoints(const BoardArray& board) { return holderPoints(Position::
 
 Move IntelligentMove3(const BoardArray& board) { return firstUnguardedSlide(kRunningMills, Position::of(board)); }
 
-void CheckIsBlocked(GameState& s, int level) { checkIsBlocked(s, Position::of(s.Board), levelOf(level)); }
+void CheckIsBlocked(ComputerMemory& s, const BoardArray& board, int level) {
+  checkIsBlocked(s, Position::of(board), levelOf(level));
+}
 
-Move IntelligentMove2(GameState& s, int HumanThreat) {
-  Turn t{s, Position::of(s.Board), pinsOf(s), HumanThreat};
+Move IntelligentMove2(ComputerMemory& s, const BoardArray& board, int HumanThreat) {
+  Turn t{s, Position::of(board), pinsOf(s), HumanThreat};
   return intelligentMove2(t);
 }
 
-Move IntelligentMovesContinued(GameState& s, int level, int HumanThreat) {
-  Turn t{s, Position::of(s.Board), pinsOf(s), HumanThreat};
+Move IntelligentMovesContinued(ComputerMemory& s, const BoardArray& board, int level, int HumanThreat) {
+  Turn t{s, Position::of(board), pinsOf(s), HumanThreat};
   return intelligentMovesContinued(t, levelOf(level));
 }
 
-Move IntelligentMove(GameState& s, int levelNumber, RandomSource& rnd) {
+Move IntelligentMove(ComputerMemory& s, const BoardArray& board, int levelNumber, RandomSource& rnd) {
   const Level& level = levelOf(levelNumber);
-  const Position pos = Position::of(s.Board);
+  const Position pos = Position::of(board);
 
   // Stage 1: close an own mill.
   if (Move m = firstUnguardedSlide(kCloseOwnMill, pos); m.valid()) return m;

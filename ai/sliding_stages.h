@@ -8,7 +8,6 @@
 
 #include "ai/strategy.h"
 #include "rules/board.h"
-#include "rules/game_state.h"
 
 namespace quarn::ai {
 
@@ -21,15 +20,15 @@ Move IntelligentMove3(const BoardArray& board);
 
 // Fills BlockerPoint1 (first holder found) and BlockerPoint2 (last holder
 // after it; 99 again at level 1).
-void CheckIsBlocked(GameState& s, int level);
+void CheckIsBlocked(ComputerMemory& s, const BoardArray& board, int level);
 
 // With no threat: opens the first complete computer mill at its first point
 // by the first legal slide. Under threat: records every complete computer
 // mill as the excluded points, the last one standing, and plays nothing.
-Move IntelligentMove2(GameState& s, int HumanThreat);
+Move IntelligentMove2(ComputerMemory& s, const BoardArray& board, int HumanThreat);
 
 // The end of the choice: Table A, IntelligentMove2, the emergency jump of a
 // computer with three pieces, Tables B and C. Reads the pins from HoldFlags.
-Move IntelligentMovesContinued(GameState& s, int level, int HumanThreat);
+Move IntelligentMovesContinued(ComputerMemory& s, const BoardArray& board, int level, int HumanThreat);
 
 }  // namespace quarn::ai

@@ -8,7 +8,7 @@
 
 #include "ai/pattern.h"
 #include "base/random.h"
-#include "rules/game_state.h"
+#include "ai/computer_memory.h"
 
 namespace quarn::ai {
 
@@ -22,8 +22,8 @@ struct Placement {
 
 // The placing rule chain, from the draw of r11 to the fallback scan.
 // Reads Board, RandomStartPoint; may update OpeningPlan and TrapWatch.
-// trapMemorySet: the trap memory ("IntMove4" + GuestAdd) reads 1.
-Placement ChoosePlacement(GameState& s, int level, bool trapMemorySet, RandomSource& rnd);
+// trapMemorySet: the trap memory (trapMemoryKey) reads 1.
+Placement ChoosePlacement(ComputerMemory& s, const BoardArray& board, int level, bool trapMemorySet, RandomSource& rnd);
 
 // ---- Trap memory --------------------------------------------------------------
 
@@ -31,7 +31,7 @@ Placement ChoosePlacement(GameState& s, int level, bool trapMemorySet, RandomSou
 // counted down: the lesson is learnt once for every closed fork it finds (and
 // TrapWatch is set to 0); returns how many times. The controller writes the
 // lesson ("IntMove4" + GuestAdd = "1") that many times.
-int TrapRecording(GameState& s);
+int TrapRecording(ComputerMemory& s, const BoardArray& board);
 
 // ---- Removal after a computer mill ----------------------------------------------
 
@@ -52,6 +52,45 @@ Move IntelligentJump(const BoardArray& board, int level, int ForcedJump, RandomS
 // slide to play (executed by ExecuteComputerMove; an emergency jump counts as
 // such a slide), or no move. Updates HoldFlags and p1_nein..p3_nein exactly
 // as the fallback search expects to find them.
-Move IntelligentMove(GameState& s, int level, RandomSource& rnd);
+Move IntelligentMove(ComputerMemory& s, const BoardArray& board, int level, RandomSource& rnd);
+
+}  // namespace quarn::ai
+
+namespace quarn::ai {
+
+// The computer's decisions as the game asks for them, through its
+// ComputerMind. RuleStrategy hands every question to the rule tables above;
+// tests put a scripted strategy in its place to reach positions that the
+// real one avoids.
+class Strategy {
+ public:
+  virtual ~Strategy() = default;
+  virtual Placement ChoosePlacement(ComputerMemory& s, const BoardArray& board, int level, bool trapMemorySet,
+                                    RandomSource& rnd) = 0;
+  virtual int TrapRecording(ComputerMemory& s, const BoardArray& board) = 0;
+  virtual int ChooseRemoval(const BoardArray& board, int level, RandomSource& rnd) = 0;
+  virtual Move IntelligentJump_Level1(const BoardArray& board) = 0;
+  virtual Move IntelligentJump(const BoardArray& board, int level, int forcedJump, RandomSource& rnd) = 0;
+  virtual Move IntelligentMove(ComputerMemory& s, const BoardArray& board, int level, RandomSource& rnd) = 0;
+};
+
+class RuleStrategy : public Strategy {
+ public:
+  Placement ChoosePlacement(ComputerMemory& s, const BoardArray& board, int level, bool trapMemorySet,
+                            RandomSource& rnd) override {
+    return ai::ChoosePlacement(s, board, level, trapMemorySet, rnd);
+  }
+  int TrapRecording(ComputerMemory& s, const BoardArray& board) override { return ai::TrapRecording(s, board); }
+  int ChooseRemoval(const BoardArray& board, int level, RandomSource& rnd) override {
+    return ai::ChooseRemoval(board, level, rnd);
+  }
+  Move IntelligentJump_Level1(const BoardArray& board) override { return ai::IntelligentJump_Level1(board); }
+  Move IntelligentJump(const BoardArray& board, int level, int forcedJump, RandomSource& rnd) override {
+    return ai::IntelligentJump(board, level, forcedJump, rnd);
+  }
+  Move IntelligentMove(ComputerMemory& s, const BoardArray& board, int level, RandomSource& rnd) override {
+    return ai::IntelligentMove(s, board, level, rnd);
+  }
+};
 
 }  // namespace quarn::ai

@@ -7,17 +7,17 @@
 
 namespace quarn::ai {
 
-std::string trapMemoryKey(const GameState& s) { return std::string(settings::kTrapMemory.key) + s.GuestAdd; }
+std::string trapMemoryKey(const std::string& guestAdd) { return std::string(settings::kTrapMemory.key) + guestAdd; }
 
-void WatchForTrap(GameState& s, const Position& pos) {
+void WatchForTrap(ComputerMemory& s, const Position& pos) {
   if (s.TrapWatch > 0) return;
   // Every corner is looked at; the watch itself never places a piece.
   for (const Pattern& laid : kForkLaid)
     if (laid.matches(pos)) s.TrapWatch = 2;
 }
 
-int TrapRecording(GameState& s) {
-  const Position pos = Position::of(s.Board);
+int TrapRecording(ComputerMemory& s, const BoardArray& board) {
+  const Position pos = Position::of(board);
   // Every test runs, even after a match; each match learns the lesson again.
   int learnt = 0;
   for (const Pattern& closed : kForkClosed) {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "ai/rule_match.h"
-#include "rules/game_state.h"
+#include "ai/computer_memory.h"
 
 namespace quarn::ai {
 
@@ -79,11 +79,11 @@ inline constexpr std::array<PlaceRule, 12> kTrapPreemption = [] {
 }();
 
 // The settings key of the lesson (section settings::kTrapMemory.section):
-// "IntMove4", or "IntMove4_g" in guest games.
-std::string trapMemoryKey(const GameState& s);
+// "IntMove4", or "IntMove4_g" in guest games (guestAdd "_g").
+std::string trapMemoryKey(const std::string& guestAdd);
 
 // The watch of the placing turn: sets TrapWatch to 2 when the player has
 // just laid a corner fork, unless a watch is still running.
-void WatchForTrap(GameState& s, const Position& pos);
+void WatchForTrap(ComputerMemory& s, const Position& pos);
 
 }  // namespace quarn::ai

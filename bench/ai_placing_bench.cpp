@@ -10,6 +10,12 @@
 
 namespace {
 
+// The board and the computer's memory as one decision sees them.
+struct DecisionState : quarn::ai::ComputerMemory {
+  quarn::BoardArray Board{};
+  int HumanPlaced = 0, ComputerPlaced = 0;
+};
+
 using namespace quarn;
 
 // Positions from placing phases of games in which the player places at
@@ -24,7 +30,7 @@ const Positions& typicalPositions() {
     Positions out;
     for (std::uint64_t seed = 1; seed <= 12; ++seed) {
       DefaultRandom rnd(seed);
-      GameState s;
+      DecisionState s;
       s.RandomStartPoint = drawOf(rnd, 24);
       for (int turn = 0; turn < kPiecesPerSide; ++turn) {
         std::vector<int> empty;
@@ -32,7 +38,7 @@ const Positions& typicalPositions() {
           if (s.Board[p] == kEmpty) empty.push_back(p);
         s.Board[empty[drawOf(rnd, static_cast<int>(empty.size()))]] = kHuman;
         out.beforeComputer.push_back(s.Board);
-        const ai::Placement placed = ai::ChoosePlacement(s, 3, true, rnd);
+        const ai::Placement placed = ai::ChoosePlacement(s, s.Board, 3, true, rnd);
         if (!isPoint(placed.point)) break;
         s.Board[placed.point] = kComputer;
         out.afterComputer.push_back(s.Board);
@@ -55,21 +61,21 @@ int plainScan(const BoardArray& board, int start) {
 
 void BM_ChoosePlacement(benchmark::State& state) {
   const std::vector<BoardArray>& boards = typicalPositions().beforeComputer;
-  GameState s;
+  DecisionState s;
   DefaultRandom rnd(3);
   std::size_t i = 0;
   for (auto _ : state) {
     s.Board = boards[i++ % boards.size()];
     s.OpeningPlan = 0;
     s.TrapWatch = 0;
-    benchmark::DoNotOptimize(ai::ChoosePlacement(s, 3, true, rnd));
+    benchmark::DoNotOptimize(ai::ChoosePlacement(s, s.Board, 3, true, rnd));
   }
 }
 BENCHMARK(BM_ChoosePlacement);
 
 void BM_ChoosePlacement_Reference(benchmark::State& state) {
   const std::vector<BoardArray>& boards = typicalPositions().beforeComputer;
-  GameState s;
+  DecisionState s;
   std::size_t i = 0;
   for (auto _ : state) {
     s.Board = boards[i++ % boards.size()];

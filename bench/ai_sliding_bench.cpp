@@ -9,9 +9,14 @@
 #include "ai/strategy.h"
 #include "base/random.h"
 #include "rules/board.h"
-#include "rules/game_state.h"
 
 namespace {
+
+// The board and the computer's memory as one decision sees them.
+struct DecisionState : quarn::ai::ComputerMemory {
+  quarn::BoardArray Board{};
+  int HumanPlaced = 0, ComputerPlaced = 0;
+};
 
 using namespace quarn;
 
@@ -31,8 +36,8 @@ class StepRandom : public RandomSource {
 
 // Positions of the moving phase: 4 to 9 computer pieces and 3 to 9 player
 // pieces spread over the board by a fixed generator.
-std::vector<GameState> movingPhasePositions() {
-  std::vector<GameState> positions;
+std::vector<DecisionState> movingPhasePositions() {
+  std::vector<DecisionState> positions;
   std::uint64_t x = 0x9E3779B97F4A7C15u;
   const auto next = [&x](int n) {
     x ^= x << 13;
@@ -41,7 +46,7 @@ std::vector<GameState> movingPhasePositions() {
     return static_cast<int>(x % static_cast<std::uint64_t>(n));
   };
   for (int i = 0; i < 256; ++i) {
-    GameState s;
+    DecisionState s;
     s.HumanPlaced = s.ComputerPlaced = kPiecesPerSide;
     const int computer = 4 + next(6);
     const int human = 3 + next(7);
@@ -57,12 +62,12 @@ std::vector<GameState> movingPhasePositions() {
 }
 
 void runDecisions(benchmark::State& state, int level) {
-  std::vector<GameState> positions = movingPhasePositions();
+  std::vector<DecisionState> positions = movingPhasePositions();
   StepRandom rnd;
   std::size_t i = 0;
   for (auto _ : state) {
-    GameState& s = positions[i++ % positions.size()];
-    benchmark::DoNotOptimize(ai::IntelligentMove(s, level, rnd));
+    DecisionState& s = positions[i++ % positions.size()];
+    benchmark::DoNotOptimize(ai::IntelligentMove(s, s.Board, level, rnd));
   }
 }
 void BM_IntelligentMoveNormal(benchmark::State& state) { runDecisions(state, 2); }
@@ -73,10 +78,10 @@ BENCHMARK(BM_IntelligentMoveDifficult);
 // The floor of any decision: read the board into masks and look at every
 // slide of a computer piece to an empty neighbour once.
 void BM_IntelligentMove_Reference(benchmark::State& state) {
-  const std::vector<GameState> positions = movingPhasePositions();
+  const std::vector<DecisionState> positions = movingPhasePositions();
   std::size_t i = 0;
   for (auto _ : state) {
-    const GameState& s = positions[i++ % positions.size()];
+    const DecisionState& s = positions[i++ % positions.size()];
     const Position pos = Position::of(s.Board);
     int slides = 0;
     for (int from = 0; from < kPoints; ++from) {

@@ -28,6 +28,7 @@
 #include "ui/main_window.h"
 #include "ui/render.h"
 #include "ui/window_view.h"
+#include "tests/state_access.h"
 
 namespace {
 
@@ -112,33 +113,33 @@ std::vector<GameState> positions(bool placing) {
     GameState s;
     int human, computer;
     if (placing) {
-      s.ComputerPlaced = next(8);
-      s.HumanPlaced = s.ComputerPlaced + 1;
-      human = s.HumanPlaced;
-      computer = s.ComputerPlaced;
+      posOf(s).ComputerPlaced = next(8);
+      posOf(s).HumanPlaced = posOf(s).ComputerPlaced + 1;
+      human = posOf(s).HumanPlaced;
+      computer = posOf(s).ComputerPlaced;
     } else {
-      s.HumanPlaced = s.ComputerPlaced = kPiecesPerSide;
+      posOf(s).HumanPlaced = posOf(s).ComputerPlaced = kPiecesPerSide;
       human = 4 + next(6);
       computer = 4 + next(6);
     }
     int index[3] = {0, 0, 0};
     for (int placed = 0; placed < human + computer;) {
       const int p = next(kPoints);
-      if (s.Board[p] != kEmpty) continue;
-      s.Board[p] = placed < computer ? kComputer : kHuman;
-      s.PieceImage[p] = index[s.Board[p]]++;
+      if (posOf(s).Board[p] != kEmpty) continue;
+      posOf(s).Board[p] = placed < computer ? kComputer : kHuman;
+      posOf(s).PieceImage[p] = index[posOf(s).Board[p]]++;
       ++placed;
     }
     // Only a mill the turn closes counts.
-    s.HumanMillsSeen = countMills(s.Board, kHuman);
-    s.ComputerMillsSeen = countMills(s.Board, kComputer);
+    posOf(s).HumanMillsSeen = countMills(posOf(s).Board, kHuman);
+    posOf(s).ComputerMillsSeen = countMills(posOf(s).Board, kComputer);
     // A computer that cannot move would end the game: not a turn.
     if (!placing) {
       bool canMove = false;
       for (int p = 0; p < kPoints && !canMove; ++p)
-        if (s.Board[p] == kComputer)
+        if (posOf(s).Board[p] == kComputer)
           for (int n : kNeighbours[p])
-            if (n >= 0 && s.Board[n] == kEmpty) canMove = true;
+            if (n >= 0 && posOf(s).Board[n] == kEmpty) canMove = true;
       if (!canMove) continue;
     }
     out.push_back(s);
@@ -165,7 +166,7 @@ void BM_ComputerTurn(benchmark::State& state) {
     } catch (const GameLeft&) {
     }
     rig.stopTimers();
-    moved += s.Board != from.Board;
+    moved += posOf(s).Board != posOf(from).Board;
   }
   state.SetLabel(placing ? "placing" : "sliding");
   state.counters["moved"] = benchmark::Counter(static_cast<double>(moved), benchmark::Counter::kAvgIterations);
@@ -184,10 +185,10 @@ void BM_ComputerTurn_Reference(benchmark::State& state) {
     const std::size_t k = i++;
     if (k % 2 == 0) {
       s = placing[(k / 2) % placing.size()];
-      benchmark::DoNotOptimize(strategy.ChoosePlacement(s, 3, false, rnd));
+      benchmark::DoNotOptimize(strategy.ChoosePlacement(memoryOf(s), posOf(s).Board, 3, false, rnd));
     } else {
       s = sliding[(k / 2) % sliding.size()];
-      benchmark::DoNotOptimize(strategy.IntelligentMove(s, 3, rnd));
+      benchmark::DoNotOptimize(strategy.IntelligentMove(memoryOf(s), posOf(s).Board, 3, rnd));
     }
   }
 }
@@ -292,11 +293,11 @@ BENCHMARK(BM_GameStart_Reference)->Unit(benchmark::kMicrosecond);
 // A sliding position with nine pieces a side, and the slide 18 -> 19 just made.
 GameState redrawPosition() {
   GameState s;
-  s.HumanPlaced = s.ComputerPlaced = kPiecesPerSide;
+  posOf(s).HumanPlaced = posOf(s).ComputerPlaced = kPiecesPerSide;
   const std::array<int, 9> human{0, 1, 4, 6, 10, 11, 14, 16, 19};
   const std::array<int, 9> computer{2, 3, 5, 7, 9, 12, 13, 17, 22};
-  for (int p : human) s.Board[p] = kHuman;
-  for (int p : computer) s.Board[p] = kComputer;
+  for (int p : human) posOf(s).Board[p] = kHuman;
+  for (int p : computer) posOf(s).Board[p] = kComputer;
   return s;
 }
 
@@ -345,7 +346,7 @@ void BM_RedrawAfterMove_Reference(benchmark::State& state) {
       for (int x = 0; x < kBoardBoxWidth; ++x)
         box.setPixel(x, y, canvas.pixel(kBoardBoxLeft + x, kBoardBoxTop + y));
     for (int i = 0; i < kPoints; ++i) {
-      const PointValue v = r->s.Board[i];
+      const PointValue v = posOf(r->s).Board[i];
       if (v == kEmpty) continue;
       const QImage& pic = v == kHuman ? r->w.Cache_S[i] : r->w.Cache_W[i];
       const QPoint c = ui::cellCorner(i);

@@ -59,7 +59,7 @@ int pick(quarn::RandomSource& rnd, const std::vector<int>& options) {
 
 long long randomGame(quarn::DefaultRandom& rnd) {
   using namespace quarn;
-  GameState s;
+  BoardState s;
   QuietRules port;
   PointValue side = kComputer;
   long long moves = 0;

@@ -47,17 +47,17 @@ Task<> GameController::ComputerZug2() {
   view.showComputerLabel(true);
   view.refresh();
 
-  const int human = countPieces(s_.Board, kHuman);
-  const int computer = countPieces(s_.Board, kComputer);
+  const int human = countPieces(s_.pos().Board, kHuman);
+  const int computer = countPieces(s_.pos().Board, kComputer);
   const int lvl = level();
 
-  if (jumps(s_.Board, kComputer) && human >= kJumpingPieces) {
+  if (jumps(s_.pos().Board, kComputer) && human >= kJumpingPieces) {
     if (co_await jumpTurn(lvl)) co_return;
   }
 
   if (s_.MoveSearchBusy == 0) {
     s_.MoveSearchBusy = 1;
-    const ai::Move m = ports_.strategy.IntelligentMove(s_, lvl, ports_.random);
+    const ai::Move m = s_.computer.intelligentMove(ports_.strategy, s_.pos().Board, lvl, ports_.random);
     bool moved = false;
     if (m.valid()) moved = co_await ExecuteComputerMove(m.from, m.to);
     s_.MoveSearchBusy = 0;
@@ -71,7 +71,7 @@ Task<> GameController::ComputerZug2() {
 // end the game as a draw. True when the turn ends here: the offer was taken
 // and the game is over.
 Task<bool> GameController::drawOffer() {
-  if (++s_.GiveUpCnt < kGiveUpOfferTurns) co_return false;
+  if (s_.rules.countTurnWithoutMill() < kGiveUpOfferTurns) co_return false;
   ViewPort& view = ports_.view;
   view.setPointer(Pointer::Normal);
   view.inactiveSyms();
@@ -90,7 +90,7 @@ Task<bool> GameController::drawOffer() {
   }
   if (globals.DialogAnswer == Answer::No) {
     view.setPointer(Pointer::Busy);
-    s_.GiveUpCnt = kGiveUpOfferAgain;
+    s_.rules.drawDeclined();
   }
   co_return false;
 }
@@ -100,8 +100,8 @@ Task<bool> GameController::drawOffer() {
 // lets the slide search try.
 Task<bool> GameController::jumpTurn(int lvl) {
   const ai::Move m = ai::levelOf(lvl).jumpsOnlyIntoMills
-                         ? ports_.strategy.IntelligentJump_Level1(s_.Board)
-                         : ports_.strategy.IntelligentJump(s_.Board, lvl, s_.ForcedJump, ports_.random);
+                         ? ports_.strategy.IntelligentJump_Level1(s_.pos().Board)
+                         : s_.computer.intelligentJump(ports_.strategy, s_.pos().Board, lvl, ports_.random);
   bool jumped = false;
   if (m.valid()) jumped = co_await executeJump(m.from, m.to);
   co_return jumped;
@@ -118,8 +118,8 @@ Task<> GameController::fallbackSearch(int r, int computerPieces, int lvl) {
     co_return;
   }
   if (computerPieces == kJumpingPieces) {
-    s_.ForcedJump = 1;
-    const ai::Move m = ports_.strategy.IntelligentJump(s_.Board, lvl, s_.ForcedJump, ports_.random);
+    s_.computer.forceJump();
+    const ai::Move m = s_.computer.intelligentJump(ports_.strategy, s_.pos().Board, lvl, ports_.random);
     if (m.valid()) co_await executeJump(m.from, m.to);
     co_return;
   }
@@ -132,12 +132,13 @@ Task<> GameController::fallbackSearch(int r, int computerPieces, int lvl) {
 
 // The search itself: the first slide found, or none.
 ai::Move GameController::fallbackMove(int r, int computerPieces) {
-  const bool exclusions = s_.p1_nein != kNoPoint;
-  const auto excluded = [&](int q) { return q == s_.p1_nein || q == s_.p2_nein || q == s_.p3_nein; };
+  const ai::ComputerMemory& memory = s_.memory();
+  const bool exclusions = memory.p1_nein != kNoPoint;
+  const auto excluded = [&](int q) { return q == memory.p1_nein || q == memory.p2_nein || q == memory.p3_nein; };
   const auto targetFrom = [&](int q) {
-    if (s_.Board[q] != kComputer) return int{kNoPoint};
+    if (s_.pos().Board[q] != kComputer) return int{kNoPoint};
     for (int t = 0; t < kPoints; ++t) {
-      if (t == q || s_.Board[t] != kEmpty) continue;
+      if (t == q || s_.pos().Board[t] != kEmpty) continue;
       if (CheckIfMoveLegal(q, t)) return t;
     }
     return int{kNoPoint};
@@ -145,10 +146,10 @@ ai::Move GameController::fallbackMove(int r, int computerPieces) {
 
   for (int i = 0; i < kPoints; ++i) {
     const int q = (r + i) % kPoints;
-    if ((exclusions && excluded(q)) || s_.holdFlag(q) == 1) continue;
+    if ((exclusions && excluded(q)) || memory.holdFlag(q) == 1) continue;
     if (const int t = targetFrom(q); t != kNoPoint) return {q, t};
   }
-  s_.HoldFlags.fill(0);
+  s_.computer.clearHoldFlags();
   for (int i = 0; i < kPoints; ++i) {
     const int q = (r + i) % kPoints;
     if (exclusions && excluded(q)) continue;
@@ -192,9 +193,10 @@ Task<> GameController::placingTurn() {
   ports_.view.showComputerLabel(true);
   ports_.view.refresh();
   const int lvl = level();
-  const bool trapMemorySet = readNumber(ports_.settings, settings::kTrapMemory.section, ai::trapMemoryKey(s_)) == 1;
-  const ai::Placement choice = ports_.strategy.ChoosePlacement(s_, lvl, trapMemorySet, ports_.random);
-  if (!isPoint(choice.point) || s_.Board[choice.point] != kEmpty) co_return;
+  const bool trapMemorySet = readNumber(ports_.settings, settings::kTrapMemory.section, ai::trapMemoryKey(s_.GuestAdd)) == 1;
+  const ai::Placement choice =
+      s_.computer.choosePlacement(ports_.strategy, s_.pos().Board, lvl, trapMemorySet, ports_.random);
+  if (!isPoint(choice.point) || s_.pos().Board[choice.point] != kEmpty) co_return;
   co_await placeComputerPiece(choice.point, choice.kind == ai::PlacementKind::WithPrompt);
 }
 
@@ -202,15 +204,14 @@ Task<> GameController::placeComputerPiece(int point, bool withPrompt) {
   if (!s_.placingPhase()) co_return;
   ViewPort& view = ports_.view;
   co_await thinkingPause(ports_.time.monotonicMs(), 620);
-  const int n = s_.ComputerPlaced;
+  const int n = s_.pos().ComputerPlaced;
   view.showPieceControl(kComputer, n, point, 0);
   setControl(kComputer, n, point);
   if (withPrompt) PlaySound(SoundKind::Placed);
-  s_.PieceImage[point] = n;
-  s_.ComputerPlaced = n + 1;
-  ++s_.MoveCount;
-  view.drawComputerStock(kPiecesPerSide - s_.ComputerPlaced);
-  s_.Board[point] = kComputer;
+  s_.rules.placeControl(kComputer, point, n);
+  s_.rules.countMove();
+  view.drawComputerStock(kPiecesPerSide - s_.pos().ComputerPlaced);
+  s_.rules.putDown(point, kComputer);
   record(MoveKind::Place, point);
   co_await CheckHide();
   co_await checkWin();
@@ -236,12 +237,12 @@ Task<> GameController::CheckHide() {
 
 Task<> GameController::WeissWin() {
   ViewPort& view = ports_.view;
-  int p = ports_.strategy.ChooseRemoval(s_.Board, level(), ports_.random);
-  if (!mayRemove(s_.Board, p, kHuman)) {
+  int p = ports_.strategy.ChooseRemoval(s_.pos().Board, level(), ports_.random);
+  if (!mayRemove(s_.pos().Board, p, kHuman)) {
     // Never take a piece the removal rule protects or a point without one.
     p = kNoPoint;
     for (int q = 0; q < kPoints && p == kNoPoint; ++q)
-      if (mayRemove(s_.Board, q, kHuman)) p = q;
+      if (mayRemove(s_.pos().Board, q, kHuman)) p = q;
     if (p == kNoPoint) co_return;
   }
   PlaySound(s_.placingPhase() ? SoundKind::Placed : SoundKind::Moved);
@@ -250,9 +251,9 @@ Task<> GameController::WeissWin() {
   UpdateBoard();
   view.refresh();
   co_await thinkingPause(ports_.time.monotonicMs(), 500);
-  s_.Board[p] = kEmpty;
-  view.hidePieceControl(kHuman, s_.PieceImage[p]);
-  setControl(kHuman, s_.PieceImage[p], -1);
+  s_.rules.computerRemoves(p);
+  view.hidePieceControl(kHuman, s_.pos().PieceImage[p]);
+  setControl(kHuman, s_.pos().PieceImage[p], -1);
   view.refresh();
   record(MoveKind::Remove, p);
   co_await pause(500);
@@ -268,11 +269,11 @@ Task<> GameController::WeissWin() {
 
 Task<bool> GameController::ExecuteComputerMove(int from, int to) {
   if (!isPoint(from) || !isPoint(to)) co_return false;
-  if (s_.Board[to] != kEmpty || s_.Board[from] != kComputer) co_return false;
+  if (s_.pos().Board[to] != kEmpty || s_.pos().Board[from] != kComputer) co_return false;
   // The sliding strategy hands over a jump only as its emergency jump, which
   // is legal while the computer has three pieces and the player at least three.
   const bool legal = CheckIfMoveLegal(from, to) ||
-                     (jumps(s_.Board, kComputer) && countPieces(s_.Board, kHuman) >= kJumpingPieces);
+                     (jumps(s_.pos().Board, kComputer) && countPieces(s_.pos().Board, kHuman) >= kJumpingPieces);
   if (!legal) co_return false;
   const std::int64_t t0 = liftComputerPiece(from, to);
   co_await waitSince(t0, 1000);
@@ -281,7 +282,7 @@ Task<bool> GameController::ExecuteComputerMove(int from, int to) {
 
 Task<bool> GameController::executeJump(int from, int to) {
   if (!isPoint(from) || !isPoint(to)) co_return false;
-  if (s_.Board[to] != kEmpty || s_.Board[from] != kComputer) co_return false;
+  if (s_.pos().Board[to] != kEmpty || s_.pos().Board[from] != kComputer) co_return false;
   const std::int64_t t0 = liftComputerPiece(from, to);
   co_await thinkingPause(t0, 620);
   co_return co_await landComputerPiece(from, to, MoveKind::Jump);
@@ -310,17 +311,15 @@ std::int64_t GameController::liftComputerPiece(int from, int to) {
 Task<bool> GameController::landComputerPiece(int from, int to, MoveKind kind) {
   ports_.view.refreshBoard();
   restartTimer(TimerId::Timer5);  // the trail goes 1.25 s from now
-  const int control = s_.PieceImage[from];
+  const int control = s_.pos().PieceImage[from];
   ports_.view.movePieceControl(kComputer, control, to);
   setControl(kComputer, control, to);
-  s_.Board[from] = kEmpty;
-  s_.PieceImage[to] = control;
-  record(kind, from, to);
   // First with the piece lifted, so that leaving one mill and closing
   // another counts as closing a mill.
-  s_.Board[to] = kEmpty;
+  s_.rules.lift(from, to, control);
+  record(kind, from, to);
   co_await checkWin();
-  s_.Board[to] = kComputer;
+  s_.rules.putDown(to, kComputer);
   co_await checkWin();
   co_await checkWin2();
   PlaySound(SoundKind::Moved);

@@ -128,7 +128,7 @@ int DialogFlow::designStep(StartChoices& choices) {
   GameState& s = game_->state();
   ResetVars(s);
   const int design = choices.stepDesign();
-  s.Board.fill(kEmpty);
+  s.rules.clearBoard();
   SetQuitEarly(s);
   return design;
 }

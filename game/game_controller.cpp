@@ -289,12 +289,12 @@ Task<> GameController::runEndOverlay() {
 }
 
 Task<> GameController::checkWin() {
-  CheckWin(s_, *this);
+  s_.rules.CheckWin(*this);
   co_await takePending();
 }
 
 Task<> GameController::checkWin2() {
-  CheckWin2(s_, *this);
+  s_.rules.CheckWin2(*this);
   co_await takePending();
 }
 
@@ -302,10 +302,12 @@ Task<> GameController::checkWin2() {
 // after the win's presentation, as the other outcomes mark their own ends.
 Task<> GameController::checkIfSomebodyWon() {
   const int before = s_.GameOver;
-  CheckIfSomebodyWon(s_, *this);
-  if (!pending_.valid()) co_return;
-  const bool markedOver = s_.GameOver != before;
-  s_.GameOver = before;
+  const bool over = s_.rules.CheckIfSomebodyWon(*this);
+  if (!pending_.valid()) {
+    if (over) s_.GameOver = 1;
+    co_return;
+  }
+  const bool markedOver = over && before != 1;
   co_await takePending();
   if (markedOver) s_.GameOver = 1;
 }
@@ -471,7 +473,7 @@ Task<> GameController::Timer4Tick() {
     co_return;
   }
   // A player shut in can neither move nor be asked anything: the computer wins.
-  if (!s_.placingPhase() && shutIn(s_.Board, kHuman)) {
+  if (!s_.placingPhase() && shutIn(s_.pos().Board, kHuman)) {
     stopClock();
     showFinished();
     co_await computerWinSteps();
@@ -481,12 +483,12 @@ Task<> GameController::Timer4Tick() {
   ports_.view.hideFloatingPiece();
   std::string prompt;
   if (!s_.placingPhase())
-    prompt = text(jumps(s_.Board, kHuman) ? texts::kJumpPrompt : texts::kSlidePrompt);
+    prompt = text(jumps(s_.pos().Board, kHuman) ? texts::kJumpPrompt : texts::kSlidePrompt);
   else
     prompt = text(texts::kPlacePrompt);
   s_.DropTarget = kNone;
   s_.DragSource = kNone;
-  if (moveLimitOn()) prompt += movesLeftSuffix(kMoveLimit - s_.MoveCount, globals.LanguageEnglish == 1);
+  if (moveLimitOn()) prompt += movesLeftSuffix(kMoveLimit - s_.pos().MoveCount, globals.LanguageEnglish == 1);
   setStatus(prompt);
   ports_.view.showComputerLabel(false);
   ports_.view.clearDrawings();
@@ -520,7 +522,7 @@ void GameController::setDropTarget(int found) {
   s_.DropTarget = found;
   ports_.view.clearDrawings();
   UpdateBoard();
-  if (s_.Board[found] == kEmpty) ports_.view.drawDropRing(found);
+  if (s_.pos().Board[found] == kEmpty) ports_.view.drawDropRing(found);
   ports_.view.refreshBoard();
 }
 
@@ -566,7 +568,7 @@ void GameController::KeyUp(Key key) {
 
 Task<> GameController::Abandon() {
   if (s_.WinShowing == 1) co_return;
-  const bool nothingPlaced = s_.HumanPlaced == 0 && s_.ComputerPlaced == 0;
+  const bool nothingPlaced = s_.pos().HumanPlaced == 0 && s_.pos().ComputerPlaced == 0;
   if (nothingPlaced) {
     globals.DialogAnswer = Answer::Yes;
   } else {
@@ -600,7 +602,7 @@ void GameController::QueryUnload() {
 
 Task<> GameController::queryUnload() {
   if (s_.WinShowing == 1) co_return;
-  const bool nothingPlaced = s_.HumanPlaced == 0 && s_.ComputerPlaced == 0;
+  const bool nothingPlaced = s_.pos().HumanPlaced == 0 && s_.pos().ComputerPlaced == 0;
   if (!nothingPlaced) {
     timerStop(TimerId::Timer3);
     ports_.view.inactiveSyms();
@@ -689,8 +691,9 @@ void GameController::PlaySound(SoundKind kind) {
 
 // The trap memory's lesson is written once for every fork it found closed.
 void GameController::trapRecording() {
-  for (int n = ports_.strategy.TrapRecording(s_); n > 0; --n)
-    ports_.settings.write(settings::kTrapMemory.section, ai::trapMemoryKey(s_), "1");
+  if (!s_.computer.countDownTrapWatch()) return;
+  for (int n = s_.computer.trapRecording(ports_.strategy, s_.pos().Board); n > 0; --n)
+    ports_.settings.write(settings::kTrapMemory.section, ai::trapMemoryKey(s_.GuestAdd), "1");
 }
 
 void GameController::humanMustRemove() {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/random.h"
-#include "rules/game_state.h"
+#include "game/game_state.h"
 
 namespace quarn {
 

@@ -15,28 +15,28 @@ void GameController::ImageMouseDown(int p, MouseButton button) {
 Task<> GameController::imageMouseDown(int p, MouseButton button) {
   if (!isPoint(p)) co_return;
   if (globals.InputLock == 1) co_return;
-  if (button == MouseButton::Left && s_.Board[p] == kHuman) s_.DragSource = 1;
+  if (button == MouseButton::Left && s_.pos().Board[p] == kHuman) s_.DragSource = 1;
   // The computer has just moved and the prompt is not written yet: a press
   // on an own piece only selects it.
-  if (ports_.timers.isActive(TimerId::Timer4) && s_.Board[p] == kHuman) {
+  if (ports_.timers.isActive(TimerId::Timer4) && s_.pos().Board[p] == kHuman) {
     s_.SelectedPoint = p;
     ports_.view.refreshBoard();  // the ring moves to the selected piece
     co_return;
   }
   if (showsComputerTurn()) co_return;
   s_.ComputerBusy = 0;
-  if (s_.RemovalPending == 1) {
+  if (s_.pos().RemovalPending == 1) {
     co_await removalBranch(p);
     co_return;
   }
   if (s_.SelectedPoint == kNoPoint) {
-    if (s_.Board[p] == kHuman) {
+    if (s_.pos().Board[p] == kHuman) {
       s_.SelectedPoint = p;  // in the placing phase too
       ports_.view.refreshBoard();
       co_return;
     }
     if (!s_.placingPhase()) co_return;
-    if (s_.Board[p] != kEmpty) co_return;
+    if (s_.pos().Board[p] != kEmpty) co_return;
     co_await placingBranch(p);
     co_return;
   }
@@ -45,57 +45,54 @@ Task<> GameController::imageMouseDown(int p, MouseButton button) {
 
 Task<> GameController::placingBranch(int p) {
   ViewPort& view = ports_.view;
-  const int n = s_.HumanPlaced;
+  const int n = s_.pos().HumanPlaced;
   view.showPieceControl(kHuman, n, p, kPieceControlSize);
   setControl(kHuman, n, p);
   const std::int64_t t0 = ports_.time.monotonicMs();
   UpdateBoard();
   view.showPieceControl(kHuman, n, p, kClickTargetSize[kPointCells[p].row]);
-  s_.PieceImage[p] = n;
-  ++s_.HumanPlaced;
-  view.drawHumanStock(kPiecesPerSide - s_.HumanPlaced, -1);
-  const int emptied = kPiecesPerSide - s_.HumanPlaced;
+  s_.rules.placeControl(kHuman, p, n);
+  view.drawHumanStock(kPiecesPerSide - s_.pos().HumanPlaced, -1);
+  const int emptied = kPiecesPerSide - s_.pos().HumanPlaced;
   view.hideStockHandle(emptied);
   if (emptied >= 0 && emptied < kPiecesPerSide) handleVisible_[emptied] = false;
   co_await CheckHide();
   co_await waitSince(t0, 100);
   view.setPointer(Pointer::Busy);
   view.refresh();
-  s_.Board[p] = kHuman;
+  s_.rules.putDown(p, kHuman);
   record(MoveKind::HumanPlace, p);
   s_.SoundStamp = kNone;
   PlaySound(SoundKind::Placed);
   s_.ComputerBusy = 0;
   co_await checkWin();
   co_await checkWin2();
-  if (s_.RemovalPending == 1) {  // the removal completes the turn
+  if (s_.pos().RemovalPending == 1) {  // the removal completes the turn
     view.setPointer(Pointer::Normal);
     view.refresh();
     co_return;
   }
-  ++s_.MoveCount;
+  s_.rules.countMove();
   co_await computerZug();
   ports_.timers.start(TimerId::Timer4);
   view.setPointer(Pointer::Normal);
 }
 
 Task<> GameController::removalBranch(int p) {
-  if (s_.Board[p] != kComputer) {
+  if (s_.pos().Board[p] != kComputer) {
     co_await showMessage(text(texts::kClickOpponentPiece));
     co_return;
   }
   // A piece in a complete mill is protected while a free piece exists.
-  if (!mayRemove(s_.Board, p, kComputer)) {
+  if (!mayRemove(s_.pos().Board, p, kComputer)) {
     co_await showMessage(text(texts::kCannotRemove));
     co_return;
   }
-  s_.Board[p] = kEmpty;
-  s_.PieceImage[p] = 0;
-  s_.RemovalPending = 0;
+  s_.rules.humanRemoves(p);
   record(MoveKind::HumanRemove, p);
   ports_.view.clearDrawings();
   co_await pause(100);
-  ++s_.MoveCount;
+  s_.rules.countMove();
   ports_.view.setPointer(Pointer::Busy);
   ports_.view.refresh();
   s_.SoundStamp = kNone;
@@ -112,18 +109,18 @@ Task<> GameController::moveBranch(int p) {
     co_return;
   }
   const int from = s_.SelectedPoint;
-  if (s_.Board[p] == kHuman) {
+  if (s_.pos().Board[p] == kHuman) {
     s_.SelectedPoint = p;
     ports_.view.refreshBoard();
     co_return;
   }
-  if (jumps(s_.Board, kHuman)) {
-    if (s_.Board[p] == kComputer) {
+  if (jumps(s_.pos().Board, kHuman)) {
+    if (s_.pos().Board[p] == kComputer) {
       co_await refuseMove();
       co_return;
     }
   } else {
-    if (!CheckIfMoveLegal(from, p) || s_.Board[p] != kEmpty) {
+    if (!CheckIfMoveLegal(from, p) || s_.pos().Board[p] != kEmpty) {
       co_await refuseMove();
       co_return;
     }
@@ -142,22 +139,20 @@ Task<> GameController::refuseMove() {
 
 Task<> GameController::carryOutPlayerMove(int from, int to) {
   // A selection whose piece is gone would bring a piece from nowhere.
-  if (!isPoint(from) || s_.Board[from] != kHuman) {
+  if (!isPoint(from) || s_.pos().Board[from] != kHuman) {
     s_.SelectedPoint = kNoPoint;
     ports_.view.refreshBoard();
     co_return;
   }
-  ++s_.MoveCount;
-  const int control = s_.PieceImage[from];
+  s_.rules.countMove();
+  const int control = s_.pos().PieceImage[from];
   ports_.view.movePieceControl(kHuman, control, to);
   setControl(kHuman, control, to);
   UpdateBoard();
-  s_.Board[from] = kEmpty;
-  s_.Board[to] = kEmpty;
-  s_.PieceImage[to] = control;
+  s_.rules.lift(from, to, control);
   s_.SelectedPoint = kNoPoint;
   co_await checkWin();  // with the piece lifted
-  s_.Board[to] = kHuman;
+  s_.rules.putDown(to, kHuman);
   s_.ComputerBusy = 0;
   record(MoveKind::HumanMove, from, to);
   co_await checkWin();
@@ -165,9 +160,9 @@ Task<> GameController::carryOutPlayerMove(int from, int to) {
   ports_.view.clearDrawings();
   s_.SoundStamp = kNone;
   PlaySound(SoundKind::Moved);
-  if (s_.RemovalPending == 1) co_return;  // the removal adds the turn's second move
+  if (s_.pos().RemovalPending == 1) co_return;  // the removal adds the turn's second move
   if (s_.ComputerBusy == 1) co_return;
-  ++s_.MoveCount;
+  s_.rules.countMove();
   co_await pause(100);
   ports_.view.setPointer(Pointer::Busy);
   co_await computerZug();
@@ -238,7 +233,7 @@ void GameController::stockMouseMove(int k, int x, int y, bool leftHeld) {
   if (!stockHandleVisible(k) || !leftHeld) return;
   ViewPort& view = ports_.view;
   if (x > kStockRedrawPointerX && s_.StockRedrawn != 1) {
-    view.drawHumanStock(kPiecesPerSide - s_.HumanPlaced, k);
+    view.drawHumanStock(kPiecesPerSide - s_.pos().HumanPlaced, k);
     s_.StockRedrawn = 1;
   }
   // The pointer in window coordinates.
@@ -265,7 +260,7 @@ Task<> GameController::stockMouseUp(int k, MouseButton button) {
   if (!stockHandleVisible(k) || button != MouseButton::Left) co_return;
   ViewPort& view = ports_.view;
   s_.StockRedrawn = 0;
-  view.drawHumanStock(kPiecesPerSide - s_.HumanPlaced, -1);
+  view.drawHumanStock(kPiecesPerSide - s_.pos().HumanPlaced, -1);
   if (s_.DropTarget == kNone) {
     view.hideFloatingPiece();
     view.clearDrawings();
@@ -273,7 +268,7 @@ Task<> GameController::stockMouseUp(int k, MouseButton button) {
     co_return;
   }
   if (!isPoint(s_.DropTarget)) co_return;
-  if (s_.Board[s_.DropTarget] != kEmpty) {  // the piece goes back to the stock
+  if (s_.pos().Board[s_.DropTarget] != kEmpty) {  // the piece goes back to the stock
     PlaySound(SoundKind::DroppedOnOccupied);
     view.hideFloatingPiece();
     view.clearDrawings();

@@ -13,11 +13,14 @@
 #include "base/random.h"
 #include "base/settings.h"
 #include "rules/board.h"
-#include "rules/game_state.h"
+#include "game/game_state.h"
 
 namespace quarn {
 
-class ComputerStrategy;
+namespace ai {
+class Strategy;
+}
+using ComputerStrategy = ai::Strategy;
 
 // ---- Input vocabulary -----------------------------------------------------------
 

@@ -8,16 +8,76 @@ int countPieces(const BoardArray& board, PointValue side) {
   return static_cast<int>(std::count(board.begin(), board.end(), side));
 }
 
-int GameState::holdFlag(int point) const {
-  for (std::size_t i = 0; i < kHoldFlagPoints.size(); ++i)
-    if (kHoldFlagPoints[i] == point) return HoldFlags[i];
-  return 0;
+// ---- Rules: the named changes of a game's BoardState ----------------------------------
+
+void Rules::newGame() {
+  s_.Board.fill(kEmpty);
+  s_.PieceImage.fill(0);
+  s_.HumanPlaced = 0;
+  s_.ComputerPlaced = 0;
+  s_.RemovalPending = 0;
+  s_.HumanMills = s_.ComputerMills = 0;
+  s_.HumanMillsSeen = s_.ComputerMillsSeen = 0;
+  s_.MoveCount = 0;
+  // Left alone on purpose: GiveUpCnt (resetGiveUpCount).
 }
 
-void GameState::setHoldFlag(int point, int value) {
-  for (std::size_t i = 0; i < kHoldFlagPoints.size(); ++i)
-    if (kHoldFlagPoints[i] == point) HoldFlags[i] = value;
+void Rules::resetPlaced() {
+  s_.HumanPlaced = 0;
+  s_.ComputerPlaced = 0;
 }
+
+void Rules::resetGiveUpCount() { s_.GiveUpCnt = 0; }
+
+void Rules::setUp(const BoardArray& board, int humanPlaced, int computerPlaced, int moveCount, int giveUp) {
+  int index[3] = {0, 0, 0};
+  for (int q = 0; q < kPoints; ++q) {
+    s_.Board[q] = board[q];
+    s_.PieceImage[q] = board[q] == kEmpty ? 0 : index[board[q]]++;
+  }
+  s_.HumanPlaced = humanPlaced;
+  s_.ComputerPlaced = computerPlaced;
+  s_.MoveCount = moveCount;
+  s_.GiveUpCnt = giveUp;
+  s_.HumanMillsSeen = countMills(s_.Board, kHuman);
+  s_.ComputerMillsSeen = countMills(s_.Board, kComputer);
+}
+
+void Rules::clearBoard() { s_.Board.fill(kEmpty); }
+
+void Rules::placeControl(PointValue side, int point, int control) {
+  s_.PieceImage[point] = control;
+  if (side == kHuman) s_.HumanPlaced = control + 1;
+  else s_.ComputerPlaced = control + 1;
+}
+
+void Rules::putDown(int point, PointValue side) { s_.Board[point] = side; }
+
+void Rules::lift(int from, int to, int control) {
+  s_.Board[from] = kEmpty;
+  s_.Board[to] = kEmpty;
+  s_.PieceImage[to] = control;
+}
+
+void Rules::humanRemoves(int point) {
+  s_.Board[point] = kEmpty;
+  s_.PieceImage[point] = 0;
+  s_.RemovalPending = 0;
+}
+
+void Rules::computerRemoves(int point) { s_.Board[point] = kEmpty; }
+
+void Rules::countMove() { ++s_.MoveCount; }
+
+int Rules::countTurnWithoutMill() { return ++s_.GiveUpCnt; }
+
+void Rules::drawDeclined() { s_.GiveUpCnt = kGiveUpOfferAgain; }
+
+void Rules::CheckWin(RulesPort& port) { quarn::CheckWin(s_, port); }
+void Rules::CheckWin2(RulesPort& port) { quarn::CheckWin2(s_, port); }
+bool Rules::CheckIfSomebodyWon(RulesPort& port) { return quarn::CheckIfSomebodyWon(s_, port); }
+
+// ---- The rules procedures ---------------------------------------------------------------
 
 bool CheckIfMoveLegal(int from, int to) { return areNeighbours(from, to); }
 
@@ -63,11 +123,8 @@ int countMills(const BoardArray& board, PointValue side) {
   return n;
 }
 
-void CheckWin(GameState& s, RulesPort& port) {
-  if (s.TrapWatch > 0) {
-    --s.TrapWatch;
-    port.trapRecording();
-  }
+void CheckWin(BoardState& s, RulesPort& port) {
+  port.trapRecording();
   s.HumanMills = countMills(s.Board, kHuman);
   s.ComputerMills = countMills(s.Board, kComputer);
   // Any complete mill on the board, however old, restarts the give-up count.
@@ -88,7 +145,7 @@ void CheckWin(GameState& s, RulesPort& port) {
   s.ComputerMillsSeen = s.ComputerMills;
 }
 
-void CheckWin2(GameState& s, RulesPort& port) {
+void CheckWin2(const BoardState& s, RulesPort& port) {
   if (!port.moveLimitOn()) return;
   if (s.MoveCount < kMoveLimit) return;
   const int human = countPieces(s.Board, kHuman);
@@ -103,19 +160,20 @@ void CheckWin2(GameState& s, RulesPort& port) {
   else port.draw();
 }
 
-void CheckIfSomebodyWon(GameState& s, RulesPort& port) {
-  if (s.placingPhase()) return;
+bool CheckIfSomebodyWon(const BoardState& s, RulesPort& port) {
+  if (s.placingPhase()) return false;
   if (countPieces(s.Board, kComputer) < kJumpingPieces) {
     port.stopClock();
     port.showFinished();
-    // Over from here; a game started from the win's overlay begins afresh.
-    s.GameOver = 1;
     port.playerWins();
-  } else if (countPieces(s.Board, kHuman) < kJumpingPieces) {
+    return true;
+  }
+  if (countPieces(s.Board, kHuman) < kJumpingPieces) {
     port.stopClock();
     port.showFinished();
     port.computerWins();
   }
+  return false;
 }
 
 }  // namespace quarn

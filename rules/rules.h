@@ -3,7 +3,7 @@
 #pragma once
 
 #include "rules/board.h"
-#include "rules/game_state.h"
+#include "rules/board_state.h"
 
 namespace quarn {
 
@@ -36,8 +36,8 @@ bool shutIn(const BoardArray& board, PointValue side);
 class RulesPort {
  public:
   virtual ~RulesPort() = default;
-  // The trap-memory step at the start of every mill check; TrapWatch has
-  // already been counted down.
+  // The trap-memory step at the start of every mill check: the computer
+  // counts its trap watch down and records a lesson it finds.
   virtual void trapRecording() = 0;
   // The player closed a mill: hide the floating piece, show the removal prompt.
   virtual void humanMustRemove() = 0;
@@ -54,10 +54,11 @@ class RulesPort {
 };
 
 // The mill check (called after placements and, twice, after slides and jumps).
-void CheckWin(GameState& s, RulesPort& port);
+void CheckWin(BoardState& s, RulesPort& port);
 // The 50-move limit check.
-void CheckWin2(GameState& s, RulesPort& port);
-// The fewer-than-three check of the moving phase.
-void CheckIfSomebodyWon(GameState& s, RulesPort& port);
+void CheckWin2(const BoardState& s, RulesPort& port);
+// The fewer-than-three check of the moving phase. True when the computer is
+// down to two pieces: the game is over from here (the player's win runs).
+bool CheckIfSomebodyWon(const BoardState& s, RulesPort& port);
 
 }  // namespace quarn

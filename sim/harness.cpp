@@ -33,7 +33,7 @@ Harness::Harness(const CommonOptions& options, std::ostream* out)
       scoreKeeping_(settings_),
       score_(scoreKeeping_, out_),
       desktop_(out_),
-      printer_(out_, [this]() -> const BoardArray& { return game_.state().Board; }),
+      printer_(out_, [this]() -> const BoardArray& { return game_.state().pos().Board; }),
       flow_(windows_, view_, time_, settings_, sound_, program_, &printer_),
       game_(Ports{view_, time_, time_, random_, settings_, flow_, sound_, score_, desktop_, program_, strategy_,
                   &printer_}) {
@@ -43,21 +43,10 @@ Harness::Harness(const CommonOptions& options, std::ostream* out)
 }
 
 void applyPosition(GameState& s, const Position& pos) {
-  int index[3] = {0, 0, 0};
-  for (int q = 0; q < kPoints; ++q) {
-    s.Board[q] = static_cast<PointValue>(pos.board[q] - '0');
-    s.PieceImage[q] = s.Board[q] == kEmpty ? 0 : index[s.Board[q]]++;
-  }
-  s.HumanPlaced = pos.humanPlaced;
-  s.ComputerPlaced = pos.computerPlaced;
-  s.MoveCount = pos.moveCount;
-  s.GiveUpCnt = pos.giveUp;
-  s.TrapWatch = pos.trapWatch;
-  s.OpeningPlan = pos.openingPlan;
-  s.RandomStartPoint = pos.randomStartPoint;
-  s.ForcedJump = pos.forcedJump ? 1 : 0;
-  s.HumanMillsSeen = countMills(s.Board, kHuman);
-  s.ComputerMillsSeen = countMills(s.Board, kComputer);
+  BoardArray board{};
+  for (int q = 0; q < kPoints; ++q) board[q] = static_cast<PointValue>(pos.board[q] - '0');
+  s.rules.setUp(board, pos.humanPlaced, pos.computerPlaced, pos.moveCount, pos.giveUp);
+  s.computer.setUp(pos.trapWatch, pos.openingPlan, pos.randomStartPoint, pos.forcedJump);
 }
 
 void Harness::startGame(bool guest) {

@@ -73,7 +73,7 @@ class BuiltInPlayer : public ModalDriver {
     if (!o_.greedy) return options;
     std::vector<int> mills;
     for (int option : options) {
-      BoardArray after = h_.state().Board;
+      BoardArray after = h_.state().pos().Board;
       const auto [from, to] = fromTo(option);
       after[from] = kEmpty;
       after[to] = kHuman;
@@ -94,24 +94,24 @@ class BuiltInPlayer : public ModalDriver {
       return;
     }
     std::vector<int> options;
-    if (s.RemovalPending == 1) {
+    if (s.pos().RemovalPending == 1) {
       for (int p = 0; p < kPoints; ++p)
-        if (mayRemove(s.Board, p, kComputer)) options.push_back(p);
+        if (mayRemove(s.pos().Board, p, kComputer)) options.push_back(p);
       if (!options.empty()) click(pick(options));
       return;
     }
     if (s.placingPhase()) {
       for (int p = 0; p < kPoints; ++p)
-        if (s.Board[p] == kEmpty) options.push_back(p);
+        if (s.pos().Board[p] == kEmpty) options.push_back(p);
       if (!options.empty()) click(pick(preferMills(options, [](int p) { return std::pair{p, p}; })));
       return;
     }
     // Moves as from * 24 + to.
-    const bool jumping = countPieces(s.Board, kHuman) == 3;
+    const bool jumping = countPieces(s.pos().Board, kHuman) == 3;
     for (int from = 0; from < kPoints; ++from) {
-      if (s.Board[from] != kHuman) continue;
+      if (s.pos().Board[from] != kHuman) continue;
       for (int to = 0; to < kPoints; ++to)
-        if (s.Board[to] == kEmpty && (jumping || areNeighbours(from, to))) options.push_back(from * kPoints + to);
+        if (s.pos().Board[to] == kEmpty && (jumping || areNeighbours(from, to))) options.push_back(from * kPoints + to);
     }
     if (options.empty()) return;  // only while a turn is still being set up
     const int move = pick(preferMills(options, [](int m) { return std::pair{m / kPoints, m % kPoints}; }));

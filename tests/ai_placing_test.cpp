@@ -177,19 +177,24 @@ TEST(PlacingTables, NoRowTakesAPointItRequiresToHoldAPiece) {
 
 // ---- The rule chain ------------------------------------------------------------------
 
+// The board and the computer's memory as one placing turn sees them.
+struct PlaceState : ComputerMemory {
+  BoardArray Board{};
+};
+
 struct Turn {
-  GameState s;
+  PlaceState s;
   ScriptedRandom rnd;
   Placement choose(int level, bool trapMemorySet = false) {
     rnd.push(kUndrawn);
-    return ChoosePlacement(s, level, trapMemorySet, rnd);
+    return ChoosePlacement(s, s.Board, level, trapMemorySet, rnd);
   }
   // Every scripted value was drawn, and nothing more.
   bool drewExactlyTheScript() const { return rnd.pending() == 1; }
 };
 
 Turn turnOn(const BoardArray& board, std::vector<double> draws, int openingPlan = 0, int randomStartPoint = 0) {
-  Turn t{GameState{}, ScriptedRandom(std::move(draws))};
+  Turn t{PlaceState{}, ScriptedRandom(std::move(draws))};
   t.s.Board = board;
   t.s.OpeningPlan = openingPlan;
   t.s.RandomStartPoint = randomStartPoint;

@@ -13,20 +13,30 @@
 #include "ai/sliding_stages.h"
 #include "ai/strategy.h"
 #include "base/random.h"
-#include "rules/game_state.h"
 
 namespace quarn::ai {
 namespace {
 
+// The board and the computer's memory as one sliding turn sees them.
+struct SlideState : ComputerMemory {
+  BoardArray Board{};
+};
+
+Move IntelligentMove(SlideState& s, int level, RandomSource& rnd) { return ai::IntelligentMove(s, s.Board, level, rnd); }
+Move IntelligentMove2(SlideState& s, int threat) { return ai::IntelligentMove2(s, s.Board, threat); }
+Move IntelligentMovesContinued(SlideState& s, int level, int threat) {
+  return ai::IntelligentMovesContinued(s, s.Board, level, threat);
+}
+void CheckIsBlocked(SlideState& s, int level) { ai::CheckIsBlocked(s, s.Board, level); }
+
 // A moving-phase state whose board is written like a rule: "C 1 2; H 5".
-GameState stateWith(const std::string& cells) {
-  GameState s;
+SlideState stateWith(const std::string& cells) {
+  SlideState s;
   const Pattern p = pattern(cells);
   for (int q = 0; q < kPoints; ++q) {
     if (p.mustBe(kComputer) & bit(q)) s.Board[q] = kComputer;
     if (p.mustBe(kHuman) & bit(q)) s.Board[q] = kHuman;
   }
-  s.HumanPlaced = s.ComputerPlaced = kPiecesPerSide;
   return s;
 }
 
@@ -37,7 +47,7 @@ double gives(int k, int n) { return (k + 0.5) / n; }
 constexpr double kUnread = 0.999;
 
 std::array<int, 12> flagsOn(std::initializer_list<int> points) {
-  GameState s;
+  SlideState s;
   for (int p : points) s.setHoldFlag(p, 1);
   return s.HoldFlags;
 }
@@ -48,7 +58,7 @@ struct Exclusions {
   int p1, p2, p3;
   friend bool operator==(const Exclusions&, const Exclusions&) = default;
 };
-Exclusions exclusionsOf(const GameState& s) { return {s.p1_nein, s.p2_nein, s.p3_nein}; }
+Exclusions exclusionsOf(const ComputerMemory& s) { return {s.p1_nein, s.p2_nein, s.p3_nein}; }
 
 // ---- Which slide is played ---------------------------------------------------------------
 
@@ -66,7 +76,7 @@ class SlidePlayed : public testing::TestWithParam<PlayCase> {};
 
 TEST_P(SlidePlayed, FirstPlayableRuleWins) {
   const PlayCase& c = GetParam();
-  GameState s = stateWith(c.board);
+  SlideState s = stateWith(c.board);
   const BoardArray before = s.Board;
   std::vector<double> draws = c.draws;
   draws.push_back(kUnread);
@@ -143,7 +153,7 @@ class Lapse : public testing::TestWithParam<LapseCase> {};
 
 TEST_P(Lapse, BlockingIsSkippedOnlyWhenTheThreatIsOverlooked) {
   const LapseCase& c = GetParam();
-  GameState s = stateWith("C 4 7 9 22; H 10 12 16");
+  SlideState s = stateWith("C 4 7 9 22; H 10 12 16");
   std::vector<double> draws = c.draws;
   draws.push_back(kUnread);
   ScriptedRandom rnd(draws);
@@ -174,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- What a call leaves behind -------------------------------------------------------------------
 
 TEST(IntelligentMoveState, SlideInStageOneLeavesFlagsAndExclusionsOfTheLastCall) {
-  GameState s = stateWith("C 0 1 2 3 14 15; H 10 11 20");
+  SlideState s = stateWith("C 0 1 2 3 14 15; H 10 11 20");
   s.HoldFlags = flagsOn({5, 22});
   s.p1_nein = 6;
   s.p2_nein = 7;
@@ -187,7 +197,7 @@ TEST(IntelligentMoveState, SlideInStageOneLeavesFlagsAndExclusionsOfTheLastCall)
 }
 
 TEST(IntelligentMoveState, BlockingSlideHasResetTheExclusionsButNotTheFlags) {
-  GameState s = stateWith("C 4 7 9 22; H 10 12 16");
+  SlideState s = stateWith("C 4 7 9 22; H 10 12 16");
   s.HoldFlags = flagsOn({5, 22});
   s.p1_nein = 6;
   ScriptedRandom rnd;
@@ -212,7 +222,7 @@ TEST(IntelligentMoveState, NothingPlayedLeavesFlagsAndExclusionsForTheFallback) 
                         Case{2, {gives(20, 33), gives(5, 11)}, {21, 22, 23}},
                         Case{3, {gives(5, 11)}, {21, 22, 23}}}) {
     SCOPED_TRACE(c.level);
-    GameState s = stateWith("C 8 9 12 13 21 22 23; H 2 4 6 10 11 19");
+    SlideState s = stateWith("C 8 9 12 13 21 22 23; H 2 4 6 10 11 19");
     s.HoldFlags = flagsOn({4, 5, 6});
     std::vector<double> draws = c.draws;
     draws.push_back(kUnread);
@@ -235,7 +245,7 @@ TEST(IntelligentMoveState, ExclusionsClearedBesideAnOpenSix) {
   for (const Case& c : {Case{1, {gives(9, 11), gives(5, 11)}, {kNoPoint, kNoPoint, kNoPoint}},
                         Case{3, {gives(5, 11)}, {0, 5, 3}}}) {
     SCOPED_TRACE(c.level);
-    GameState s = stateWith("C 0 1 2 3 4 5; H 15 20 23");
+    SlideState s = stateWith("C 0 1 2 3 4 5; H 15 20 23");
     std::vector<double> draws = c.draws;
     draws.push_back(kUnread);
     ScriptedRandom rnd(draws);
@@ -256,7 +266,7 @@ TEST(IntelligentMoveState, ExcludedHolderSometimesOverlookedAtLevelOne) {
   for (const Case& c : {Case{1, {gives(9, 11), gives(3, 11)}, kNoPoint}, Case{1, {gives(9, 11), gives(4, 11)}, 14},
                         Case{2, {gives(20, 33), gives(0, 11)}, 14}}) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << ", draw " << c.draws.back());
-    GameState s = stateWith("C 14 20 23 0; H 4 10 12");
+    SlideState s = stateWith("C 14 20 23 0; H 4 10 12");
     std::vector<double> draws = c.draws;
     draws.push_back(kUnread);
     ScriptedRandom rnd(draws);
@@ -271,7 +281,7 @@ TEST(IntelligentMoveState, ExcludedHolderSometimesOverlookedAtLevelOne) {
 
 TEST(IntelligentMove2, OpensTheFirstCompleteMillAtItsFirstPoint) {
   // 1->6 whatever stands next to 6.
-  GameState s = stateWith("C 1 2 4 10 11 8; H 0 19");
+  SlideState s = stateWith("C 1 2 4 10 11 8; H 0 19");
   EXPECT_EQ(IntelligentMove2(s, 0), (Move{1, 6}));
   // With 6 taken, 1 has no free neighbour (0 is empty but not next to it):
   // the next complete mill, 10-8-11, opens at 10.
@@ -281,7 +291,7 @@ TEST(IntelligentMove2, OpensTheFirstCompleteMillAtItsFirstPoint) {
 }
 
 TEST(IntelligentMove2, UnderThreatTheLaterMillStandsAndNothingIsPlayed) {
-  GameState s = stateWith("C 1 2 4 10 11 8; H 0 19");
+  SlideState s = stateWith("C 1 2 4 10 11 8; H 0 19");
   EXPECT_EQ(IntelligentMove2(s, 1), kNoMove);
   EXPECT_EQ(exclusionsOf(s), (Exclusions{10, 8, 11}));
 }
@@ -306,7 +316,7 @@ TEST(CheckIsBlocked, FirstAndLastHolderAreTheBlockerPoints) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameState s = stateWith(c.board);
+    SlideState s = stateWith(c.board);
     s.BlockerPoint1 = s.BlockerPoint2 = 5;
     CheckIsBlocked(s, c.level);
     EXPECT_EQ(s.BlockerPoint1, c.first);
@@ -315,7 +325,7 @@ TEST(CheckIsBlocked, FirstAndLastHolderAreTheBlockerPoints) {
 }
 
 TEST(CheckIsBlocked, EmergencyJumpWritesTheBlockerPoints) {
-  GameState s = stateWith("C 9 10 14; H 7 13 22");
+  SlideState s = stateWith("C 9 10 14; H 7 13 22");
   ScriptedRandom rnd({gives(20, 33), gives(5, 11)});
   EXPECT_EQ(IntelligentMove(s, 2, rnd), (Move{10, 0}));
   EXPECT_EQ(s.BlockerPoint1, 9);

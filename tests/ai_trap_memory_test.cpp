@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "rules/rules.h"
 #include "tests/ai_choice_helpers.h"
+#include "tests/state_access.h"
 
 namespace quarn::ai {
 namespace {
@@ -39,12 +40,22 @@ TEST(TrapCorners, EveryRingCornerWithItsMiddlePointsAndFarCorners) {
   EXPECT_EQ(corners.size(), 12u);
 }
 
+// The board, the computer's memory and the guest's suffix of one game.
+struct Scene {
+  BoardState s;
+  ComputerMind mind;
+  std::string GuestAdd;
+  ComputerMemory& memory() { return StateTestAccess::of(mind); }
+};
+
 // The mill check's duties that the trap memory does not need are no-ops.
 class MillCheck : public RulesPort {
  public:
-  MillCheck(GameState& s, SettingsStore& settings) : s_(s), settings_(settings) {}
+  MillCheck(Scene& g, SettingsStore& settings) : g_(g), settings_(settings) {}
   void trapRecording() override {
-    for (int n = TrapRecording(s_); n > 0; --n) settings_.write(settings::kTrapMemory.section, trapMemoryKey(s_), "1");
+    if (!g_.mind.countDownTrapWatch()) return;
+    for (int n = TrapRecording(g_.memory(), g_.s.Board); n > 0; --n)
+      settings_.write(settings::kTrapMemory.section, trapMemoryKey(g_.GuestAdd), "1");
   }
   void humanMustRemove() override {}
   void computerRemoves() override {}
@@ -57,21 +68,20 @@ class MillCheck : public RulesPort {
   void draw() override {}
 
  private:
-  GameState& s_;
+  Scene& g_;
   SettingsStore& settings_;
 };
 
-struct Game {
-  GameState s;
+struct Game : Scene {
   MemorySettings settings;
-  MillCheck check{s, settings};
+  MillCheck check{*this, settings};
   ScriptedRandom rnd;
 
   // The computer's placing turn: choose, place, run the mill check.
   int computerPlaces(int level, int r13 = 0) {
     rnd = ScriptedRandom({drawing(0, 11), drawing(r13, 13)});  // r13 only when a plan is chosen
-    const bool memory = readInt(settings, settings::kTrapMemory.section, trapMemoryKey(s)) == 1;
-    const int p = ChoosePlacement(s, level, memory, rnd).point;
+    const bool memory = readInt(settings, settings::kTrapMemory.section, trapMemoryKey(GuestAdd)) == 1;
+    const int p = ChoosePlacement(this->memory(), s.Board, level, memory, rnd).point;
     s.Board[p] = kComputer;
     CheckWin(s, check);
     return p;
@@ -98,13 +108,13 @@ TEST(TrapMemory, ClosingTheForkRightAfterTheBlockIsRecorded) {
   };
   for (const Case& c : {Case{"", "IntMove4", "IntMove4_g"}, Case{"_g", "IntMove4_g", "IntMove4"}}) {
     Game g;
-    g.s.GuestAdd = c.guestAdd;
+    g.GuestAdd = c.guestAdd;
     layTheFork(g);
     EXPECT_EQ(g.computerPlaces(3), 1);
-    EXPECT_EQ(g.s.TrapWatch, 1);  // the watch saw the fork; the placement's check counted down
+    EXPECT_EQ(g.mind.memory().TrapWatch, 1);  // the watch saw the fork; the placement's check counted down
     EXPECT_EQ(g.stored(c.written), "0");
     g.playerPlaces(3);  // closes 0-5-3 while the computer holds 1
-    EXPECT_EQ(g.s.TrapWatch, 0);
+    EXPECT_EQ(g.mind.memory().TrapWatch, 0);
     EXPECT_EQ(g.stored(c.written), "1") << c.written;
     EXPECT_FALSE(g.settings.read("Settings", c.untouched).has_value()) << c.untouched;
   }
@@ -115,7 +125,7 @@ TEST(TrapMemory, AWatchThatLapsesRecordsNothing) {
   layTheFork(g);
   EXPECT_EQ(g.computerPlaces(3), 1);
   g.playerPlaces(22);  // elsewhere
-  EXPECT_EQ(g.s.TrapWatch, 0);
+  EXPECT_EQ(g.mind.memory().TrapWatch, 0);
   g.s.Board[3] = kHuman;  // closing later is no lesson
   CheckWin(g.s, g.check);
   EXPECT_TRUE(g.settings.values().empty());
@@ -126,7 +136,7 @@ TEST(TrapMemory, OnlyTheDifficultLevelWatches) {
     Game g;
     layTheFork(g);
     EXPECT_EQ(g.computerPlaces(level), 1) << "level " << level;
-    EXPECT_EQ(g.s.TrapWatch, 0) << "level " << level;
+    EXPECT_EQ(g.mind.memory().TrapWatch, 0) << "level " << level;
     g.playerPlaces(3);
     EXPECT_TRUE(g.settings.values().empty()) << "level " << level;
   }
@@ -135,10 +145,10 @@ TEST(TrapMemory, OnlyTheDifficultLevelWatches) {
 TEST(TrapMemory, ARunningWatchIsNotRestarted) {
   Game g;
   g.s.Board = boardOf({6, 5, 0}, {18, 23});
-  g.s.TrapWatch = 1;
+  g.memory().TrapWatch = 1;
   g.rnd.push(drawing(0, 11));
-  ChoosePlacement(g.s, 3, false, g.rnd);
-  EXPECT_EQ(g.s.TrapWatch, 1);
+  ChoosePlacement(g.memory(), g.s.Board, 3, false, g.rnd);
+  EXPECT_EQ(g.mind.memory().TrapWatch, 1);
 }
 
 TEST(TrapMemory, TheLessonIsUsedInTheNextGameOfTheSameKind) {
@@ -150,13 +160,15 @@ TEST(TrapMemory, TheLessonIsUsedInTheNextGameOfTheSameKind) {
 
   // A new game: as soon as the player holds 6 and 5 with 0, 1 and 3 empty,
   // the computer takes the corner.
-  GameState next;
+  BoardState next;
   next.Board = boardOf({6, 5}, {18});
   g.s = next;
+  g.memory() = ComputerMemory{};
   EXPECT_EQ(g.computerPlaces(3), 0);
   // A guest game does not share a normal game's lesson.
   g.s = next;
-  g.s.GuestAdd = "_g";
+  g.memory() = ComputerMemory{};
+  g.GuestAdd = "_g";
   EXPECT_EQ(g.computerPlaces(3, 0), 13);  // plan 1
 }
 

@@ -5,6 +5,7 @@
 
 #include "game/dialog_flow.h"
 #include "tests/game_fakes.h"
+#include "tests/state_access.h"
 
 namespace quarn::testing {
 namespace {
@@ -160,16 +161,16 @@ TEST_F(DialogFlowTest, StartActions) {
   settings.write("Settings", "Design", "10");
   settings.write("Settings", "Color", "1");
   GameState& s = game.state();
-  s.Board[5] = kHuman;
-  s.Board[9] = kComputer;
-  s.TrapWatch = 1;
+  posOf(s).Board[5] = kHuman;
+  posOf(s).Board[9] = kComputer;
+  memoryOf(s).TrapWatch = 1;
   StartChoices choices = flow.loadChoices();
   // A design step: the next design, the game's variables reset, the board
   // empty and the next rendering pass told to stop after the board.
   EXPECT_EQ(flow.designStep(choices), 0);
   EXPECT_EQ(settings.read("Settings", "Design"), "0");
-  EXPECT_EQ(countPieces(s.Board, kHuman) + countPieces(s.Board, kComputer), 0);
-  EXPECT_EQ(s.TrapWatch, 0);
+  EXPECT_EQ(countPieces(posOf(s).Board, kHuman) + countPieces(posOf(s).Board, kComputer), 0);
+  EXPECT_EQ(memoryOf(s).TrapWatch, 0);
   EXPECT_EQ(s.QuitEarly, 1);
   // Start: a new game.
   flow.startGame(false);

@@ -14,14 +14,14 @@ constexpr std::initializer_list<int> kShutInComputer{0, 1, 2, 3, 14};
 
 TEST_F(ComputerTurn, GiveUpOfferDeclinedTheComputerStillMoves) {
   position(kShutInHuman, kShutInComputer);
-  s().GiveUpCnt = 14;
+  pos().GiveUpCnt = 14;
   dialogs.answers = {Answer::No};
   click(20);
   click(19);
   ASSERT_EQ(dialogs.questions.size(), 1u);
   EXPECT_EQ(dialogs.questions[0], "Do you want to give up?\r\nThe game will end in a draw.");
   EXPECT_EQ(log.count(MoveKind::Slide), 1);
-  EXPECT_EQ(s().GiveUpCnt, 8);
+  EXPECT_EQ(pos().GiveUpCnt, 8);
   EXPECT_TRUE(score.results.empty());
   // Seven more turns without a mill bring the offer back.
   for (int turn = 0; turn < 7; ++turn) {
@@ -34,7 +34,7 @@ TEST_F(ComputerTurn, GiveUpOfferDeclinedTheComputerStillMoves) {
 
 TEST_F(ComputerTurn, GiveUpOfferAcceptedIsADrawWithoutMove) {
   position(kShutInHuman, kShutInComputer);
-  s().GiveUpCnt = 14;
+  pos().GiveUpCnt = 14;
   dialogs.answers = {Answer::Yes};
   click(20);
   click(19);
@@ -71,10 +71,10 @@ TEST_F(ComputerTurn, ThreePiecesShutInAskForTheForcedJump) {
   click(10);
   click(14);
   EXPECT_EQ(strategy.forcedSeen, (std::vector<int>{0, 1}));
-  EXPECT_EQ(s().ForcedJump, 1);
+  EXPECT_EQ(mem().ForcedJump, 1);
   ASSERT_EQ(log.count(MoveKind::Jump), 1);
-  EXPECT_EQ(s().Board[20], kComputer);
-  EXPECT_EQ(s().Board[0], kEmpty);
+  EXPECT_EQ(pos().Board[20], kComputer);
+  EXPECT_EQ(pos().Board[0], kEmpty);
   EXPECT_TRUE(score.results.empty());
 }
 
@@ -87,7 +87,7 @@ TEST_F(ComputerTurn, JumpStrategyMovesFirstWithThreePieces) {
     settle();
     click(10);
     click(14);
-    EXPECT_EQ(s().Board[20], kComputer) << level;
+    EXPECT_EQ(pos().Board[20], kComputer) << level;
     EXPECT_EQ(strategy.moveCalls, 0);
   }
 }
@@ -123,10 +123,10 @@ TEST_F(ComputerTurn, FallbackCircles) {
     strategy.forcedSeen.clear();
     settle();
     position({4, 5, 6, 7, 20}, c.computer);
-    s().HoldFlags.fill(0);
-    s().ForcedJump = 0;
-    if (c.hold >= 0) s().setHoldFlag(c.hold, 1);
-    s().p1_nein = c.excluded;
+    mem().HoldFlags.fill(0);
+    mem().ForcedJump = 0;
+    if (c.hold >= 0) mem().setHoldFlag(c.hold, 1);
+    mem().p1_nein = c.excluded;
     rnd.push((c.r + 0.5) / 24.0);
     click(20);
     click(19);
@@ -136,7 +136,7 @@ TEST_F(ComputerTurn, FallbackCircles) {
     EXPECT_TRUE(score.results.empty()) << "r " << c.r;
     if (c.from < 0) {
       EXPECT_TRUE(slides.empty());
-      EXPECT_EQ(s().ForcedJump, 1);
+      EXPECT_EQ(mem().ForcedJump, 1);
       EXPECT_EQ(strategy.forcedSeen.back(), 1);
     } else {
       ASSERT_EQ(slides.size(), 1u) << "r " << c.r;
@@ -152,10 +152,10 @@ TEST_F(ComputerTurn, SlideTakesOneSecondAndLeavesTheTrailForTimer5) {
   const std::int64_t before = time.monotonicMs();
   game.ComputerZug();
   EXPECT_EQ(time.monotonicMs() - before, 1000);
-  EXPECT_EQ(s().Board[23], kComputer);
+  EXPECT_EQ(pos().Board[23], kComputer);
   EXPECT_EQ(log.count(MoveKind::Slide), 1);  // the strategy's slide ends the turn: no fallback slide
   EXPECT_TRUE(time.isActive(TimerId::Timer5));
-  EXPECT_EQ(s().MoveCount, 0);  // computer moves never count
+  EXPECT_EQ(pos().MoveCount, 0);  // computer moves never count
 }
 
 TEST_F(ComputerTurn, SlideOutOfOneMillIntoAnotherRemoves) {
@@ -164,7 +164,7 @@ TEST_F(ComputerTurn, SlideOutOfOneMillIntoAnotherRemoves) {
   strategy.slides = {ai::Move{9, 22}};
   game.ComputerZug();
   EXPECT_EQ(log.count(MoveKind::Remove), 1);
-  EXPECT_EQ(countPieces(s().Board, kHuman), 3);
+  EXPECT_EQ(countPieces(pos().Board, kHuman), 3);
 }
 
 // The computer's removal sound drops the placing or moving sound its turn
@@ -185,9 +185,9 @@ TEST_F(ComputerTurn, RemovalSoundDropsTheFollowingMoveSound) {
     if (c.placing) {
       start(1);
       settle();
-      s().Board[1] = s().Board[4] = kComputer;
-      s().Board[10] = s().Board[11] = kHuman;
-      s().HumanPlaced = s().ComputerPlaced = 2;
+      pos().Board[1] = pos().Board[4] = kComputer;
+      pos().Board[10] = pos().Board[11] = kHuman;
+      pos().HumanPlaced = pos().ComputerPlaced = 2;
       strategy.placements = {{2, c.kind}};
     } else {
       position({0, 3, 10, 12}, {16, 17, 18, 22});
@@ -217,7 +217,7 @@ TEST_F(ComputerTurn, RemovalShowsItsTextAndPausesBeforeThePieceGoes) {
   // 0.1 s before the turn, 1 s slide, 0.62 + 0.62 + 0.5 s pause, 0.5 s wait.
   EXPECT_EQ(time.monotonicMs() - before, 100 + 1000 + 1740 + 500);
   EXPECT_EQ(game.status(), "The computer closed a mill and is allowed to remove one of your pieces.");
-  EXPECT_EQ(s().Board[3], kEmpty);  // the lowest removable piece
+  EXPECT_EQ(pos().Board[3], kEmpty);  // the lowest removable piece
 }
 
 }  // namespace

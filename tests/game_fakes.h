@@ -12,6 +12,7 @@
 
 #include "game/game_controller.h"
 #include "game/virtual_time.h"
+#include "tests/state_access.h"
 
 namespace quarn::testing {
 
@@ -124,17 +125,17 @@ class MoveLog : public GameObserver {
 // that the fallback search of the dispatcher moves.
 class ScriptedStrategy : public ComputerStrategy {
  public:
-  ai::Placement ChoosePlacement(GameState& s, int, bool, RandomSource&) override {
+  ai::Placement ChoosePlacement(ai::ComputerMemory&, const BoardArray& board, int, bool, RandomSource&) override {
     if (!placements.empty()) {
       const ai::Placement p = placements.front();
       placements.pop_front();
       return p;
     }
     for (int p = 0; p < kPoints; ++p)
-      if (s.Board[p] == kEmpty) return {p, ai::PlacementKind::WithoutPrompt};
+      if (board[p] == kEmpty) return {p, ai::PlacementKind::WithoutPrompt};
     return {};
   }
-  int TrapRecording(GameState&) override { return 0; }
+  int TrapRecording(ai::ComputerMemory&, const BoardArray&) override { return 0; }
   int ChooseRemoval(const BoardArray& board, int, RandomSource&) override {
     for (int p = 0; p < kPoints; ++p)
       if (mayRemove(board, p, kHuman)) return p;
@@ -149,7 +150,7 @@ class ScriptedStrategy : public ComputerStrategy {
     forcedSeen.push_back(forcedJump);
     return pop(jumps);
   }
-  ai::Move IntelligentMove(GameState&, int, RandomSource&) override {
+  ai::Move IntelligentMove(ai::ComputerMemory&, const BoardArray&, int, RandomSource&) override {
     ++moveCalls;
     return pop(slides);
   }
@@ -173,6 +174,9 @@ class GameFixture : public ::testing::Test {
   GameFixture() { time.setSink(&game); }
 
   GameState& s() { return game.state(); }
+  // The position and the computer's memory, for a test to set up.
+  BoardState& pos() { return posOf(game.state()); }
+  ai::ComputerMemory& mem() { return memoryOf(game.state()); }
 
   // A game started from the start dialog; color 1 lets the player begin.
   void start(int color) {
@@ -186,14 +190,11 @@ class GameFixture : public ::testing::Test {
   // The mill baselines start at the complete mills on the board.
   void position(std::string_view board) {
     GameState& st = s();
-    int index[3] = {0, 0, 0};
-    for (int p = 0; p < kPoints; ++p) {
-      st.Board[p] = static_cast<PointValue>(board[p] - '0');
-      st.PieceImage[p] = st.Board[p] == kEmpty ? 0 : index[st.Board[p]]++;
-    }
-    st.HumanPlaced = st.ComputerPlaced = kPiecesPerSide;
-    st.HumanMillsSeen = countMills(st.Board, kHuman);
-    st.ComputerMillsSeen = countMills(st.Board, kComputer);
+    BoardArray b{};
+    for (int p = 0; p < kPoints; ++p) b[p] = static_cast<PointValue>(board[p] - '0');
+    BoardState& at = pos();
+    const int moves = at.MoveCount, giveUp = at.GiveUpCnt;
+    st.rules.setUp(b, kPiecesPerSide, kPiecesPerSide, moves, giveUp);
     st.ComputerBusy = 0;
     st.SelectedPoint = kNoPoint;
     game.globals.InputLock = 0;  // a game in play: the board takes clicks
@@ -208,7 +209,7 @@ class GameFixture : public ::testing::Test {
 
   std::string boardText() const {
     std::string b;
-    for (PointValue v : game.state().Board) b += static_cast<char>('0' + v);
+    for (PointValue v : game.state().pos().Board) b += static_cast<char>('0' + v);
     return b;
   }
 

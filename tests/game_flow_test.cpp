@@ -9,14 +9,14 @@ using GameStart = GameFixture;
 
 TEST_F(GameStart, ColourDecidesWhoPlacesFirst) {
   start(0);
-  EXPECT_EQ(countPieces(s().Board, kComputer), 1);
-  EXPECT_EQ(s().ComputerPlaced, 1);
+  EXPECT_EQ(countPieces(pos().Board, kComputer), 1);
+  EXPECT_EQ(pos().ComputerPlaced, 1);
   EXPECT_TRUE(time.isActive(TimerId::Timer4));
   settle();
   EXPECT_EQ(game.status(), "It´s your turn, you must set a piece.");
 
   start(1);
-  EXPECT_EQ(countPieces(s().Board, kComputer), 0);
+  EXPECT_EQ(countPieces(pos().Board, kComputer), 0);
   EXPECT_FALSE(time.isActive(TimerId::Timer4));
   EXPECT_EQ(game.status(), "It´s your turn, you must set a piece.");
   EXPECT_TRUE(soundPlayed(3, 12));
@@ -48,25 +48,25 @@ TEST_F(GameStart, BoardInputIsLockedForTheFirst100ms) {
   click(5);
   time.advance(99);
   click(5);
-  EXPECT_EQ(s().Board[5], kEmpty);
+  EXPECT_EQ(pos().Board[5], kEmpty);
   time.advance(1);
   click(5);
-  EXPECT_EQ(s().Board[5], kHuman);
+  EXPECT_EQ(pos().Board[5], kHuman);
 }
 
 // The computer's memory that outlives a game: the start's reset of the game
 // state leaves it as it was; the give-up count goes back to 0 by its own
 // reset, which every start calls.
 TEST_F(GameStart, TheComputersLastingMemorySurvivesAStart) {
-  s().TrapWatch = 2;
-  s().ForcedJump = 1;
-  s().HoldFlags[3] = 1;
-  s().GiveUpCnt = 7;
+  mem().TrapWatch = 2;
+  mem().ForcedJump = 1;
+  mem().HoldFlags[3] = 1;
+  pos().GiveUpCnt = 7;
   start(1);
-  EXPECT_EQ(s().TrapWatch, 2);
-  EXPECT_EQ(s().ForcedJump, 1);
-  EXPECT_EQ(s().HoldFlags[3], 1);
-  EXPECT_EQ(s().GiveUpCnt, 0);
+  EXPECT_EQ(mem().TrapWatch, 2);
+  EXPECT_EQ(mem().ForcedJump, 1);
+  EXPECT_EQ(mem().HoldFlags[3], 1);
+  EXPECT_EQ(pos().GiveUpCnt, 0);
 }
 
 TEST(MovesLeftSuffix, BothLanguages) {
@@ -111,9 +111,9 @@ TEST_F(Prompt, ByPhasePieceCountAndLimit) {
       position(c.board);
     } else {
       position("111000000000000022200000");
-      s().HumanPlaced = s().ComputerPlaced = 3;
+      pos().HumanPlaced = pos().ComputerPlaced = 3;
     }
-    s().MoveCount = c.moveCount;
+    pos().MoveCount = c.moveCount;
     settings.write(settings::kLimit, c.limit ? "1" : "0");
     game.globals.LanguageEnglish = c.english ? 1 : 0;
     time.start(TimerId::Timer4);
@@ -183,44 +183,44 @@ TEST_F(MoveCounter, PlacingAddsOnePerPlacement) {
   start(1);
   settle();
   click(10);
-  EXPECT_EQ(s().MoveCount, 2);  // the player's placement and the computer's
+  EXPECT_EQ(pos().MoveCount, 2);  // the player's placement and the computer's
   EXPECT_EQ(log.count(MoveKind::Place), 1);
 }
 
 TEST_F(MoveCounter, PlacementClosingAMillWaitsForTheRemoval) {
   start(1);
   settle();
-  s().Board[1] = s().Board[4] = kHuman;
-  s().Board[20] = kComputer;
-  s().HumanPlaced = 2;
-  s().ComputerPlaced = 1;
-  s().MoveCount = 3;
+  pos().Board[1] = pos().Board[4] = kHuman;
+  pos().Board[20] = kComputer;
+  pos().HumanPlaced = 2;
+  pos().ComputerPlaced = 1;
+  pos().MoveCount = 3;
   click(2);
-  EXPECT_EQ(s().RemovalPending, 1);
-  EXPECT_EQ(s().MoveCount, 3);
+  EXPECT_EQ(pos().RemovalPending, 1);
+  EXPECT_EQ(pos().MoveCount, 3);
   EXPECT_EQ(game.status(), "Remove a piece from your opponent.");
   click(20);
-  EXPECT_EQ(s().MoveCount, 5);  // the removal and the computer's placement
+  EXPECT_EQ(pos().MoveCount, 5);  // the removal and the computer's placement
 }
 
 TEST_F(MoveCounter, MovingTurnAddsTwoWithOrWithoutRemoval) {
   position({0, 1, 3, 10, 14}, {16, 17, 18, 19});
   click(0);
   click(5);  // closes nothing
-  EXPECT_EQ(s().MoveCount, 2);
+  EXPECT_EQ(pos().MoveCount, 2);
   EXPECT_EQ(log.count(MoveKind::HumanMove), 1);
   EXPECT_EQ(log.turns, 1);
 
   settle();
   position({1, 2, 10, 14}, {16, 17, 18, 19});
-  s().MoveCount = 0;
+  pos().MoveCount = 0;
   click(14);
   click(4);  // closes 1-4-2
-  EXPECT_EQ(s().MoveCount, 1);
-  EXPECT_EQ(s().RemovalPending, 1);
+  EXPECT_EQ(pos().MoveCount, 1);
+  EXPECT_EQ(pos().RemovalPending, 1);
   click(17);
-  EXPECT_EQ(s().MoveCount, 2);
-  EXPECT_EQ(s().Board[17], kEmpty);
+  EXPECT_EQ(pos().MoveCount, 2);
+  EXPECT_EQ(pos().Board[17], kEmpty);
   EXPECT_EQ(log.turns, 2);
 }
 
@@ -248,7 +248,7 @@ TEST_F(Ending, LimitDecidesByPieceCount) {
     settle();
     position(c.human, c.computer);
     settings.write(settings::kLimit, "1");
-    s().MoveCount = 49;
+    pos().MoveCount = 49;
     click(3);
     click(5);
     ASSERT_EQ(score.results.size(), 1u) << c.result;
@@ -281,7 +281,7 @@ TEST_F(Ending, PlayerDownToTwoLosesAtThePrompt) {
 
 TEST_F(Ending, NothingEndsWhilePlacing) {
   position({0, 1, 2, 3}, {16});
-  s().ComputerPlaced = 8;
+  pos().ComputerPlaced = 8;
   time.start(TimerId::Timer4);
   time.advance(300);
   EXPECT_TRUE(score.results.empty());
@@ -316,7 +316,7 @@ TEST_F(EndOverlayStartsNewGame, EndOnThePlayersMove) {
       settle();
       position(c.human, c.computer);
       settings.write(settings::kLimit, "1");
-      s().MoveCount = 49;
+      pos().MoveCount = 49;
       newGameInsideOverlay(color);
       const unsigned games = game.gamesStarted();
       click(3);
@@ -324,10 +324,10 @@ TEST_F(EndOverlayStartsNewGame, EndOnThePlayersMove) {
       ASSERT_EQ(game.gamesStarted(), games + 1) << c.result;
       // The computer begins with one piece, or the player with an empty board.
       const int computerPieces = color == 0 ? 1 : 0;
-      EXPECT_EQ(countPieces(s().Board, kComputer), computerPieces) << c.result << " color " << color;
-      EXPECT_EQ(countPieces(s().Board, kHuman), 0);
+      EXPECT_EQ(countPieces(pos().Board, kComputer), computerPieces) << c.result << " color " << color;
+      EXPECT_EQ(countPieces(pos().Board, kHuman), 0);
       EXPECT_EQ(log.count(MoveKind::Place), placesAfterRestart);
-      EXPECT_EQ(s().MoveCount, computerPieces);
+      EXPECT_EQ(pos().MoveCount, computerPieces);
       EXPECT_EQ(s().GameOver, 0);
       EXPECT_EQ(s().WinShowing, 0);
       EXPECT_EQ(time.isActive(TimerId::Timer4), color == 0);
@@ -344,14 +344,14 @@ TEST_F(EndOverlayStartsNewGame, EndOnTheComputersMovePlayerBegins) {
   // computer's slide then ends the game with more computer pieces.
   position({0, 1, 2, 3}, {16, 17, 19, 22, 23});
   settings.write(settings::kLimit, "1");
-  s().MoveCount = 48;
+  pos().MoveCount = 48;
   newGameInsideOverlay(1);
   click(3);
   click(5);
   EXPECT_EQ(log.count(MoveKind::Slide), 1);
   EXPECT_EQ(score.results, std::vector<std::string>{"computer"});
   EXPECT_EQ(boardText(), std::string(24, '0'));
-  EXPECT_EQ(s().MoveCount, 0);
+  EXPECT_EQ(pos().MoveCount, 0);
   EXPECT_EQ(s().GameOver, 0);
   EXPECT_FALSE(time.isActive(TimerId::Timer4));
   EXPECT_EQ(promptArms(), 0);

@@ -51,8 +51,8 @@ TEST_F(PlayerInput, JumpingReachesAnyEmptyPoint) {
   position({0, 1, 3}, {16, 17, 18, 20});
   click(0);
   click(23);
-  EXPECT_EQ(s().Board[23], kHuman);
-  EXPECT_EQ(s().Board[0], kEmpty);
+  EXPECT_EQ(pos().Board[23], kHuman);
+  EXPECT_EQ(pos().Board[0], kEmpty);
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -73,9 +73,9 @@ TEST_F(PlayerInput, SelectionWhilePlacingIsOnlyCleared) {
   EXPECT_EQ(s().SelectedPoint, 0);
   click(5);  // clears the selection, places nothing
   EXPECT_EQ(s().SelectedPoint, kNoPoint);
-  EXPECT_EQ(s().Board[5], kEmpty);
+  EXPECT_EQ(pos().Board[5], kEmpty);
   click(5);
-  EXPECT_EQ(s().Board[5], kHuman);
+  EXPECT_EQ(pos().Board[5], kHuman);
 }
 
 TEST_F(PlayerInput, RemovalRefusesEmptyOwnAndProtectedPieces) {
@@ -85,20 +85,20 @@ TEST_F(PlayerInput, RemovalRefusesEmptyOwnAndProtectedPieces) {
     game.globals.LanguageEnglish = r.english;
     dialogs.messages.clear();
     position({1, 2, 14, 6}, {16, 18, 21, 9});
-    s().RemovalPending = 0;
+    pos().RemovalPending = 0;
     click(14);
     click(4);
-    ASSERT_EQ(s().RemovalPending, 1);
+    ASSERT_EQ(pos().RemovalPending, 1);
     click(23);  // empty
     click(6);   // own
     click(16);  // protected while 9 is free
     EXPECT_EQ(dialogs.messages, (std::vector<std::string>{r.clickOpponent, r.clickOpponent, r.cannotRemove}));
   }
-  EXPECT_EQ(s().RemovalPending, 1);
-  EXPECT_EQ(countPieces(s().Board, kComputer), 4);
+  EXPECT_EQ(pos().RemovalPending, 1);
+  EXPECT_EQ(countPieces(pos().Board, kComputer), 4);
   click(9);
-  EXPECT_EQ(s().RemovalPending, 0);
-  EXPECT_EQ(s().Board[9], kEmpty);
+  EXPECT_EQ(pos().RemovalPending, 0);
+  EXPECT_EQ(pos().Board[9], kEmpty);
 }
 
 TEST_F(PlayerInput, AnyPieceWhenAllStandInMills) {
@@ -107,7 +107,7 @@ TEST_F(PlayerInput, AnyPieceWhenAllStandInMills) {
   click(4);
   click(16);
   EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_EQ(s().Board[16], kEmpty);
+  EXPECT_EQ(pos().Board[16], kEmpty);
   EXPECT_EQ(log.count(MoveKind::HumanRemove), 1);
 }
 
@@ -116,16 +116,16 @@ TEST_F(PlayerInput, ClickOnOwnPieceWhileThePromptIsPendingOnlySelects) {
   click(10);
   click(8);  // the computer answers; Timer4 is armed
   ASSERT_TRUE(time.isActive(TimerId::Timer4));
-  const int moves = s().MoveCount;
+  const int moves = pos().MoveCount;
   click(0);
   EXPECT_EQ(s().SelectedPoint, 0);
   EXPECT_EQ(s().ComputerBusy, 1);
   click(5);  // still the computer's turn on the status bar
-  EXPECT_EQ(s().Board[5], kEmpty);
-  EXPECT_EQ(s().MoveCount, moves);
+  EXPECT_EQ(pos().Board[5], kEmpty);
+  EXPECT_EQ(pos().MoveCount, moves);
   settle();
   click(5);
-  EXPECT_EQ(s().Board[5], kHuman);
+  EXPECT_EQ(pos().Board[5], kHuman);
 }
 
 TEST_F(PlayerInput, ComputerTurnTextRefusesInput) {
@@ -139,7 +139,7 @@ TEST_F(PlayerInput, ComputerTurnTextRefusesInput) {
   ASSERT_EQ(game.status(), "It´s the computer´s turn.");
   click(0);
   click(5);
-  EXPECT_EQ(s().Board[5], kEmpty);
+  EXPECT_EQ(pos().Board[5], kEmpty);
 }
 
 // ---- Drag of a board piece ------------------------------------------------------
@@ -180,7 +180,7 @@ TEST_F(BoardDrag, DropOnANeighbourMovesWithRing) {
   drag(0, 5);
   EXPECT_EQ(dropTarget, 5);
   EXPECT_EQ(view.rings, std::vector<int>{5});
-  EXPECT_EQ(s().Board[5], kHuman);
+  EXPECT_EQ(pos().Board[5], kHuman);
   EXPECT_FALSE(time.isActive(TimerId::Timer13));
 }
 
@@ -188,11 +188,11 @@ TEST_F(BoardDrag, DropOutsideKeepsThePieceSelected) {
   position({0, 1, 2, 3}, {16, 17, 18, 19});
   drag(0, -1);
   EXPECT_EQ(dropTarget, kNone);
-  EXPECT_EQ(s().Board[0], kHuman);
+  EXPECT_EQ(pos().Board[0], kHuman);
   EXPECT_EQ(s().SelectedPoint, 0);
   click(5);
-  EXPECT_EQ(s().Board[5], kHuman);
-  EXPECT_EQ(s().Board[0], kEmpty);
+  EXPECT_EQ(pos().Board[5], kHuman);
+  EXPECT_EQ(pos().Board[0], kEmpty);
 }
 
 // ---- Stock drag -------------------------------------------------------------------
@@ -213,16 +213,16 @@ TEST_F(StockDrag, DropsOnEmptyOccupiedAndOffTheBoard) {
   start(1);
   settle();
   dragStock(0, 17);
-  EXPECT_EQ(s().Board[17], kHuman);
-  EXPECT_EQ(s().HumanPlaced, 1);
+  EXPECT_EQ(pos().Board[17], kHuman);
+  EXPECT_EQ(pos().HumanPlaced, 1);
   EXPECT_FALSE(game.stockHandleVisible(8));
   settle();
   const int computerPoint = log.moves.back().from;
   dragStock(0, computerPoint);  // occupied: back to the stock with sound 7
-  EXPECT_EQ(s().HumanPlaced, 1);
+  EXPECT_EQ(pos().HumanPlaced, 1);
   EXPECT_TRUE(soundPlayed(7, 16));
   dragStock(0, -1);
-  EXPECT_EQ(s().HumanPlaced, 1);
+  EXPECT_EQ(pos().HumanPlaced, 1);
   EXPECT_EQ(s().DropTarget, kNone);
 }
 
@@ -231,15 +231,15 @@ TEST_F(StockDrag, NinthPlacementsCollapseTheStocks) {
   for (int turn = 0; turn < 40 && s().placingPhase(); ++turn) {
     settle();
     int p = 0;
-    if (s().RemovalPending == 1) {
-      while (!mayRemove(s().Board, p, kComputer)) ++p;
+    if (pos().RemovalPending == 1) {
+      while (!mayRemove(pos().Board, p, kComputer)) ++p;
     } else {
-      while (s().Board[p] != kEmpty) ++p;
+      while (pos().Board[p] != kEmpty) ++p;
     }
     click(p);
   }
-  EXPECT_EQ(s().HumanPlaced, 9);
-  EXPECT_EQ(s().ComputerPlaced, 9);
+  EXPECT_EQ(pos().HumanPlaced, 9);
+  EXPECT_EQ(pos().ComputerPlaced, 9);
   EXPECT_TRUE(view.stocksHidden);
   for (int k = 0; k < 9; ++k) EXPECT_FALSE(game.stockHandleVisible(k));
 }
@@ -273,10 +273,10 @@ TEST_F(PlayerInput, WeissClickActsOnItsPoint) {
   settle();
   const int p = game.controlPoint(kComputer, 0);
   ASSERT_TRUE(isPoint(p));
-  EXPECT_EQ(s().Board[p], kComputer);
+  EXPECT_EQ(pos().Board[p], kComputer);
   // A click on the computer's piece in the placing phase changes nothing.
   game.WeissClick(0);
-  EXPECT_EQ(s().HumanPlaced, 0);
+  EXPECT_EQ(pos().HumanPlaced, 0);
   EXPECT_EQ(s().SelectedPoint, kNoPoint);
 }
 

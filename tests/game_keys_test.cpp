@@ -158,7 +158,7 @@ TEST_F(Keys, ConfirmedAbandonDoesNotLeakIntoTheNextGame) {
   settle();
   position({0, 1, 2, 3}, {16, 17, 19, 22, 23});
   settings.write(settings::kLimit, "1");
-  s().MoveCount = 49;
+  pos().MoveCount = 49;
   click(3);
   click(5);
   EXPECT_EQ(score.results, (std::vector<std::string>{"computer", "computer"}));

@@ -87,7 +87,7 @@ TEST_F(Steps, AQuestionWaitsForItsAnswerWhileTheClockTicks) {
   // Only the computer's piece on 14 can move; its fifteenth turn without a
   // mill asks whether the player gives up.
   position({4, 5, 6, 7, 20}, {0, 1, 2, 3, 14});
-  s().GiveUpCnt = 14;
+  pos().GiveUpCnt = 14;
   dialogs.answerLater = true;
   time.start(TimerId::Timer3);
   click(20);
@@ -103,7 +103,7 @@ TEST_F(Steps, AQuestionWaitsForItsAnswerWhileTheClockTicks) {
   time.advance(3000);
   EXPECT_FALSE(game.busy());
   EXPECT_EQ(log.count(MoveKind::Slide), 1);
-  EXPECT_EQ(s().GiveUpCnt, 8);
+  EXPECT_EQ(pos().GiveUpCnt, 8);
 }
 
 TEST_F(Steps, AClickHeldBeforeTheEndOfAGameNeverReachesTheNextGame) {
@@ -111,7 +111,7 @@ TEST_F(Steps, AClickHeldBeforeTheEndOfAGameNeverReachesTheNextGame) {
   // pieces, wins at once, and the next game starts from the overlay.
   position({3, 10}, {0, 1, 2, 20, 22});
   settings.write(settings::kLimit, "1");
-  s().MoveCount = 48;
+  pos().MoveCount = 48;
   dialogs.onOverlay = [this](OverlayTarget) {
     dialogs.onOverlay = nullptr;
     settings.write(settings::kLimit, "0");
@@ -124,7 +124,7 @@ TEST_F(Steps, AClickHeldBeforeTheEndOfAGameNeverReachesTheNextGame) {
   time.advance(3000);
   ASSERT_EQ(score.results, std::vector<std::string>{"computer"});
   EXPECT_EQ(game.gamesStarted(), 1u);
-  EXPECT_EQ(countPieces(s().Board, kHuman), 0);
+  EXPECT_EQ(countPieces(pos().Board, kHuman), 0);
   EXPECT_EQ(delivered_, 0);
 }
 

@@ -67,25 +67,26 @@ TEST(RemovalRule, FreePieceFirstAnyWhenAllStandInMills) {
 struct RecordingRules : RulesPort {
   std::vector<std::string> calls;
   bool limit = false;
-  GameState* state = nullptr;
-  bool restartInOverlay = false;
-  void trapRecording() override { calls.push_back("trap"); }
+  int trapWatch = 0;  // the computer's watch, as its memory counts it down
+  void trapRecording() override {
+    if (trapWatch > 0) {
+      --trapWatch;
+      calls.push_back("trap");
+    }
+  }
   void humanMustRemove() override { calls.push_back("human-removes"); }
   void computerRemoves() override { calls.push_back("computer-removes"); }
   bool moveLimitOn() override { return limit; }
   void stopClock() override { calls.push_back("stop3"); }
   void stopPromptTimer() override { calls.push_back("stop4"); }
   void showFinished() override { calls.push_back("finished"); }
-  void playerWins() override {
-    calls.push_back("player-wins");
-    if (restartInOverlay) state->GameOver = 0;  // as a game start does
-  }
+  void playerWins() override { calls.push_back("player-wins"); }
   void computerWins() override { calls.push_back("computer-wins"); }
   void draw() override { calls.push_back("draw"); }
 };
 
 TEST(CheckWin, PlacementClosingAMillGrantsOneRemoval) {
-  GameState s;
+  BoardState s;
   RecordingRules port;
   s.Board = boardOf({1, 4}, {});
   CheckWin(s, port);
@@ -101,7 +102,7 @@ TEST(CheckWin, PlacementClosingAMillGrantsOneRemoval) {
 }
 
 TEST(CheckWin, TwoMillsAtOnceGrantOneRemovalAndTheBaselineTakesBoth) {
-  GameState s;
+  BoardState s;
   RecordingRules port;
   s.Board = boardOf({}, {4, 2, 6, 0});
   CheckWin(s, port);
@@ -112,7 +113,7 @@ TEST(CheckWin, TwoMillsAtOnceGrantOneRemovalAndTheBaselineTakesBoth) {
 }
 
 // Carries out a slide the way every executor does: lifted check, then landing.
-void slide(GameState& s, RulesPort& port, int from, int to, PointValue side) {
+void slide(BoardState& s, RulesPort& port, int from, int to, PointValue side) {
   s.Board[from] = kEmpty;
   s.Board[to] = kEmpty;
   CheckWin(s, port);
@@ -121,7 +122,7 @@ void slide(GameState& s, RulesPort& port, int from, int to, PointValue side) {
 }
 
 TEST(CheckWin, SlideOutOfOneMillIntoAnotherCountsThanksToTheLiftedCheck) {
-  GameState s;
+  BoardState s;
   RecordingRules port;
   // Sliding 4 -> 14 leaves the mill 1-4-2 and closes 10-14-12.
   s.Board = boardOf({1, 4, 2, 10, 12}, {});
@@ -133,7 +134,7 @@ TEST(CheckWin, SlideOutOfOneMillIntoAnotherCountsThanksToTheLiftedCheck) {
 }
 
 TEST(CheckWin, OutOfAMillAndBackGrantsARemovalEachTime) {
-  GameState s;
+  BoardState s;
   RecordingRules port;
   s.Board = boardOf({}, {1, 4, 2});
   CheckWin(s, port);
@@ -147,7 +148,7 @@ TEST(CheckWin, OutOfAMillAndBackGrantsARemovalEachTime) {
 }
 
 TEST(CheckWin, PlacingAfterLosingAMillPieceGrantsNoRemovalAtTheOldCount) {
-  GameState s;
+  BoardState s;
   RecordingRules port;
   s.Board = boardOf({1, 4, 2, 10, 14}, {});
   CheckWin(s, port);
@@ -162,16 +163,16 @@ TEST(CheckWin, PlacingAfterLosingAMillPieceGrantsNoRemovalAtTheOldCount) {
 }
 
 TEST(CheckWin, AnyCompleteMillResetsGiveUpCntAndTheTrapStepRunsFirst) {
-  GameState s;
+  BoardState s;
   RecordingRules port;
   s.Board = boardOf({}, {1, 4, 2});
   CheckWin(s, port);
   port.calls.clear();
   s.GiveUpCnt = 12;
-  s.TrapWatch = 2;
+  port.trapWatch = 2;
   CheckWin(s, port);
   EXPECT_EQ(s.GiveUpCnt, 0);
-  EXPECT_EQ(s.TrapWatch, 1);
+  EXPECT_EQ(port.trapWatch, 1);
   EXPECT_EQ(port.calls, std::vector<std::string>{"trap"});
   s.Board[4] = kEmpty;
   s.GiveUpCnt = 12;
@@ -184,35 +185,23 @@ TEST(CheckIfSomebodyWon, PlacingPhaseNeverEndsAndTheComputerIsCountedFirst) {
     int humanPlaced, computerPlaced;
     BoardArray board;
     std::vector<std::string> calls;
-    int gameOver;
+    bool over;  // the verdict: the computer is down to two pieces
   };
   const std::vector<Case> cases = {
-      {8, 9, boardOf({1}, {}), {}, 0},
-      {9, 9, boardOf({1, 2}, {3, 4}), {"stop3", "finished", "player-wins"}, 1},
-      {9, 9, boardOf({1, 2}, {3, 4, 5}), {"stop3", "finished", "computer-wins"}, 0},
-      {9, 9, boardOf({1, 2, 6}, {3, 4, 5}), {}, 0},
+      {8, 9, boardOf({1}, {}), {}, false},
+      {9, 9, boardOf({1, 2}, {3, 4}), {"stop3", "finished", "player-wins"}, true},
+      {9, 9, boardOf({1, 2}, {3, 4, 5}), {"stop3", "finished", "computer-wins"}, false},
+      {9, 9, boardOf({1, 2, 6}, {3, 4, 5}), {}, false},
   };
   for (const Case& c : cases) {
-    GameState s;
+    BoardState s;
     RecordingRules port;
     s.HumanPlaced = c.humanPlaced;
     s.ComputerPlaced = c.computerPlaced;
     s.Board = c.board;
-    CheckIfSomebodyWon(s, port);
+    EXPECT_EQ(CheckIfSomebodyWon(s, port), c.over);
     EXPECT_EQ(port.calls, c.calls);
-    EXPECT_EQ(s.GameOver, c.gameOver);
   }
-}
-
-TEST(CheckIfSomebodyWon, AGameStartedInsideTheOverlayIsNotMarkedOver) {
-  GameState s;
-  RecordingRules port;
-  port.state = &s;
-  port.restartInOverlay = true;
-  s.HumanPlaced = s.ComputerPlaced = 9;
-  s.Board = boardOf({1, 2, 3}, {4, 5});
-  CheckIfSomebodyWon(s, port);
-  EXPECT_EQ(s.GameOver, 0);
 }
 
 TEST(CheckWin2, MoveLimitDecidesByPieceCount) {
@@ -226,7 +215,7 @@ TEST(CheckWin2, MoveLimitDecidesByPieceCount) {
       {true, 49, 8, 7, ""},            {false, 60, 8, 7, ""},
   };
   for (const Case& c : cases) {
-    GameState s;
+    BoardState s;
     RecordingRules port;
     port.limit = c.limit;
     s.MoveCount = c.moveCount;
@@ -238,7 +227,6 @@ TEST(CheckWin2, MoveLimitDecidesByPieceCount) {
     } else {
       EXPECT_EQ(port.calls, (std::vector<std::string>{"stop3", "stop4", "finished", c.outcome}));
     }
-    EXPECT_EQ(s.GameOver, 0);  // set by the outcome sequences, not here
   }
 }
 

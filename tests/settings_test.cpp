@@ -3,6 +3,7 @@
 
 #include "game/game_reset.h"
 #include "base/settings.h"
+#include "tests/state_access.h"
 
 namespace quarn {
 namespace {
@@ -48,28 +49,28 @@ TEST(Settings, HalvesSurviveAnyDecimalSeparator) {
 
 TEST(GameReset, ResetsTheGameButKeepsTrapWatchAndGiveUpCnt) {
   GameState s;
-  s.Board.fill(kHuman);
-  s.HumanPlaced = s.ComputerPlaced = 9;
+  posOf(s).Board.fill(kHuman);
+  posOf(s).HumanPlaced = posOf(s).ComputerPlaced = 9;
   s.SelectedPoint = 4;
-  s.MoveCount = 40;
+  posOf(s).MoveCount = 40;
   s.GameOver = 1;
-  s.OpeningPlan = 5;
-  s.TrapWatch = 2;
-  s.GiveUpCnt = 7;
+  memoryOf(s).OpeningPlan = 5;
+  memoryOf(s).TrapWatch = 2;
+  posOf(s).GiveUpCnt = 7;
   s.ClockMinutes = 3;
   ScriptedRandom rnd({0.99});
   Form_Load(s, rnd, 7);
-  EXPECT_EQ(s.Board, BoardArray{});
-  EXPECT_EQ(s.HumanPlaced + s.ComputerPlaced + s.MoveCount + s.GameOver + s.OpeningPlan + s.ClockMinutes, 0);
+  EXPECT_EQ(posOf(s).Board, BoardArray{});
+  EXPECT_EQ(posOf(s).HumanPlaced + posOf(s).ComputerPlaced + posOf(s).MoveCount + s.GameOver + memoryOf(s).OpeningPlan + s.ClockMinutes, 0);
   EXPECT_EQ(s.SelectedPoint, kNoPoint);
   EXPECT_EQ(s.SoundStamp, kNone);
-  EXPECT_EQ(s.RandomStartPoint, 23);
-  EXPECT_EQ(s.TrapWatch, 2);
-  EXPECT_EQ(s.GiveUpCnt, 7);
+  EXPECT_EQ(memoryOf(s).RandomStartPoint, 23);
+  EXPECT_EQ(memoryOf(s).TrapWatch, 2);
+  EXPECT_EQ(posOf(s).GiveUpCnt, 7);
   ResetVars(s);
   ResetGiveUpCnt(s);
-  EXPECT_EQ(s.TrapWatch, 0);
-  EXPECT_EQ(s.GiveUpCnt, 0);
+  EXPECT_EQ(memoryOf(s).TrapWatch, 0);
+  EXPECT_EQ(posOf(s).GiveUpCnt, 0);
   SetGuestAdd(s, 1);
   EXPECT_EQ(s.GuestAdd, "_g");
   SetGuestAdd(s, 0);
@@ -81,7 +82,7 @@ TEST(GameReset, ReseedsFromTheSecondsDigit) {
   GameState s1, s2;
   Form_Load(s1, a, 4);
   Form_Load(s2, b, 4);
-  EXPECT_EQ(s1.RandomStartPoint, s2.RandomStartPoint);
+  EXPECT_EQ(memoryOf(s1).RandomStartPoint, memoryOf(s2).RandomStartPoint);
   EXPECT_EQ(a.next(), b.next());
 }
 

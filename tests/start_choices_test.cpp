@@ -8,6 +8,7 @@
 #include "game/start_choices.h"
 #include "sim/script.h"
 #include "sim/sim.h"
+#include "tests/state_access.h"
 
 #include <sstream>
 
@@ -240,12 +241,12 @@ TEST(StartChoicesInTheDriver, ChooseCommandsWriteAndTheDesignStepEmptiesTheBoard
 
   std::ostringstream events;
   sim::Harness h(sim::CommonOptions{}, &events);
-  h.state().TrapWatch = 3;
+  memoryOf(h.state()).TrapWatch = 3;
   std::istringstream script("start\nwait 400\nclick 5\nkey Escape\nanswer yes\nanswer continue\nchoose design\n");
   sim::ScriptRunner(h, script).run();
-  EXPECT_EQ(h.state().Board, BoardArray{});
-  EXPECT_EQ(h.state().TrapWatch, 0);
-  EXPECT_EQ(h.state().HumanPlaced, 0);
+  EXPECT_EQ(posOf(h.state()).Board, BoardArray{});
+  EXPECT_EQ(memoryOf(h.state()).TrapWatch, 0);
+  EXPECT_EQ(posOf(h.state()).HumanPlaced, 0);
 }
 }  // namespace
 }  // namespace quarn

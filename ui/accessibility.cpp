@@ -63,7 +63,7 @@ class Registration : public QObject {
     const GameState& s = game_.state();
     if (watched == window_->boardBox()) {
       for (int p = 0; p < kPoints; ++p) {
-        if (std::exchange(board_[p], s.Board[p]) != s.Board[p]) nameChanged(window_->pointTarget(p));
+        if (std::exchange(board_[p], s.pos().Board[p]) != s.pos().Board[p]) nameChanged(window_->pointTarget(p));
       }
       const int before = std::exchange(selected_, s.SelectedPoint);
       for (const int p : {before, selected_}) {
@@ -74,9 +74,9 @@ class Registration : public QObject {
         QAccessible::updateAccessibility(&event);
       }
     } else if (watched == window_->leftColumn()) {
-      if (std::exchange(humanPlaced_, s.HumanPlaced) != s.HumanPlaced) nameChanged(window_->leftColumn());
+      if (std::exchange(humanPlaced_, s.pos().HumanPlaced) != s.pos().HumanPlaced) nameChanged(window_->leftColumn());
     } else if (watched == window_->rightColumn()) {
-      if (std::exchange(computerPlaced_, s.ComputerPlaced) != s.ComputerPlaced) nameChanged(window_->rightColumn());
+      if (std::exchange(computerPlaced_, s.pos().ComputerPlaced) != s.pos().ComputerPlaced) nameChanged(window_->rightColumn());
     }
     // The status line announces its changes itself (a label's text change is a name change).
   }
@@ -127,7 +127,7 @@ class PointInterface : public QAccessibleWidget {
 
   QString text(QAccessible::Text t) const override {
     if (!r_) return {};
-    if (t == QAccessible::Name) return pointAccessibleName(p_, r_->game().state().Board[p_], r_->english());
+    if (t == QAccessible::Name) return pointAccessibleName(p_, r_->game().state().pos().Board[p_], r_->english());
     return {};
   }
   QAccessible::State state() const override {
@@ -206,7 +206,7 @@ class StockInterface : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !r_) return {};
     const GameState& s = r_->game().state();
-    return stockAccessibleName(human_, kPiecesPerSide - (human_ ? s.HumanPlaced : s.ComputerPlaced), r_->english());
+    return stockAccessibleName(human_, kPiecesPerSide - (human_ ? s.pos().HumanPlaced : s.pos().ComputerPlaced), r_->english());
   }
   int childCount() const override { return 0; }
   QAccessibleInterface* child(int) const override { return nullptr; }

@@ -13,7 +13,7 @@
 #include <QString>
 #include <functional>
 
-#include "rules/game_state.h"
+#include "game/game_state.h"
 
 class QAccessibleInterface;
 class QLabel;

@@ -73,7 +73,7 @@ FirstFrameKey likelyFirstFrame(SettingsStore& settings, const QString& assetsDir
 }
 
 bool sameBoardForPass(const GameState& a, const GameState& b) {
-  return a.Board == b.Board && a.HumanPlaced == b.HumanPlaced && a.ComputerPlaced == b.ComputerPlaced &&
+  return a.pos().Board == b.pos().Board && a.pos().HumanPlaced == b.pos().HumanPlaced && a.pos().ComputerPlaced == b.pos().ComputerPlaced &&
          a.QuitEarly == b.QuitEarly && a.AnimFromPoint == b.AnimFromPoint;
 }
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "rules/game_state.h"
+#include "game/game_state.h"
 #include "ui/designs.h"
 #include "ui/render.h"
 

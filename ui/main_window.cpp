@@ -277,7 +277,7 @@ void MainWindow::RenderPass(GameState& s) {
   }
   clearPassMarks(r, flags_, s);
   if (r == PassResult::Full) {
-    const int emptied = kPiecesPerSide - s.HumanPlaced;
+    const int emptied = kPiecesPerSide - s.pos().HumanPlaced;
     if (emptied >= 0 && emptied < kPiecesPerSide) stockHandles_[emptied]->hide();
   }
   if (r != PassResult::Skipped) showImages();

@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "base/settings.h"
-#include "rules/game_state.h"
+#include "game/game_state.h"
 #include "ui/board_control.h"
 #include "ui/first_frame.h"
 #include "ui/image_box.h"

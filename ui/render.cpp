@@ -243,8 +243,8 @@ PassResult RenderPass(WindowImages& w, const DesignPictures& p, RenderFlags& f, 
   UpdateBoard(w, s, dragTimerRunning);
   if (f.LayoutFrozen || s.QuitEarly) return PassResult::BoardOnly;
   renderColumns(w, p, f);
-  drawHumanStock(w, p, f, color, kPiecesPerSide - s.HumanPlaced);
-  drawComputerStock(w, p, f, color, kPiecesPerSide - s.ComputerPlaced);
+  drawHumanStock(w, p, f, color, kPiecesPerSide - s.pos().HumanPlaced);
+  drawComputerStock(w, p, f, color, kPiecesPerSide - s.pos().ComputerPlaced);
   return PassResult::Full;
 }
 
@@ -322,7 +322,7 @@ void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color) {
 void UpdateBoard(WindowImages& w, const GameState& s, bool dragTimerRunning) {
   for (int i = 0; i < 24; ++i) {
     if (i == s.AnimFromPoint || (i == s.DragFromPoint && dragTimerRunning)) continue;
-    const PointValue v = s.Board[i];
+    const PointValue v = s.pos().Board[i];
     if (v != kHuman && v != kComputer) continue;
     QImage& pic = blackOnFirstUse(v == kHuman ? w.Cache_S[i] : w.Cache_W[i], kCellWidth, kCellHeight, w.scale);
     const QPoint cell = cellCorner(i) * w.scale;

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "game/geometry.h"
-#include "rules/game_state.h"
+#include "game/game_state.h"
 #include "ui/designs.h"
 #include "ui/qt_geometry.h"
 

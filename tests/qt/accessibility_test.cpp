@@ -23,6 +23,7 @@
 #include "ui/accessibility.h"
 #include "ui/main_window.h"
 #include "ui/overlay.h"
+#include "tests/state_access.h"
 
 namespace quarn {
 namespace {
@@ -109,17 +110,17 @@ TEST_P(WindowTree, FollowsTheGame) {
   ASSERT_EQ(board->childCount(), 24);
   EXPECT_EQ(board->text(QAccessible::Name), english ? QStringLiteral("board") : QStringLiteral("Spielbrett"));
 
-  s.Board[5] = kHuman;
-  s.Board[1] = kComputer;
-  s.HumanPlaced = 3;
-  s.ComputerPlaced = 9;
+  posOf(s).Board[5] = kHuman;
+  posOf(s).Board[1] = kComputer;
+  posOf(s).HumanPlaced = 3;
+  posOf(s).ComputerPlaced = 9;
   s.SelectedPoint = 5;
   for (int p = 0; p < kPoints; ++p) {
     QAccessibleInterface* point = board->child(p);
     EXPECT_EQ(point->object(), w.pointTarget(p));
     EXPECT_EQ(board->indexOfChild(point), p);
     EXPECT_EQ(point->role(), QAccessible::Button);
-    EXPECT_EQ(point->text(QAccessible::Name), ui::pointAccessibleName(p, s.Board[p], english));
+    EXPECT_EQ(point->text(QAccessible::Name), ui::pointAccessibleName(p, posOf(s).Board[p], english));
     EXPECT_EQ(point->state().selected, p == 5) << p;
     ASSERT_NE(point->actionInterface(), nullptr);
     EXPECT_EQ(point->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});

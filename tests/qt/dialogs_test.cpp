@@ -31,6 +31,7 @@
 #include "tests/game_fakes.h"
 #include "tests/qt/qt_test_app.h"
 #include "ui/overlay.h"
+#include "tests/state_access.h"
 
 namespace quarn {
 namespace {
@@ -104,7 +105,7 @@ class FakeHost : public DialogHost {
   // Notes whether the pass finds pieces on the board and whether it is to stop after the board.
   void runRenderPass() override {
     const GameState& s = controller.state();
-    const bool empty = std::count(s.Board.begin(), s.Board.end(), kEmpty) == kPoints;
+    const bool empty = std::count(posOf(s).Board.begin(), posOf(s).Board.end(), kEmpty) == kPoints;
     calls.push_back(std::string(s.QuitEarly ? "runRenderPass quitEarly" : "runRenderPass") + (empty ? "" : " pieces"));
     controller.state().QuitEarly = 0;
   }
@@ -262,16 +263,16 @@ TEST_F(DialogsTest, EachChoiceWritesAtOnce) {
 
 TEST_F(DialogsTest, DesignStepPreviewsAndDelaysTheFullPass) {
   host.store.write(settings::kDesign, "10");
-  host.controller.state().TrapWatch = 1;
-  host.controller.state().HumanPlaced = 4;
-  host.controller.state().Board[3] = kHuman;
+  memoryOf(host.controller.state()).TrapWatch = 1;
+  posOf(host.controller.state()).HumanPlaced = 4;
+  posOf(host.controller.state()).Board[3] = kHuman;
   StartDialog d(host);
   d.show();
   host.calls.clear();
   QTest::mouseClick(d.designLink(), Qt::LeftButton);
   EXPECT_EQ(setting(settings::kDesign), "0");
-  EXPECT_EQ(host.controller.state().TrapWatch, 0);
-  EXPECT_EQ(host.controller.state().HumanPlaced, 0);
+  EXPECT_EQ(memoryOf(host.controller.state()).TrapWatch, 0);
+  EXPECT_EQ(posOf(host.controller.state()).HumanPlaced, 0);
   // The board is empty by the time the pass draws it, and the pass stops after the board.
   const std::vector<std::string> expected{"clearSkipNextRender", "showStockColumns", "designPreview",
                                           "runRenderPass quitEarly", "label #202020"};
@@ -435,7 +436,7 @@ TEST_F(DialogsTest, AGameStartedFromTheOverlaysStartDialogRunsWithTheLayersHidde
   EXPECT_TRUE(overlayHidden);
   EXPECT_EQ(ui::currentOverlay(), nullptr);
   EXPECT_EQ(openStartDialog(), nullptr);
-  EXPECT_EQ(host.controller.state().ComputerPlaced, 1);  // the computer began
+  EXPECT_EQ(posOf(host.controller.state()).ComputerPlaced, 1);  // the computer began
 }
 
 TEST_F(DialogsTest, OverlayOpensTheResultDialogWithTheGuestLine) {

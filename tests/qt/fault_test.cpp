@@ -25,6 +25,7 @@
 #include "game/texts.h"
 #include "tests/qt/qt_test_app.h"
 #include "ui/overlay.h"
+#include "tests/state_access.h"
 
 namespace quarn {
 namespace {
@@ -82,7 +83,7 @@ class Program {
   }
   void clickEmptyPoint() {
     int p = 0;
-    while (p < kPoints && app_->game().state().Board[p] != kEmpty) ++p;
+    while (p < kPoints && posOf(app_->game().state()).Board[p] != kEmpty) ++p;
     clickPoint(p);
   }
   void key(Qt::Key k) { QTest::keyClick(app_->window().boardBox(), k); }

@@ -7,6 +7,7 @@
 #include "qt_test_app.h"
 #include "ui/first_frame.h"
 #include "ui/main_window.h"
+#include "tests/state_access.h"
 
 namespace quarn::ui {
 namespace {
@@ -136,7 +137,7 @@ TEST(FirstFrame, WindowTakesOnlyTheFrameItWouldComposeAndLooksTheSameEitherWay) 
 
     Window without(nullptr);
     GameState a, b;
-    a.HumanPlaced = b.HumanPlaced = o.humanPlaced;
+    posOf(a).HumanPlaced = posOf(b).HumanPlaced = o.humanPlaced;
     with.firstPass(a);
     without.firstPass(b);
     expectSameImages(with.window->images(), without.window->images());

@@ -31,6 +31,7 @@
 #include "tests/referee.h"
 #include "ui/overlay.h"
 #include "ui/render.h"
+#include "tests/state_access.h"
 
 namespace quarn {
 namespace {
@@ -303,7 +304,7 @@ class Session {
       stepsGiven_ = true;
       if (nextStep_ < setup_.steps.size())
         setup_.steps[nextStep_++](*this);
-      else if (!s.placingPhase() || s.HumanPlaced + s.ComputerPlaced > 0)
+      else if (!s.placingPhase() || posOf(s).HumanPlaced + posOf(s).ComputerPlaced > 0)
         abandon();
       else
         key(Qt::Key_Escape, "Escape");
@@ -314,10 +315,10 @@ class Session {
       abandon();
       return;
     }
-    if (s.RemovalPending == 1) {
+    if (posOf(s).RemovalPending == 1) {
       std::vector<int> free;
       for (int p = 0; p < kPoints; ++p)
-        if (s.Board[p] == kComputer && mayRemove(s.Board, p, kComputer)) free.push_back(p);
+        if (posOf(s).Board[p] == kComputer && mayRemove(posOf(s).Board, p, kComputer)) free.push_back(p);
       ASSERT_FALSE(free.empty());
       click(free[rng_() % free.size()]);
       return;
@@ -325,13 +326,13 @@ class Session {
     std::vector<std::pair<int, int>> moves;  // (from or -1, to)
     if (s.placingPhase()) {
       for (int p = 0; p < kPoints; ++p)
-        if (s.Board[p] == kEmpty) moves.emplace_back(-1, p);
+        if (posOf(s).Board[p] == kEmpty) moves.emplace_back(-1, p);
     } else {
-      const bool jumping = countPieces(s.Board, kHuman) == 3;
+      const bool jumping = countPieces(posOf(s).Board, kHuman) == 3;
       for (int a = 0; a < kPoints; ++a)
-        if (s.Board[a] == kHuman)
+        if (posOf(s).Board[a] == kHuman)
           for (int b = 0; b < kPoints; ++b)
-            if (s.Board[b] == kEmpty && (jumping || areNeighbours(a, b))) moves.emplace_back(a, b);
+            if (posOf(s).Board[b] == kEmpty && (jumping || areNeighbours(a, b))) moves.emplace_back(a, b);
     }
     if (moves.empty()) {
       abandon();
@@ -339,13 +340,13 @@ class Session {
     }
     std::vector<std::pair<int, int>> mills;
     for (const auto& m : moves)
-      if (closesMill(s.Board, m.first, m.second)) mills.push_back(m);
+      if (closesMill(posOf(s).Board, m.first, m.second)) mills.push_back(m);
     const auto& pool = mills.empty() ? moves : mills;
     const auto [from, to] = pool[rng_() % pool.size()];
     const bool byDrag = rng_() % 2 == 0 && !setup_.keys;
     if (from < 0) {
       if (byDrag)
-        dragStock(static_cast<int>(rng_() % (kPiecesPerSide - s.HumanPlaced)), to);
+        dragStock(static_cast<int>(rng_() % (kPiecesPerSide - posOf(s).HumanPlaced)), to);
       else
         click(to);
     } else if (byDrag) {
@@ -530,30 +531,30 @@ TEST(GameWindow, StockDragOntoAPointAnOccupiedPointAndNowhere) {
         const auto m = x.mark();
         x.dragStockNowhere(0);
         EXPECT_FALSE(has(x.since(m), "human-place"));
-        EXPECT_EQ(x.game().state().HumanPlaced, 0);
+        EXPECT_EQ(posOf(x.game().state()).HumanPlaced, 0);
         EXPECT_FALSE(x.window().floatingPiece()->isVisible());
         x.dragStock(0, 5);
         EXPECT_TRUE(has(x.since(m), "human-place 5"));
-        EXPECT_EQ(x.game().state().Board[5], kHuman);
+        EXPECT_EQ(posOf(x.game().state()).Board[5], kHuman);
         EXPECT_EQ(x.game().controlPoint(kHuman, 0), 5);
       },
       [](Session& x) {
         int occupied = 0;
-        while (x.game().state().Board[occupied] != kComputer) ++occupied;
+        while (posOf(x.game().state()).Board[occupied] != kComputer) ++occupied;
         const auto m = x.mark();
         x.dragStock(0, occupied);
         EXPECT_TRUE(has(x.since(m), "sound 7 16"));
         EXPECT_FALSE(has(x.since(m), "human-place"));
-        EXPECT_EQ(x.game().state().HumanPlaced, 1);
+        EXPECT_EQ(posOf(x.game().state()).HumanPlaced, 1);
         EXPECT_FALSE(x.window().floatingPiece()->isVisible());
       },
       [](Session& x) {
         int empty = 0;
-        while (x.game().state().Board[empty] != kEmpty) ++empty;
+        while (posOf(x.game().state()).Board[empty] != kEmpty) ++empty;
         const auto m = x.mark();
         x.click(empty);
         EXPECT_TRUE(has(x.since(m), "human-place " + std::to_string(empty)));
-        EXPECT_EQ(x.game().state().HumanPlaced, 2);
+        EXPECT_EQ(posOf(x.game().state()).HumanPlaced, 2);
       },
   };
   Session session(setup);
@@ -684,15 +685,15 @@ TEST(GameWindow, TheDesignStepEmptiesTheBoardAndClearsTheTrapWatch) {
   setup.steps = {[](Session& x) { x.click(3); }};
   bool stepped = false;
   setup.onStartDialog = [&stepped](Session& x, StartDialog& d) {
-    if (x.game().state().HumanPlaced == 0) return false;  // the first start dialog
-    x.game().state().TrapWatch = 1;
+    if (posOf(x.game().state()).HumanPlaced == 0) return false;  // the first start dialog
+    memoryOf(x.game().state()).TrapWatch = 1;
     const std::string design = readSetting(x.store(), settings::kDesign);
     QTest::mousePress(d.designLink(), Qt::LeftButton);
     QTest::mouseRelease(d.designLink(), Qt::LeftButton);
     EXPECT_NE(readSetting(x.store(), settings::kDesign), design);
-    EXPECT_EQ(x.game().state().TrapWatch, 0);
-    EXPECT_EQ(x.game().state().HumanPlaced, 0);
-    EXPECT_EQ(boardString(x.game().state().Board), std::string(24, '0'));
+    EXPECT_EQ(memoryOf(x.game().state()).TrapWatch, 0);
+    EXPECT_EQ(posOf(x.game().state()).HumanPlaced, 0);
+    EXPECT_EQ(boardString(posOf(x.game().state()).Board), std::string(24, '0'));
     stepped = true;
     return true;
   };
@@ -711,7 +712,7 @@ TEST(GameWindow, BeforeTheFirstGame) {
   setup.afterStartUp = [&clicked](Session& x) {
     EXPECT_EQ(x.game().globals.InputLock, 1);
     x.click(3);
-    EXPECT_EQ(x.game().state().Board[3], kEmpty);
+    EXPECT_EQ(posOf(x.game().state()).Board[3], kEmpty);
     EXPECT_EQ(x.game().state().SelectedPoint, kNoPoint);
     clicked = true;
   };
@@ -741,7 +742,7 @@ TEST(GameWindow, BeforeTheFirstGame) {
   setup.steps = {[](Session& x) {
     EXPECT_NE(x.window().rightFrameLine()->x(), 949);  // the game has laid out its columns
     x.click(3);
-    EXPECT_EQ(x.game().state().Board[3], kHuman);
+    EXPECT_EQ(posOf(x.game().state()).Board[3], kHuman);
   }};
   Session session(setup);
   session.play();
@@ -775,12 +776,12 @@ void selectWhilePlacing(Session& x) {
   EXPECT_EQ(x.game().state().SelectedPoint, 3);
   EXPECT_TRUE(ringAround(x, 3)) << ringPixels(x, 3);
   int empty = 0;
-  while (x.game().state().Board[empty] != kEmpty) ++empty;
+  while (posOf(x.game().state()).Board[empty] != kEmpty) ++empty;
   x.click(empty);
-  EXPECT_EQ(x.game().state().Board[empty], kEmpty) << "the click after a selection places nothing";
+  EXPECT_EQ(posOf(x.game().state()).Board[empty], kEmpty) << "the click after a selection places nothing";
   EXPECT_TRUE(noRingAround(x, 3)) << ringPixels(x, 3);
   x.click(empty);
-  EXPECT_EQ(x.game().state().Board[empty], kHuman);
+  EXPECT_EQ(posOf(x.game().state()).Board[empty], kHuman);
 }
 
 TEST(SelectedPiece, RingedWhilePlacingInBothModes) {
@@ -808,11 +809,11 @@ TEST(SelectedPiece, RingFollowsTheSelectionAndTheDrag) {
   setup.steps = {[&played](Session& x) {
     GameState& s = x.game().state();
     // The player on 1, 2, 6, 11, the computer on 3, 5, 7, 13; 4 (between 1 and 2) is empty.
-    s.Board.fill(kEmpty);
-    for (int p : {1, 2, 6, 11}) s.Board[p] = kHuman;
-    for (int p : {3, 5, 7, 13}) s.Board[p] = kComputer;
-    s.HumanPlaced = 9;
-    s.ComputerPlaced = 9;
+    posOf(s).Board.fill(kEmpty);
+    for (int p : {1, 2, 6, 11}) posOf(s).Board[p] = kHuman;
+    for (int p : {3, 5, 7, 13}) posOf(s).Board[p] = kComputer;
+    posOf(s).HumanPlaced = 9;
+    posOf(s).ComputerPlaced = 9;
     x.game().UpdateBoard();
     struct Step {
       const char* what;
@@ -839,7 +840,7 @@ TEST(SelectedPiece, RingFollowsTheSelectionAndTheDrag) {
       }
       EXPECT_TRUE(noRingAround(x, step.unringed)) << ringPixels(x, step.unringed);
     }
-    EXPECT_EQ(s.Board[4], kHuman);
+    EXPECT_EQ(posOf(s).Board[4], kHuman);
     EXPECT_EQ(s.SelectedPoint, kNoPoint);
     EXPECT_TRUE(noRingAround(x, 4));
     played = true;
@@ -912,11 +913,11 @@ TEST(KeyboardFocus, ShowsWalksPressesAndHides) {
     key(Qt::Key_Up);
     key(Qt::Key_Space);
     EXPECT_EQ(board->focusPoint(), 13);
-    EXPECT_EQ(x.game().state().Board[13], kEmpty);
+    EXPECT_EQ(posOf(x.game().state()).Board[13], kEmpty);
     QTest::keyRelease(board, Qt::Key_Alt);
 
     key(Qt::Key_Space);
-    EXPECT_EQ(x.game().state().Board[13], kHuman);
+    EXPECT_EQ(posOf(x.game().state()).Board[13], kHuman);
     EXPECT_TRUE(has(x.since(m), "human-place 13"));
 
     // A press of the mouse (here on the status bar) hides the ring; Enter then presses nothing.

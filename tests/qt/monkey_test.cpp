@@ -36,6 +36,7 @@
 #include <thread>
 #include <utility>
 
+#include "tests/state_access.h"
 #include "app/game_app.h"
 #include "app/message_dialog.h"
 #include "app/result_dialog.h"
@@ -564,15 +565,15 @@ class Monkey {
     };
     std::vector<int> own, theirs, empty;
     for (int p = 0; p < kPoints; ++p)
-      (s.Board[p] == kHuman ? own : s.Board[p] == kComputer ? theirs : empty).push_back(p);
-    if (s.RemovalPending == 1) {
+      (posOf(s).Board[p] == kHuman ? own : posOf(s).Board[p] == kComputer ? theirs : empty).push_back(p);
+    if (posOf(s).RemovalPending == 1) {
       clickPoint(!theirs.empty() && chance(0.8) ? theirs[below(static_cast<int>(theirs.size()))] : below(kPoints));
     } else if (s.placingPhase()) {
       const int to = !empty.empty() && chance(0.9) ? empty[below(static_cast<int>(empty.size()))] : below(kPoints);
       if (chance(0.5)) {
         clickPoint(to);
       } else {
-        const QPoint from = jitter(handleSpot(below(kPiecesPerSide - s.HumanPlaced)), 5);
+        const QPoint from = jitter(handleSpot(below(kPiecesPerSide - posOf(s).HumanPlaced)), 5);
         press(from);
         if (stillThere()) moveTo(from + QPoint(70, 0));
         if (stillThere()) moveTo(jitter(pointCentre(to), 10));

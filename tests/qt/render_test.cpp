@@ -14,6 +14,7 @@
 #include "tests/qt/program_folder.h"
 #include "tests/qt/render_reference.h"
 #include "ui/render.h"
+#include "tests/state_access.h"
 
 namespace quarn::ui {
 namespace {
@@ -318,8 +319,8 @@ struct RenderBoardTest : ::testing::Test {
   void SetUp() override {
     paintBackground(w, p);
     RenderBoardCache(w, p, 0);
-    s.Board[4] = kHuman;
-    s.Board[17] = kComputer;
+    posOf(s).Board[4] = kHuman;
+    posOf(s).Board[17] = kComputer;
   }
   QImage cell(int i) const { return w.boardBox.copy(cellRect(i)); }
 };

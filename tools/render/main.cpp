@@ -200,9 +200,9 @@ int main(int argc, char** argv) {
   view.keepBoardBackground();
 
   // The position.
-  for (int p = 0; p < 24; ++p) state.Board[p] = static_cast<quarn::PointValue>(o.board[p] - '0');
-  state.HumanPlaced = o.humanPlaced;
-  state.ComputerPlaced = o.computerPlaced;
+  quarn::BoardArray board{};
+  for (int p = 0; p < 24; ++p) board[p] = static_cast<quarn::PointValue>(o.board[p] - '0');
+  state.rules.setUp(board, o.humanPlaced, o.computerPlaced, 0, 0);
   view.drawHumanStock(quarn::kPiecesPerSide - o.humanPlaced, -1);
   for (int k = quarn::kPiecesPerSide - o.humanPlaced; k < 9; ++k) view.hideStockHandle(k);
   view.drawComputerStock(quarn::kPiecesPerSide - o.computerPlaced);
