@@ -1,0 +1,20 @@
+// Built by the ownership check (cmake/ownership.cmake), never linked: what
+// the window's code can reach of the game state. It draws from the position
+// and the computer's memory; a write of the memory does not compile.
+#include "ui/main_window.h"
+#include "ui/render.h"
+
+namespace quarn::ui {
+
+int readsTheState(GameState& s) { return s.pos().Board[0] + s.memory().TrapWatch + s.QuitEarly; }
+
+void writesTheMemory(GameState& s) {
+#if defined(QUARN_WRITE_MEMORY)
+  s.memory().TrapWatch = 0;
+#elif defined(QUARN_WRITE_MEMORY_FIELD)
+  s.computer.m_.ForcedJump = 0;
+#endif
+  (void)s;
+}
+
+}  // namespace quarn::ui
