@@ -52,7 +52,7 @@ Move ComputerMind::intelligentJump(Strategy& strategy, const BoardArray& board, 
   return strategy.IntelligentJump(board, level, m_.ForcedJump, rnd);
 }
 
-Move ComputerMind::intelligentMove(Strategy& strategy, const BoardArray& board, int level, RandomSource& rnd) {
+SlideChoice ComputerMind::intelligentMove(Strategy& strategy, const BoardArray& board, int level, RandomSource& rnd) {
   return strategy.IntelligentMove(m_, board, level, rnd);
 }
 

@@ -1,6 +1,6 @@
 // The computer's memory: what its strategies keep from one call to the next
-// (the opening plan, the trap watch, the forced jump, the hold flags, the
-// excluded points and the blockers of the sliding play) and the random start
+// and from one game to the next (the opening plan, the trap watch, the
+// forced jump, the hold flags of the sliding play) and the random start
 // point of its placing scan.
 //
 // ComputerMemory is plain data. In a game it lives inside a ComputerMind,
@@ -26,11 +26,6 @@ struct ComputerMemory {
   int OpeningPlan = 0;
   int ForcedJump = 0;
   std::array<int, 12> HoldFlags{};  // in the order of kHoldFlagPoints
-  int p1_nein = kNoPoint;
-  int p2_nein = kNoPoint;
-  int p3_nein = kNoPoint;
-  int BlockerPoint1 = kNoPoint;  // computer pieces that keep a player's mill shut
-  int BlockerPoint2 = kNoPoint;
 
   int holdFlag(int point) const;
   void setHoldFlag(int point, int value);
@@ -39,6 +34,7 @@ struct ComputerMemory {
 class Strategy;
 struct Placement;
 struct Move;
+struct SlideChoice;
 
 // The one writer of a game's ComputerMemory. The strategy is passed in, so
 // that tests can put a scripted one in its place.
@@ -64,7 +60,7 @@ class ComputerMind {
                             RandomSource& rnd);
   int trapRecording(Strategy& strategy, const BoardArray& board);
   Move intelligentJump(Strategy& strategy, const BoardArray& board, int level, RandomSource& rnd);
-  Move intelligentMove(Strategy& strategy, const BoardArray& board, int level, RandomSource& rnd);
+  SlideChoice intelligentMove(Strategy& strategy, const BoardArray& board, int level, RandomSource& rnd);
 
  private:
   ComputerMemory m_;

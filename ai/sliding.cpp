@@ -25,7 +25,7 @@ bool accepted(const Position& pos, int from, int to, bool jump = false) {
   return isPoint(from) && isPoint(to) && (pos.empty & bit(to)) != 0 && (jump || areNeighbours(from, to));
 }
 
-void setExcluded(ComputerMemory& s, int p1, int p2, int p3) {
+void setExcluded(Exclusions& s, int p1, int p2, int p3) {
   s.p1_nein = p1;
   s.p2_nein = p2;
   s.p3_nein = p3;
@@ -39,9 +39,9 @@ PointMask pinsOf(const ComputerMemory& s) {
 }
 
 // One run through the stages after Stage 6: the position, the pins and the
-// player's threat as this call sees them.
+// player's threat as this call sees them, and the points it excludes.
 struct Turn {
-  ComputerMemory& s;
+  Exclusions& excluded;
   Position pos;
   PointMask pins;
   int HumanThreat;
@@ -61,7 +61,7 @@ Move firstSlide(const Rules& rules, Turn& t) {
     if ((r.guards & kNoThreat) != 0 && t.HumanThreat != 0) continue;
     if (r.pinned() && (t.pins & bit(r.from)) != 0) continue;
     if (r.records()) {
-      setExcluded(t.s, r.excluded[0], r.excluded[1], r.excluded[2]);
+      setExcluded(t.excluded, r.excluded[0], r.excluded[1], r.excluded[2]);
       continue;
     }
     if (accepted(t.pos, r.from, r.to)) return {r.from, r.to};
@@ -126,20 +126,21 @@ Move intelligentMove2(Turn& t) {
       for (int to = 0; to < kPoints; ++to)
         if (to != from && accepted(t.pos, from, to)) return {from, to};
     } else {
-      setExcluded(t.s, m[0], m[1], m[2]);
+      setExcluded(t.excluded, m[0], m[1], m[2]);
     }
   }
   return {};
 }
 
-void checkIsBlocked(ComputerMemory& s, const Position& pos, const Level& level) {
-  s.BlockerPoint1 = s.BlockerPoint2 = kNoPoint;
+Blockers checkIsBlocked(const Position& pos, const Level& level) {
+  Blockers s;
   for (const HolderCombo& h : kBlockerSearch) {
     if (!h.when.matches(pos)) continue;
     if (s.BlockerPoint1 == kNoPoint) s.BlockerPoint1 = h.point;
     else s.BlockerPoint2 = h.point;
   }
   if (!level.guardsSecondHolder) s.BlockerPoint2 = kNoPoint;
+  return s;
 }
 
 Move intelligentMovesContinued(Turn& t, const Level& level) {
@@ -152,9 +153,9 @@ Move intelligentMovesContinued(Turn& t, const Level& level) {
   if (computer == kJumpingPieces && human >= kJumpingPieces) {
     // Emergency jump: the lowest piece that holds no player's mill shut
     // jumps to the lowest empty point.
-    checkIsBlocked(t.s, t.pos, level);
+    const Blockers blockers = checkIsBlocked(t.pos, level);
     for (int from = 0; from < kPoints; ++from) {
-      if (from == t.s.BlockerPoint1 || from == t.s.BlockerPoint2) continue;
+      if (from == blockers.BlockerPoint1 || from == blockers.BlockerPoint2) continue;
       if ((t.pos.computer & bit(from)) == 0) continue;
       for (int to = 0; to < kPoints; ++to)
         if (accepted(t.pos, from, to, /*jump=*/true)) return {from, to};
@@ -175,30 +176,39 @@ PointMask HolderPoints(const BoardArray& board) { return holderPoints(Position::
 
 Move IntelligentMove3(const BoardArray& board) { return firstUnguardedSlide(kRunningMills, Position::of(board)); }
 
-void CheckIsBlocked(ComputerMemory& s, const BoardArray& board, int level) {
-  checkIsBlocked(s, Position::of(board), levelOf(level));
+Blockers CheckIsBlocked(const BoardArray& board, int level) { return checkIsBlocked(Position::of(board), levelOf(level)); }
+
+SlideChoice IntelligentMove2(const ComputerMemory& s, const BoardArray& board, int HumanThreat) {
+  SlideChoice choice;
+  Turn t{choice.excluded, Position::of(board), pinsOf(s), HumanThreat};
+  choice.move = intelligentMove2(t);
+  return choice;
 }
 
-Move IntelligentMove2(ComputerMemory& s, const BoardArray& board, int HumanThreat) {
-  Turn t{s, Position::of(board), pinsOf(s), HumanThreat};
-  return intelligentMove2(t);
+SlideChoice IntelligentMovesContinued(const ComputerMemory& s, const BoardArray& board, int level, int HumanThreat,
+                                      const Exclusions& excluded) {
+  SlideChoice choice{{}, excluded};
+  Turn t{choice.excluded, Position::of(board), pinsOf(s), HumanThreat};
+  choice.move = intelligentMovesContinued(t, levelOf(level));
+  return choice;
 }
 
-Move IntelligentMovesContinued(ComputerMemory& s, const BoardArray& board, int level, int HumanThreat) {
-  Turn t{s, Position::of(board), pinsOf(s), HumanThreat};
-  return intelligentMovesContinued(t, levelOf(level));
-}
-
-Move IntelligentMove(ComputerMemory& s, const BoardArray& board, int levelNumber, RandomSource& rnd) {
+SlideChoice IntelligentMove(ComputerMemory& s, const BoardArray& board, int levelNumber, RandomSource& rnd) {
   const Level& level = levelOf(levelNumber);
   const Position pos = Position::of(board);
+  SlideChoice choice;  // no points excluded yet
+  Exclusions& excluded = choice.excluded;
+  const auto played = [&choice](const Move& m) {
+    choice.move = m;
+    return choice;
+  };
 
   // Stage 1: close an own mill.
-  if (Move m = firstUnguardedSlide(kCloseOwnMill, pos); m.valid()) return m;
+  if (Move m = firstUnguardedSlide(kCloseOwnMill, pos); m.valid()) return played(m);
 
   // Stage 2: the player's threat; the excluded points start afresh.
   int HumanThreat = anyThreat(pos) ? 1 : 0;
-  setExcluded(s, kNoPoint, kNoPoint, kNoPoint);
+  setExcluded(excluded, kNoPoint, kNoPoint, kNoPoint);
 
   // Stage 3: the lapses of the lower levels. The player's threat is
   // overlooked now and then, and when the last draw is 1 the computer also
@@ -216,9 +226,9 @@ Move IntelligentMove(ComputerMemory& s, const BoardArray& board, int levelNumber
 
   if (!lapse) {
     // Stage 4: running mills.
-    if (Move m = firstUnguardedSlide(kRunningMills, pos); m.valid()) return m;
+    if (Move m = firstUnguardedSlide(kRunningMills, pos); m.valid()) return played(m);
     // Stage 5: block the player's threats, whatever Stage 3 decided about them.
-    if (Move m = firstUnguardedSlide(kBlockingSlides, pos); m.valid()) return m;
+    if (Move m = firstUnguardedSlide(kBlockingSlides, pos); m.valid()) return played(m);
   }
 
   // Stage 6: the hold flags.
@@ -226,34 +236,34 @@ Move IntelligentMove(ComputerMemory& s, const BoardArray& board, int levelNumber
   for (std::size_t i = 0; i < kHoldFlagPoints.size(); ++i)
     s.HoldFlags[i] = (held & bit(kHoldFlagPoints[i])) != 0 ? 1 : 0;
 
-  Turn t{s, pos, held, HumanThreat};
+  Turn t{excluded, pos, held, HumanThreat};
 
   // Stage 7: prepared mills.
-  if (Move m = firstSlide(kPreparedMills, t); m.valid()) return m;
+  if (Move m = firstSlide(kPreparedMills, t); m.valid()) return played(m);
 
   // Stage 8: patterns of the difficult level.
   if (level.playsDifficultPatterns)
-    if (Move m = firstSlide(kDifficultPatterns, t); m.valid()) return m;
+    if (Move m = firstSlide(kDifficultPatterns, t); m.valid()) return played(m);
 
   // Stage 9: the excluded holder; the easy level sometimes overlooks it.
   const int d9 = drawOf(rnd, 11);
   if (d9 >= level.overlooksExcludedHolderBelow) {
     for (const HolderCombo& h : kExcludedHolders)
-      if (h.when.matches(pos)) setExcluded(s, h.point, kNoPoint, kNoPoint);
+      if (h.when.matches(pos)) setExcluded(excluded, h.point, kNoPoint, kNoPoint);
   }
 
   // Stage 10: open a complete mill where the player cannot step in.
   if (HumanThreat == 0)
-    if (Move m = safeOpening(pos); m.valid()) return m;
+    if (Move m = safeOpening(pos); m.valid()) return played(m);
 
   // Stage 11: opening and re-closing mills.
-  if (Move m = firstSlide(kMillCycleRules, t); m.valid()) return m;
+  if (Move m = firstSlide(kMillCycleRules, t); m.valid()) return played(m);
 
   // Stage 12: with C 0 1 5 and 6 empty nothing is excluded.
   static constexpr Pattern kClearExclusions = pattern("C 0 1 5; E 6");
-  if (kClearExclusions.matches(pos)) setExcluded(s, kNoPoint, kNoPoint, kNoPoint);
+  if (kClearExclusions.matches(pos)) setExcluded(excluded, kNoPoint, kNoPoint, kNoPoint);
 
-  return intelligentMovesContinued(t, level);
+  return played(intelligentMovesContinued(t, level));
 }
 
 }  // namespace quarn::ai

@@ -48,11 +48,31 @@ Move IntelligentJump(const BoardArray& board, int level, int ForcedJump, RandomS
 
 // ---- Sliding -----------------------------------------------------------------------
 
+// The points the sliding strategy excludes from the first two circles of the
+// fallback search (the pieces of a mill it keeps standing, a piece that holds
+// a player's mill shut); kNoPoint where none.
+struct Exclusions {
+  int p1_nein = kNoPoint;
+  int p2_nein = kNoPoint;
+  int p3_nein = kNoPoint;
+  bool any() const { return p1_nein != kNoPoint; }
+  bool has(int q) const { return q == p1_nein || q == p2_nein || q == p3_nein; }
+  friend bool operator==(const Exclusions&, const Exclusions&) = default;
+};
+
+// What the sliding strategy decided in one turn: the slide to play, or no
+// move, and the points it excluded for the fallback search of that turn.
+struct SlideChoice {
+  Move move;
+  Exclusions excluded;
+};
+
 // The sliding strategy: IntelligentMove with all its stages. Returns the
 // slide to play (executed by ExecuteComputerMove; an emergency jump counts as
-// such a slide), or no move. Updates HoldFlags and p1_nein..p3_nein exactly
-// as the fallback search expects to find them.
-Move IntelligentMove(ComputerMemory& s, const BoardArray& board, int level, RandomSource& rnd);
+// such a slide), or no move, with the points excluded from the fallback
+// search. Updates the hold flags, which the fallback search reads and which
+// outlast the turn.
+SlideChoice IntelligentMove(ComputerMemory& s, const BoardArray& board, int level, RandomSource& rnd);
 
 }  // namespace quarn::ai
 
@@ -71,7 +91,7 @@ class Strategy {
   virtual int ChooseRemoval(const BoardArray& board, int level, RandomSource& rnd) = 0;
   virtual Move IntelligentJump_Level1(const BoardArray& board) = 0;
   virtual Move IntelligentJump(const BoardArray& board, int level, int forcedJump, RandomSource& rnd) = 0;
-  virtual Move IntelligentMove(ComputerMemory& s, const BoardArray& board, int level, RandomSource& rnd) = 0;
+  virtual SlideChoice IntelligentMove(ComputerMemory& s, const BoardArray& board, int level, RandomSource& rnd) = 0;
 };
 
 class RuleStrategy : public Strategy {
@@ -88,7 +108,7 @@ class RuleStrategy : public Strategy {
   Move IntelligentJump(const BoardArray& board, int level, int forcedJump, RandomSource& rnd) override {
     return ai::IntelligentJump(board, level, forcedJump, rnd);
   }
-  Move IntelligentMove(ComputerMemory& s, const BoardArray& board, int level, RandomSource& rnd) override {
+  SlideChoice IntelligentMove(ComputerMemory& s, const BoardArray& board, int level, RandomSource& rnd) override {
     return ai::IntelligentMove(s, board, level, rnd);
   }
 };

@@ -55,16 +55,18 @@ Task<> GameController::ComputerZug2() {
     if (co_await jumpTurn(lvl)) co_return;
   }
 
+  ai::Exclusions excluded;  // what the sliding strategy keeps the fallback search from
   if (s_.MoveSearchBusy == 0) {
     s_.MoveSearchBusy = 1;
-    const ai::Move m = s_.computer.intelligentMove(ports_.strategy, s_.pos().Board, lvl, ports_.random);
+    const ai::SlideChoice choice = s_.computer.intelligentMove(ports_.strategy, s_.pos().Board, lvl, ports_.random);
+    excluded = choice.excluded;
     bool moved = false;
-    if (m.valid()) moved = co_await ExecuteComputerMove(m.from, m.to);
+    if (choice.move.valid()) moved = co_await ExecuteComputerMove(choice.move.from, choice.move.to);
     s_.MoveSearchBusy = 0;
     if (moved) co_return;
   }
 
-  co_await fallbackSearch(r, computer, lvl);
+  co_await fallbackSearch(r, computer, lvl, excluded);
 }
 
 // After fifteen turns without any mill on the board the computer offers to
@@ -111,8 +113,8 @@ Task<bool> GameController::jumpTurn(int lvl) {
 // The first circle respects the excluded points and the hold flags, the
 // second only the excluded points, the third nothing; the third starts after
 // r and looks at r last, and only with more than three pieces.
-Task<> GameController::fallbackSearch(int r, int computerPieces, int lvl) {
-  const ai::Move found = fallbackMove(r, computerPieces);
+Task<> GameController::fallbackSearch(int r, int computerPieces, int lvl, ai::Exclusions excluded) {
+  const ai::Move found = fallbackMove(r, computerPieces, excluded);
   if (found.valid()) {
     co_await playFallbackMove(found.from, found.to);
     co_return;
@@ -131,10 +133,10 @@ Task<> GameController::fallbackSearch(int r, int computerPieces, int lvl) {
 }
 
 // The search itself: the first slide found, or none.
-ai::Move GameController::fallbackMove(int r, int computerPieces) {
+ai::Move GameController::fallbackMove(int r, int computerPieces, const ai::Exclusions& excludedPoints) {
   const ai::ComputerMemory& memory = s_.memory();
-  const bool exclusions = memory.p1_nein != kNoPoint;
-  const auto excluded = [&](int q) { return q == memory.p1_nein || q == memory.p2_nein || q == memory.p3_nein; };
+  const bool exclusions = excludedPoints.any();
+  const auto excluded = [&](int q) { return excludedPoints.has(q); };
   const auto targetFrom = [&](int q) {
     if (s_.pos().Board[q] != kComputer) return int{kNoPoint};
     for (int t = 0; t < kPoints; ++t) {

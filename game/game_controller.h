@@ -229,8 +229,8 @@ class GameController : public TimerSink, private RulesPort {
   // and the game goes on (false: refused, or a new game began meanwhile).
   Task<bool> ExecuteComputerMove(int from, int to);
   Task<bool> executeJump(int from, int to);
-  Task<> fallbackSearch(int r, int computerPieces, int level);
-  ai::Move fallbackMove(int r, int computerPieces);
+  Task<> fallbackSearch(int r, int computerPieces, int level, ai::Exclusions excluded);
+  ai::Move fallbackMove(int r, int computerPieces, const ai::Exclusions& excluded);
   Task<> playFallbackMove(int from, int to);
   std::int64_t liftComputerPiece(int from, int to);
   Task<bool> landComputerPiece(int from, int to, MoveKind kind);

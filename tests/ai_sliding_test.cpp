@@ -1,6 +1,7 @@
 // The computer's sliding play through IntelligentMove and its parts, with
 // scripted draws: which slide it plays, which draws it makes, and what it
-// leaves in HoldFlags, p1_nein..p3_nein and the blocker points.
+// leaves in HoldFlags, which points it excludes from the fallback search and
+// which pieces the emergency jump leaves standing.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,17 +18,21 @@
 namespace quarn::ai {
 namespace {
 
-// The board and the computer's memory as one sliding turn sees them.
+// The board and the computer's memory as one sliding turn sees them, and
+// the points the last call excluded.
 struct SlideState : ComputerMemory {
   BoardArray Board{};
+  Exclusions excluded;
 };
 
-Move IntelligentMove(SlideState& s, int level, RandomSource& rnd) { return ai::IntelligentMove(s, s.Board, level, rnd); }
-Move IntelligentMove2(SlideState& s, int threat) { return ai::IntelligentMove2(s, s.Board, threat); }
-Move IntelligentMovesContinued(SlideState& s, int level, int threat) {
-  return ai::IntelligentMovesContinued(s, s.Board, level, threat);
+Move played(SlideState& s, const SlideChoice& choice) {
+  s.excluded = choice.excluded;
+  return choice.move;
 }
-void CheckIsBlocked(SlideState& s, int level) { ai::CheckIsBlocked(s, s.Board, level); }
+Move IntelligentMove(SlideState& s, int level, RandomSource& rnd) {
+  return played(s, ai::IntelligentMove(s, s.Board, level, rnd));
+}
+Move IntelligentMove2(SlideState& s, int threat) { return played(s, ai::IntelligentMove2(s, s.Board, threat)); }
 
 // A moving-phase state whose board is written like a rule: "C 1 2; H 5".
 SlideState stateWith(const std::string& cells) {
@@ -54,11 +59,7 @@ std::array<int, 12> flagsOn(std::initializer_list<int> points) {
 
 constexpr Move kNoMove{};
 
-struct Exclusions {
-  int p1, p2, p3;
-  friend bool operator==(const Exclusions&, const Exclusions&) = default;
-};
-Exclusions exclusionsOf(const ComputerMemory& s) { return {s.p1_nein, s.p2_nein, s.p3_nein}; }
+const Exclusions& exclusionsOf(const SlideState& s) { return s.excluded; }
 
 // ---- Which slide is played ---------------------------------------------------------------
 
@@ -183,23 +184,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- What a call leaves behind -------------------------------------------------------------------
 
-TEST(IntelligentMoveState, SlideInStageOneLeavesFlagsAndExclusionsOfTheLastCall) {
+// A slide of Stage 1 is always played, so no fallback search follows it:
+// it leaves the flags of the last call and excludes nothing.
+TEST(IntelligentMoveState, SlideInStageOneLeavesTheFlagsOfTheLastCall) {
   SlideState s = stateWith("C 0 1 2 3 14 15; H 10 11 20");
   s.HoldFlags = flagsOn({5, 22});
-  s.p1_nein = 6;
-  s.p2_nein = 7;
-  s.p3_nein = 8;
   ScriptedRandom rnd({kUnread});
   EXPECT_EQ(IntelligentMove(s, 1, rnd), (Move{14, 4}));
   EXPECT_EQ(s.HoldFlags, flagsOn({5, 22}));
-  EXPECT_EQ(exclusionsOf(s), (Exclusions{6, 7, 8}));
+  EXPECT_EQ(exclusionsOf(s), (Exclusions{kNoPoint, kNoPoint, kNoPoint}));
   EXPECT_EQ(rnd.pending(), 1u);
 }
 
 TEST(IntelligentMoveState, BlockingSlideHasResetTheExclusionsButNotTheFlags) {
   SlideState s = stateWith("C 4 7 9 22; H 10 12 16");
   s.HoldFlags = flagsOn({5, 22});
-  s.p1_nein = 6;
   ScriptedRandom rnd;
   EXPECT_EQ(IntelligentMove(s, 3, rnd), (Move{4, 14}));
   EXPECT_EQ(s.HoldFlags, flagsOn({5, 22}));
@@ -316,20 +315,20 @@ TEST(CheckIsBlocked, FirstAndLastHolderAreTheBlockerPoints) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SlideState s = stateWith(c.board);
-    s.BlockerPoint1 = s.BlockerPoint2 = 5;
-    CheckIsBlocked(s, c.level);
-    EXPECT_EQ(s.BlockerPoint1, c.first);
-    EXPECT_EQ(s.BlockerPoint2, c.second);
+    const Blockers b = CheckIsBlocked(stateWith(c.board).Board, c.level);
+    EXPECT_EQ(b.BlockerPoint1, c.first);
+    EXPECT_EQ(b.BlockerPoint2, c.second);
   }
 }
 
-TEST(CheckIsBlocked, EmergencyJumpWritesTheBlockerPoints) {
+// The emergency jump leaves the blocker on 9 standing and jumps with 10.
+TEST(CheckIsBlocked, EmergencyJumpLeavesTheBlockerPointsStanding) {
   SlideState s = stateWith("C 9 10 14; H 7 13 22");
+  const Blockers b = CheckIsBlocked(s.Board, 2);
+  EXPECT_EQ(b.BlockerPoint1, 9);
+  EXPECT_EQ(b.BlockerPoint2, kNoPoint);
   ScriptedRandom rnd({gives(20, 33), gives(5, 11)});
   EXPECT_EQ(IntelligentMove(s, 2, rnd), (Move{10, 0}));
-  EXPECT_EQ(s.BlockerPoint1, 9);
-  EXPECT_EQ(s.BlockerPoint2, kNoPoint);
 }
 
 }  // namespace

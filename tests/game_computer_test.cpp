@@ -126,7 +126,7 @@ TEST_F(ComputerTurn, FallbackCircles) {
     mem().HoldFlags.fill(0);
     mem().ForcedJump = 0;
     if (c.hold >= 0) mem().setHoldFlag(c.hold, 1);
-    mem().p1_nein = c.excluded;
+    strategy.excluded = {c.excluded, kNoPoint, kNoPoint};
     rnd.push((c.r + 0.5) / 24.0);
     click(20);
     click(19);

@@ -150,13 +150,14 @@ class ScriptedStrategy : public ComputerStrategy {
     forcedSeen.push_back(forcedJump);
     return pop(jumps);
   }
-  ai::Move IntelligentMove(ai::ComputerMemory&, const BoardArray&, int, RandomSource&) override {
+  ai::SlideChoice IntelligentMove(ai::ComputerMemory&, const BoardArray&, int, RandomSource&) override {
     ++moveCalls;
-    return pop(slides);
+    return {pop(slides), excluded};
   }
 
   std::deque<ai::Placement> placements;
   std::deque<ai::Move> slides, jumps;
+  ai::Exclusions excluded;  // handed to the fallback search with every slide choice
   std::vector<int> forcedSeen;
   int jumpCalls = 0, moveCalls = 0;
 
