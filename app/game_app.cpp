@@ -62,7 +62,7 @@ GameApp::GameApp(const AppOptions& options)
 
   window_ = std::make_unique<ui::MainWindow>(store_, assetsFolder(appFolder_), options.plain, options.firstFrame);
   view_ = std::make_unique<ui::WindowView>(
-      *window_, store_, [this]() -> GameState& { return game_->state(); },
+      *window_, store_, [this]() -> const GameState& { return game_->state(); },
       [this] { return time_.isActive(TimerId::Timer13); });
   flow_ = std::make_unique<DialogFlow>(windows_, *view_, time_, recSettings_, recSound_, *this, &printer_);
   game_ = std::make_unique<GameController>(Ports{*view_, sequenceTime_, time_, *random_, recSettings_, *flow_, recSound_,
@@ -80,6 +80,7 @@ GameApp::GameApp(const AppOptions& options)
     if (!game_->busy() && std::exchange(boardDue_, false)) printBoard();
   });
   window_->setGameState(&game_->state());
+  window_->setPassDrawn([this](bool skipped, bool frozen) { game_->state().passDrawn(skipped, frozen); });
   window_->setDragTimerQuery([this] { return time_.isActive(TimerId::Timer13); });
   view_->setEnterGameHook([this] { windows_.hideLayers(); });
 

@@ -242,12 +242,13 @@ void BM_GameStart(benchmark::State& state) {
   store.write(settings::kColor, "1");
   ui::MainWindow window(store, assetsFolder(), false);
   GameController* controller = nullptr;
-  ui::WindowView view(window, store, [&]() -> GameState& { return controller->state(); }, [] { return false; });
+  ui::WindowView view(window, store, [&]() -> const GameState& { return controller->state(); }, [] { return false; });
   view.setPendingRenderHook([] { return true; });
   Rig rig(view, 3);
   controller = &rig.game();
   rig.settings().write(settings::kDesign, std::to_string(kDesign));
   window.setGameState(&rig.game().state());
+  window.setPassDrawn([&](bool skipped, bool frozen) { rig.game().state().passDrawn(skipped, frozen); });
   rig.game().LoadWindow();
   rig.game().Timer1Routine();
   window.RenderPass(rig.game().state());

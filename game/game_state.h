@@ -37,6 +37,15 @@ struct FlowFlags {
   int AnimFromPoint = kNone;
   int MoveSearchBusy = 0;
   double SoundStamp = kNone;  // seconds since midnight, or -99
+
+  // A rendering pass has drawn the board (not skipped): the trail's start
+  // point is drawn again from now on, and QuitEarly has done its work (a
+  // frozen layout stops the pass before QuitEarly is looked at).
+  void passDrawn(bool skipped, bool layoutFrozen) {
+    if (skipped) return;
+    AnimFromPoint = kNone;
+    if (!layoutFrozen) QuitEarly = 0;
+  }
 };
 
 struct GameState : PlayerInput, FlowFlags {

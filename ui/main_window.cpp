@@ -254,7 +254,7 @@ void MainWindow::showImages() {
   floating_->update();
 }
 
-void MainWindow::RenderPass(GameState& s) {
+void MainWindow::RenderPass(const GameState& s) {
   ensurePictures();
   const bool dragging = dragTimerRunning_ ? dragTimerRunning_() : false;
   PassResult r;
@@ -275,7 +275,7 @@ void MainWindow::RenderPass(GameState& s) {
     }
     r = ui::RenderPass(images_, pictures_, flags_, s, color(), dragging);
   }
-  clearPassMarks(r, flags_, s);
+  if (passDrawn_ && &s == state_) passDrawn_(r == PassResult::Skipped, flags_.LayoutFrozen != 0);
   if (r == PassResult::Full) {
     const int emptied = kPiecesPerSide - s.pos().HumanPlaced;
     if (emptied >= 0 && emptied < kPiecesPerSide) stockHandles_[emptied]->hide();

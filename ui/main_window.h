@@ -45,7 +45,7 @@ class MainWindow : public QWidget {
   void ensurePictures();
 
   // Drawing entry points; each updates the widgets that show the result.
-  void RenderPass(GameState& s);  // reads "Design"/"Color" from the settings
+  void RenderPass(const GameState& s);  // reads "Design"/"Color" from the settings
   void RenderBoardCache();                                      // the piece pictures for the design and colour
   void UpdateBoard(const GameState& s, bool dragTimerRunning);  // the pieces onto the board box
   void renderGUI();                                             // title bar and status bar for the design
@@ -66,7 +66,12 @@ class MainWindow : public QWidget {
   void relayout();               // the resize handler's re-layout (Timer6 restart etc.)
   void minimise();               // the minimise sign's press
   // The game state the rendering pass of Timer6 draws; without one Timer6 draws an empty board.
-  void setGameState(GameState* s) { state_ = s; }
+  void setGameState(const GameState* s) { state_ = s; }
+  // Clears the game's one-shot marks after a pass over the window's game
+  // state (FlowFlags::passDrawn); the game's to give.
+  void setPassDrawn(std::function<void(bool skipped, bool layoutFrozen)> passDrawn) {
+    passDrawn_ = std::move(passDrawn);
+  }
   void setDragTimerQuery(std::function<bool()> q) { dragTimerRunning_ = std::move(q); }
 
   int ScreenSignature = 0;
@@ -141,7 +146,8 @@ class MainWindow : public QWidget {
   int composedColour_ = -1, composedDesign_ = -1;
   bool composedBars_ = false;
   bool wholeIcon_ = false;  // the icon's larger sizes are set (after the first paint)
-  GameState* state_ = nullptr;
+  const GameState* state_ = nullptr;
+  std::function<void(bool, bool)> passDrawn_;
   std::function<bool()> dragTimerRunning_;
   bool symsInactive_ = false;
   bool minimiseAsked_ = false;  // minimised by the sign and not shown again yet

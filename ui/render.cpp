@@ -248,12 +248,6 @@ PassResult RenderPass(WindowImages& w, const DesignPictures& p, RenderFlags& f, 
   return PassResult::Full;
 }
 
-void clearPassMarks(PassResult r, const RenderFlags& f, GameState& s) {
-  if (r == PassResult::Skipped) return;
-  s.AnimFromPoint = kNone;
-  if (!f.LayoutFrozen) s.QuitEarly = 0;
-}
-
 void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color) {
   const int s = w.scale;
   const int cellWidth = kCellWidth * s, cellHeight = kCellHeight * s;

@@ -126,13 +126,10 @@ void drawComputerStock(WindowImages& w, const DesignPictures& p, RenderFlags& f,
 
 // The rendering pass: everything but the bars. Reads the design's pictures
 // and "Color"; with QuitEarly set in the game state it stops after the board.
-// The state's one-shot marks are the caller's to clear (clearPassMarks).
+// What a pass that ran uses up in the game state (the trail's start point
+// and QuitEarly) is the game's to clear: FlowFlags::passDrawn.
 PassResult RenderPass(WindowImages& w, const DesignPictures& p, RenderFlags& f, const GameState& s, int color,
                       bool dragTimerRunning);
-// What a pass that ran uses up in the game state, for the state's owner to
-// clear: the trail's start point (drawn again from now on) and QuitEarly (a
-// frozen layout stops the pass before QuitEarly is looked at).
-void clearPassMarks(PassResult r, const RenderFlags& f, GameState& s);
 // Cache_S and Cache_W for the design and "Color" (restores the board box first).
 void RenderBoardCache(WindowImages& w, const DesignPictures& p, int color);
 // The pieces of Board from the cache onto the board box; never erases. The

@@ -24,7 +24,7 @@ QImage keyedPicture(const QImage& picture) {
 
 }  // namespace
 
-WindowView::WindowView(MainWindow& window, SettingsStore& settings, std::function<GameState&()> state,
+WindowView::WindowView(MainWindow& window, SettingsStore& settings, std::function<const GameState&()> state,
                        std::function<bool()> dragTimerRunning)
     : window_(window), settings_(settings), state_(std::move(state)), dragTimerRunning_(std::move(dragTimerRunning)) {}
 

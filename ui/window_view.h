@@ -12,7 +12,7 @@ namespace quarn::ui {
 
 class WindowView : public quarn::ViewPort {
  public:
-  WindowView(MainWindow& window, SettingsStore& settings, std::function<GameState&()> state,
+  WindowView(MainWindow& window, SettingsStore& settings, std::function<const GameState&()> state,
              std::function<bool()> dragTimerRunning);
 
   // StatusView
@@ -67,7 +67,7 @@ class WindowView : public quarn::ViewPort {
  private:
   MainWindow& window_;
   SettingsStore& settings_;
-  std::function<GameState&()> state_;
+  std::function<const GameState&()> state_;
   std::function<bool()> dragTimerRunning_;
   std::function<void()> enterGameHook_;
   std::function<bool()> pendingRender_;

@@ -332,7 +332,7 @@ TEST_F(RenderBoardTest, UpdateBoardLeavesAnimFromPointOutUntilAPassHasUsedIt) {
   UpdateBoard(w, s, false);
   EXPECT_TRUE(samePicture(cell(4), emptyCell));
   EXPECT_TRUE(samePicture(cell(17), w.Cache_W[17]));
-  clearPassMarks(PassResult::BoardOnly, f, s);
+  s.passDrawn(false, f.LayoutFrozen != 0);
   EXPECT_EQ(s.AnimFromPoint, kNone);
   UpdateBoard(w, s, false);
   EXPECT_TRUE(samePicture(cell(4), w.Cache_S[4]));
@@ -369,7 +369,7 @@ TEST_F(RenderBoardTest, RenderPassStopsWhereItsFlagsSay) {
     f.LayoutFrozen = c.frozen;
     s.QuitEarly = c.quitEarly;
     EXPECT_EQ(RenderPass(fresh, p, f, s, 0, false), c.result);
-    clearPassMarks(c.result, f, s);
+    s.passDrawn(c.result == PassResult::Skipped, f.LayoutFrozen != 0);
     EXPECT_EQ(f.SkipNextRender, 0);
     EXPECT_EQ(s.QuitEarly, c.quitEarlyAfter);
     QImage black(kColumnWidth, kColumnHeight, QImage::Format_RGB32);

@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   window.setGameState(&state);
-  quarn::ui::WindowView view(window, settings, [&]() -> quarn::GameState& { return state; }, [] { return false; });
+  window.setPassDrawn([&](bool skipped, bool frozen) { state.passDrawn(skipped, frozen); });
+  quarn::ui::WindowView view(window, settings, [&]() -> const quarn::GameState& { return state; }, [] { return false; });
 
   // Start-up: the first pass and the bars.
   window.RenderPass(state);
