@@ -14,6 +14,7 @@
 #include "app/dialog_style.h"
 #include "app/profile_file.h"
 #include "app/sound_launcher.h"
+#include "game/game_state.h"
 #include "game/texts.h"
 
 namespace quarn {
@@ -201,6 +202,8 @@ void GameApp::setPointer(Pointer pointer) { view_->setPointer(pointer); }
 void GameApp::clearSkipNextRender() { window_->flags().SkipNextRender = 0; }
 void GameApp::showStockColumns() { view_->showStockColumns(); }
 void GameApp::designPreview() { window_->designPreview(); }
+const BoardArray& GameApp::board() const { return game_->state().pos().Board; }
+
 void GameApp::runRenderPass() { window_->RenderPass(game_->state()); }
 void GameApp::setComputerLabelColour(const QColor& colour) { window_->setComputerLabelColour(colour); }
 

@@ -141,7 +141,7 @@ class GameApp : public QObject,
   // sequence of the game is under way it follows the sequence's end.
   void boardAfterEvent();
   void rewriteProfile();
-  const BoardArray& board() const { return game_->state().pos().Board; }
+  const BoardArray& board() const;
 
   AppOptions options_;
   QString appFolder_;

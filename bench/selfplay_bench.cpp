@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/random.h"
+#include "rules/board_state.h"
 #include "rules/rules.h"
 #include "sim/sim.h"
 

@@ -2,6 +2,7 @@
 // give-up offer, the fallback search, and the executors that carry out the
 // computer's placements, slides, jumps and removals with their pauses.
 #include "game/game_controller.h"
+#include "game/game_state.h"
 #include "game/geometry.h"
 
 #include "ai/levels.h"

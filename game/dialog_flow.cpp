@@ -1,4 +1,5 @@
 #include "game/dialog_flow.h"
+#include "game/game_state.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 // Game start, prompts, clock and the other timers, keys and closing, sounds
 // and the ends of a game.
 #include "game/game_controller.h"
+#include "game/game_state.h"
 
 #include <cmath>
 
@@ -21,10 +22,13 @@ int secondsDigit(TimeSource& time) {
 
 }  // namespace
 
-GameController::GameController(const Ports& ports) : ports_(ports) {
+GameController::GameController(const Ports& ports)
+    : ports_(ports), state_(std::make_unique<GameState>()), s_(*state_) {
   for (auto& side : controlPoint_) side.fill(-1);
   handleVisible_.fill(false);
 }
+
+GameController::~GameController() = default;
 
 // ---- Helpers --------------------------------------------------------------------
 

@@ -43,6 +43,7 @@ struct ProgramValues {
 class GameController : public TimerSink, private RulesPort {
  public:
   explicit GameController(const Ports& ports);
+  ~GameController() override;
   GameController(const GameController&) = delete;
   GameController& operator=(const GameController&) = delete;
 
@@ -246,7 +247,10 @@ class GameController : public TimerSink, private RulesPort {
   void setControl(PointValue side, int index, int point);
 
   Ports ports_;
-  GameState s_;
+  // The game state lives behind a pointer, so that only the files that read
+  // it depend on its parts' headers.
+  std::unique_ptr<GameState> state_;
+  GameState& s_;
   std::string Label3_;           // Label3: the status line
   int computerTurnShownIn_ = -1;  // Label3 shows the computer's turn: 1 in English, 0 in German, -1 not
   std::string Label2_ = "0:00";  // Label2: the game clock

@@ -1,5 +1,7 @@
 #include "game/game_reset.h"
 
+#include "game/game_state.h"
+
 namespace quarn {
 
 void Form_Load(GameState& s, RandomSource& rnd, int secondsDigit) {

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "base/random.h"
-#include "game/game_state.h"
 
 namespace quarn {
+
+struct GameState;
 
 // Resets the game state for a new game. secondsDigit is the last digit of
 // the current time of day's seconds; the generator is reseeded with it.

@@ -2,6 +2,7 @@
 // removal and move branches, the stock drag, the drag of a board piece and
 // the click targets laid over the pieces.
 #include "game/game_controller.h"
+#include "game/game_state.h"
 #include "game/geometry.h"
 
 namespace quarn {

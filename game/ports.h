@@ -13,10 +13,10 @@
 #include "base/random.h"
 #include "base/settings.h"
 #include "rules/board.h"
-#include "game/game_state.h"
 
 namespace quarn {
 
+struct GameState;
 namespace ai {
 class Strategy;
 }

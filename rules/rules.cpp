@@ -1,5 +1,7 @@
 #include "rules/rules.h"
 
+#include "rules/board_state.h"
+
 #include <algorithm>
 
 namespace quarn {

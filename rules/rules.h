@@ -3,9 +3,10 @@
 #pragma once
 
 #include "rules/board.h"
-#include "rules/board_state.h"
 
 namespace quarn {
+
+struct BoardState;
 
 // A slide is legal when (from, to) is one of the 64 neighbour pairs.
 bool CheckIfMoveLegal(int from, int to);

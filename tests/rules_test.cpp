@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "rules/rules.h"
+#include "rules/board_state.h"
 #include "tests/board_of.h"
 
 namespace quarn {

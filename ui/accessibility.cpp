@@ -1,5 +1,7 @@
 #include "ui/accessibility.h"
 
+#include "game/game_state.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QAccessibleWidget>

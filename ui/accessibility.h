@@ -13,12 +13,17 @@
 #include <QString>
 #include <functional>
 
-#include "game/game_state.h"
 
 class QAccessibleInterface;
 class QLabel;
 class QObject;
 class QWidget;
+
+#include "rules/board.h"
+
+namespace quarn {
+struct GameState;
+}
 
 namespace quarn::ui {
 

@@ -1,10 +1,15 @@
 #include "ui/first_frame.h"
 
+#include "game/game_state.h"
+
 #include <QThread>
 #include <QtGlobal>
 #include <utility>
 
 namespace quarn::ui {
+
+ComposedFrame::ComposedFrame() : state(std::make_unique<GameState>()) {}
+ComposedFrame::~ComposedFrame() = default;
 
 FirstFrame::FirstFrame(FirstFrameKey key, std::function<int()> scaleOf) : key_(std::move(key)) {
   // Qt takes the first thread that asks for its thread data as the main
@@ -36,7 +41,7 @@ FirstFrame::FirstFrame(FirstFrameKey key, std::function<int()> scaleOf) : key_(s
     frame->images = WindowImages(key.scale, WindowImages::Start::ToBeCovered);
     frame->flagsBefore.plain = key.plain;
     frame->flagsAfter = frame->flagsBefore;
-    RenderPass(frame->images, frame->pictures, frame->flagsAfter, frame->state, key.color, false);
+    RenderPass(frame->images, frame->pictures, frame->flagsAfter, *frame->state, key.color, false);
     renderGUI(frame->images, frame->pictures);
     frame_ = std::move(frame);
   });

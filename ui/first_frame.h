@@ -19,9 +19,12 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "game/game_state.h"
 #include "ui/designs.h"
 #include "ui/render.h"
+
+namespace quarn {
+struct GameState;
+}
 
 namespace quarn::ui {
 
@@ -38,9 +41,11 @@ struct FirstFrameKey {
 // The composed frame: the pictures, and the window's images after a full
 // rendering pass of `state` with `flagsBefore`, followed by renderGUI.
 struct ComposedFrame {
+  ComposedFrame();
+  ~ComposedFrame();
   DesignPictures pictures;
   WindowImages images{1, WindowImages::Start::Unmade};
-  GameState state;  // the board the pass drew: a fresh game's, empty
+  std::unique_ptr<const GameState> state;  // the board the pass drew: a fresh game's, empty
   RenderFlags flagsBefore, flagsAfter;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/input.h"
 
+#include "game/game_state.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 

@@ -3,6 +3,8 @@
 // request, re-layout and the screen watch.
 #include "ui/main_window.h"
 
+#include "game/game_state.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -262,7 +264,7 @@ void MainWindow::RenderPass(const GameState& s) {
       frame && !dragging && pictures_.design == frame->pictures.design && color() == composedColour_ &&
       flags_.SkipNextRender == frame->flagsBefore.SkipNextRender &&
       flags_.LayoutFrozen == frame->flagsBefore.LayoutFrozen &&
-      flags_.StockDrawnColor == frame->flagsBefore.StockDrawnColor && sameBoardForPass(s, frame->state)) {
+      flags_.StockDrawnColor == frame->flagsBefore.StockDrawnColor && sameBoardForPass(s, *frame->state)) {
     // The images already hold this pass: it was composed ahead with the same inputs.
     flags_ = frame->flagsAfter;
     r = PassResult::Full;

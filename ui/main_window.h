@@ -14,12 +14,15 @@
 #include <functional>
 
 #include "base/settings.h"
-#include "game/game_state.h"
 #include "ui/board_control.h"
 #include "ui/first_frame.h"
 #include "ui/image_box.h"
 #include "ui/render.h"
 #include "ui/title_bar.h"
+
+namespace quarn {
+struct GameState;
+}
 
 namespace quarn::ui {
 

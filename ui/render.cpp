@@ -2,6 +2,8 @@
 // tests keep a literal pixel-by-pixel version of each rule beside it.
 #include "ui/render.h"
 
+#include "game/game_state.h"
+
 #include <QPainter>
 
 #include <algorithm>

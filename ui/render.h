@@ -12,11 +12,14 @@
 #include <optional>
 
 #include "game/geometry.h"
-#include "game/game_state.h"
 #include "ui/designs.h"
 #include "ui/qt_geometry.h"
 
 class QPainter;
+
+namespace quarn {
+struct GameState;
+}
 
 namespace quarn::ui {
 

@@ -1,14 +1,18 @@
 // Built by the ownership check (cmake/ownership.cmake), never linked: what
 // the window's code can reach of the game state. It draws from the position
-// and the computer's memory; a write of the memory does not compile.
+// and the computer's memory; a write of the memory does not compile, even
+// through the controller it forwards the input to.
+#include "game/game_controller.h"
+#include "game/game_state.h"
 #include "ui/main_window.h"
 #include "ui/render.h"
 
 namespace quarn::ui {
 
-int readsTheState(GameState& s) { return s.pos().Board[0] + s.memory().TrapWatch + s.QuitEarly; }
+int readsTheState(const GameState& s) { return s.pos().Board[0] + s.memory().TrapWatch + s.QuitEarly; }
 
-void writesTheMemory(GameState& s) {
+void writesTheMemory(GameController& game) {
+  GameState& s = game.state();
 #if defined(QUARN_WRITE_MEMORY)
   s.memory().TrapWatch = 0;
 #elif defined(QUARN_WRITE_MEMORY_FIELD)

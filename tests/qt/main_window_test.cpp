@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "base/settings.h"
+#include "game/game_state.h"
 #include "ui/main_window.h"
 #include "ui/title_bar.h"
 #include "ui/window_view.h"

@@ -35,6 +35,7 @@
 #include "app/profile_file.h"
 #include "app/settings_store.h"
 #include "app/startup.h"
+#include "game/game_state.h"
 #include "ui/first_frame.h"
 #include "ui/main_window.h"
 #include "ui/render.h"

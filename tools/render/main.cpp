@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "game/game_state.h"
 #include "ui/main_window.h"
 #include "ui/window_view.h"
 
