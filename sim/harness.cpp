@@ -1,5 +1,7 @@
 #include "sim/harness.h"
 
+#include "game/game_state.h"
+
 #include <ostream>
 
 #include "sim/ini_settings.h"

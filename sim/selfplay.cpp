@@ -12,6 +12,8 @@
 
 #include "sim/harness.h"
 
+#include "game/game_state.h"
+
 namespace quarn::sim {
 namespace {
 
