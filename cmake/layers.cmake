@@ -2,7 +2,8 @@
 # may name in `#include "<folder>/…"` only the folders its row lists. From the
 # bottom: rules < base < ai < game < ui < app; sim and site stand on game
 # beside the Qt layers. Folders not in the table (tools, tests, bench, fuzz,
-# packaging) are free.
+# packaging) are free. No folder of the table may define StateTestAccess,
+# the tests' way into the parts of the game state only their owners change.
 set(QUARN_LAYER_rules rules)
 set(QUARN_LAYER_base base rules)
 set(QUARN_LAYER_ai ai base rules)
@@ -28,6 +29,12 @@ if(CMAKE_SCRIPT_MODE_FILE)
   foreach(layer ${QUARN_LAYERED_FOLDERS})
     file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
     foreach(f ${files})
+      # The tests' way into the position and the computer's memory is theirs alone.
+      file(STRINGS ${ROOT}/${f} backdoor REGEX "struct[ \t]+(quarn::)?StateTestAccess[ \t]*{")
+      if(backdoor)
+        message(SEND_ERROR "layers: ${f}: defines StateTestAccess, which only tests/ may define")
+        math(EXPR faults "${faults} + 1")
+      endif()
       file(STRINGS ${ROOT}/${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z0-9_]+/")
       foreach(line ${includes})
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z0-9_]+)/.*$" "\\1" named "${line}")
