@@ -274,18 +274,15 @@ Task<> GameController::showMessage(const std::string& text) {
   checkpoint();
 }
 
+// The overlay and the dialogs it leads to are a step like a question: the
+// sequence goes on when the overlay has been taken away. A game started from
+// its start dialog has superseded this sequence by then, which ends here.
 Task<> GameController::runEndOverlay() {
-  releaseHeldForDialog();
-  ++modalDepth_;
-  try {
-    ports_.dialogs.showEndOverlay(globals.OverlayNext);
-  } catch (...) {
-    --modalDepth_;
-    throw;
-  }
-  --modalDepth_;
+  std::function<void(std::function<void(int)>)> show = [this](std::function<void(int)> closed) {
+    ports_.dialogs.showEndOverlayThen(globals.OverlayNext, [closed] { closed(0); });
+  };
+  co_await step<int>(Wait::Dialog, std::move(show));
   checkpoint();
-  co_return;
 }
 
 Task<> GameController::checkWin() {
@@ -340,9 +337,10 @@ void GameController::Timer1Routine() {
   handleVisible_.fill(true);
 }
 
-// A game starts from the start dialog, inside the dialog's own event loop:
-// the pauses of its first turn are made on the spot, and the dialog closes
-// after them.
+// A game starts from the start dialog's control, from the event loop (the
+// finished game's sequence waits for the overlay meanwhile and ends when it
+// is taken away): the pauses of its first turn are made on the spot, and the
+// dialog closes after them.
 void GameController::Start(MouseButton button, bool guestTicked) {
   ++modalDepth_;
   try {

@@ -162,6 +162,19 @@ void whenModal(std::function<void(T*)> answer) {
   timer->start();
 }
 
+// The flow's overlay leading to `next`, waited for until it has been taken
+// away: its windows answer from the event loop.
+void runOverlay(DialogFlow& flow, OverlayTarget next) {
+  bool closed = false;
+  QEventLoop loop;
+  flow.showEndOverlayThen(next, [&] {
+    closed = true;
+    loop.quit();
+  });
+  if (!closed) loop.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed dialogs go
+}
+
 struct WithApplication {
   WithApplication() { ensureApplication(); }
 };
@@ -409,7 +422,7 @@ TEST_F(DialogsTest, OverlaySwallowsTheMainWindowsInputAndOpensTheStartDialog) {
     checked = true;
     QTest::keyClick(d, Qt::Key_Escape);  // closes the program
   });
-  host.flow_.firstOverlay();
+  runOverlay(host.flow_, OverlayTarget::StartDialog);
   EXPECT_TRUE(checked);
   EXPECT_EQ(host.controller.globals.OverlayNext, OverlayTarget::StartDialog);
   EXPECT_EQ(ui::currentOverlay(), nullptr);
@@ -430,7 +443,7 @@ TEST_F(DialogsTest, AGameStartedFromTheOverlaysStartDialogRunsWithTheLayersHidde
     overlayHidden = ui::currentOverlay() && !ui::currentOverlay()->isVisible();
   };
   whenModal<StartDialog>([](StartDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
-  host.flow_.firstOverlay();
+  runOverlay(host.flow_, OverlayTarget::StartDialog);
   EXPECT_TRUE(dialogHidden);
   EXPECT_TRUE(overlayHidden);
   EXPECT_EQ(ui::currentOverlay(), nullptr);
@@ -457,7 +470,7 @@ TEST_F(DialogsTest, OverlayOpensTheResultDialogWithTheGuestLine) {
     host.flow_.setResultHeading(k.english ? "Congratulations, you won this game!"
                                           : "Herzlichen Glückwunsch, Sie haben dieses Spiel gewonnen!");
     whenModal<StartDialog>([](StartDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
-    host.flow_.showEndOverlay(OverlayTarget::ResultDialog);
+    runOverlay(host.flow_, OverlayTarget::ResultDialog);
     EXPECT_EQ(host.results, std::vector<std::string>{k.result});
     // Before the result dialog, and after its "Continue" before the start dialog.
     EXPECT_EQ(host.timeSource.waited, (std::vector<int>{700, 800}));
