@@ -269,7 +269,7 @@ void GameApp::ExitProgram() {
       QProcess::startDetached(program, options_.arguments);
   }
   ended_ = true;
-  // A sequence of the game that waits (in a question's loop, in a pause)
+  // A sequence of the game that waits (for a question's answer, in a pause)
   // ends at its next step, as after a new game, and goes no further.
   // Without this, an abort question whose answer arrives during the
   // unwinding would record one more lost game.

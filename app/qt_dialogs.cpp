@@ -59,6 +59,35 @@ void QtDialogs::message(const std::string& text) {
   host_.afterAnswer();
 }
 
+// The board line follows the answer, as after any input; the dialog goes
+// away once the call that answered is over.
+void QtDialogs::yesNoThen(const std::string& question, std::function<void(int)> answered) {
+  auto* dialog = new YesNoDialog(host_);
+  dialog->setMessage(question);
+  QObject::connect(
+      dialog, &YesNoDialog::answered, dialog,
+      [this, dialog, answered = std::move(answered)](int answer) {
+        dialog->deleteLater();
+        host_.afterAnswer();
+        answered(answer == 1 ? 1 : 2);
+      },
+      Qt::SingleShotConnection);
+  dialog->open();
+}
+
+void QtDialogs::messageThen(const std::string& text, std::function<void()> closed) {
+  auto* dialog = new MessageDialog(host_, text);
+  QObject::connect(
+      dialog, &MessageDialog::answered, dialog,
+      [this, dialog, closed = std::move(closed)] {
+        dialog->deleteLater();
+        host_.afterAnswer();
+        closed();
+      },
+      Qt::SingleShotConnection);
+  dialog->open();
+}
+
 void QtDialogs::result(const std::string& heading, int headingY) {
   host_.showResultDialog(QString::fromStdString(heading), headingY);
 }

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -505,6 +506,30 @@ TEST_F(DialogsTest, YesNoKeysFollowTheLanguage) {
       EXPECT_EQ(answered[0][0].toInt(), k.answer);
     }
   }
+}
+
+// As steps of a game's sequence the question and the message return with
+// the dialog open; the answer comes later, from the player's click.
+TEST_F(DialogsTest, QuestionsAndMessagesAsStepsAnswerAfterTheCallHasReturned) {
+  english(true);
+  for (Answer expected : {Answer::Yes, Answer::No}) {
+    std::optional<Answer> got;
+    host.flow_.askYesNoThen("Do you want to give up?\r\nThe game will end in a draw.", [&](Answer a) { got = a; });
+    auto* d = dynamic_cast<YesNoDialog*>(ui::modalWidget());
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(got.has_value());
+    QTest::mouseClick(expected == Answer::Yes ? d->yesLink() : d->noLink(), Qt::LeftButton);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(ui::modalWidget(), nullptr);
+  }
+  bool closed = false;
+  host.flow_.showMessageThen("Dieser Zug kann nicht ausgeführt werden.", [&] { closed = true; });
+  auto* m = dynamic_cast<MessageDialog*>(ui::modalWidget());
+  ASSERT_TRUE(m);
+  EXPECT_FALSE(closed);
+  QTest::mouseClick(m->okLink(), Qt::LeftButton);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(ui::modalWidget(), nullptr);
 }
 
 TEST_F(DialogsTest, YesNoLinksAndTheirPlaces) {

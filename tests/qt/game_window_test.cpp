@@ -660,6 +660,7 @@ TEST(GameWindow, TheCloseSignAsksLikeEscape) {
         x.answerNext(false);
         QTest::mousePress(x.window().closeSign(), Qt::LeftButton);
         QTest::mouseRelease(x.window().closeSign(), Qt::LeftButton);
+        x.settle();
         EXPECT_TRUE(has(x.since(m), "dialog yesno"));
         EXPECT_FALSE(x.app().ended());
         EXPECT_TRUE(x.app().clock().isActive(TimerId::Timer3));
