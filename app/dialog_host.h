@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "base/settings.h"
@@ -76,6 +77,12 @@ class DialogHost {
   // Shows the result dialog modally with this heading (one or two lines) put
   // at y headingY; returns when "Continue" has closed it.
   virtual void showResultDialog(const QString& heading, int headingY) = 0;
+  // The same as a step: `closed` follows when "Continue" has closed it (by
+  // default the modal call is made and `closed` called at once).
+  virtual void showResultDialogThen(const QString& heading, int headingY, std::function<void()> closed) {
+    showResultDialog(heading, headingY);
+    closed();
+  }
   // ScreenChanged of the main window.
   virtual bool screenChanged() = 0;
   // After a change of screen size: stock columns 55 wide, rendering pass,

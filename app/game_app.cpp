@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QEventLoop>
 #include <QProcess>
 #include <QScreen>
 #include <QUrl>
@@ -208,12 +209,32 @@ void GameApp::runRenderPass() { window_->RenderPass(game_->state()); }
 void GameApp::setComputerLabelColour(const QColor& colour) { window_->setComputerLabelColour(colour); }
 
 void GameApp::showResultDialog(const QString& heading, int headingY) {
-  if (ended_) return;
+  bool over = false;
+  QEventLoop loop;
+  showResultDialogThen(heading, headingY, [&over, &loop] {
+    over = true;
+    loop.quit();
+  });
+  if (!over) loop.exec();
+}
+
+// The dialog answers from the event loop and goes away once the call that
+// answered is over.
+void GameApp::showResultDialogThen(const QString& heading, int headingY, std::function<void()> closed) {
+  if (ended_) return closed();
   // The game is over: its trail mask makes room for the dialog's pictures.
   window_->releaseGameImages();
-  ResultDialog dialog(*this, window_.get());
-  dialog.setHeading(heading, headingY);
-  dialog.showModal();
+  auto* dialog = new ResultDialog(*this, window_.get());
+  dialog->setHeading(heading, headingY);
+  connect(
+      dialog, &ResultDialog::answered, dialog,
+      [dialog, closed = std::move(closed)] {
+        dialog->finish();
+        dialog->deleteLater();
+        closed();
+      },
+      Qt::SingleShotConnection);
+  dialog->open();
 }
 
 // ---- ResultDialogHost ------------------------------------------------------------------------
@@ -252,7 +273,7 @@ void GameApp::ExitProgram() {
       QProcess::startDetached(program, options_.arguments);
   }
   ended_ = true;
-  // A sequence of the game that waits (in a question's loop, in a pause)
+  // A sequence of the game that waits (for a question's answer, in a pause)
   // ends at its next step, as after a new game, and goes no further.
   // Without this, an abort question whose answer arrives during the
   // unwinding would record one more lost game.

@@ -120,6 +120,7 @@ class GameApp : public QObject,
   void runRenderPass() override;
   void setComputerLabelColour(const QColor& colour) override;
   void showResultDialog(const QString& heading, int headingY) override;
+  void showResultDialogThen(const QString& heading, int headingY, std::function<void()> closed) override;
   bool screenChanged() override;
   void prepareRestart() override;
 

@@ -1,5 +1,7 @@
 #include "app/qt_dialogs.h"
 
+#include <QEventLoop>
+
 #include "app/message_dialog.h"
 #include "app/start_dialog.h"
 #include "app/yes_no_dialog.h"
@@ -8,12 +10,33 @@ namespace quarn {
 
 QtDialogs::~QtDialogs() { delete prepared_.data(); }
 
+namespace {
+
+// Waits in a local event loop until the step `begin` starts has answered.
+void waitFor(const std::function<void(std::function<void()>)>& begin) {
+  bool over = false;
+  QEventLoop loop;
+  begin([&over, &loop] {
+    over = true;
+    loop.quit();
+  });
+  if (!over) loop.exec();
+}
+
+}  // namespace
+
 void QtDialogs::dim() {
+  waitFor([this](std::function<void()> laid) { dimThen(std::move(laid)); });
+}
+
+void QtDialogs::dimThen(std::function<void()> laid) {
   overlays_.push_back(std::make_unique<ui::Overlay>(host_.mainWindow(), [this] { return host_.overlayColour(); }));
   ui::Overlay& overlay = *overlays_.back();
   overlay.initForm();
-  overlay.lay();
-  host_.setPointer(Pointer::Normal);
+  overlay.layThen([this, laid = std::move(laid)] {
+    host_.setPointer(Pointer::Normal);
+    laid();
+  });
 }
 
 void QtDialogs::undim() {
@@ -36,8 +59,41 @@ void QtDialogs::message(const std::string& text) {
   host_.afterAnswer();
 }
 
+// The board line follows the answer, as after any input; the dialog goes
+// away once the call that answered is over.
+void QtDialogs::yesNoThen(const std::string& question, std::function<void(int)> answered) {
+  auto* dialog = new YesNoDialog(host_);
+  dialog->setMessage(question);
+  QObject::connect(
+      dialog, &YesNoDialog::answered, dialog,
+      [this, dialog, answered = std::move(answered)](int answer) {
+        dialog->deleteLater();
+        host_.afterAnswer();
+        answered(answer == 1 ? 1 : 2);
+      },
+      Qt::SingleShotConnection);
+  dialog->open();
+}
+
+void QtDialogs::messageThen(const std::string& text, std::function<void()> closed) {
+  auto* dialog = new MessageDialog(host_, text);
+  QObject::connect(
+      dialog, &MessageDialog::answered, dialog,
+      [this, dialog, closed = std::move(closed)] {
+        dialog->deleteLater();
+        host_.afterAnswer();
+        closed();
+      },
+      Qt::SingleShotConnection);
+  dialog->open();
+}
+
 void QtDialogs::result(const std::string& heading, int headingY) {
   host_.showResultDialog(QString::fromStdString(heading), headingY);
+}
+
+void QtDialogs::resultThen(const std::string& heading, int headingY, std::function<void()> closed) {
+  host_.showResultDialogThen(QString::fromStdString(heading), headingY, std::move(closed));
 }
 
 // The dialog (its fonts, its background, its layout) is built within the
@@ -47,10 +103,24 @@ void QtDialogs::prepareStart() {
 }
 
 void QtDialogs::start() {
-  std::unique_ptr<StartDialog> dialog(prepared_.data());
+  waitFor([this](std::function<void()> closed) { startThen(std::move(closed)); });
+}
+
+// The dialog answers after the first turn of a game started from it, or
+// after the exit routine; it goes away once the call that answered is over.
+void QtDialogs::startThen(std::function<void()> closed) {
+  StartDialog* dialog = prepared_.data();
   prepared_ = nullptr;
-  if (!dialog) dialog = std::make_unique<StartDialog>(host_);
-  showStartDialog(*dialog);
+  if (!dialog) dialog = new StartDialog(host_);
+  QObject::connect(
+      dialog, &StartDialog::answered, dialog,
+      [dialog, closed = std::move(closed)] {
+        dialog->finish();
+        dialog->deleteLater();
+        closed();
+      },
+      Qt::SingleShotConnection);
+  dialog->open();
 }
 
 void QtDialogs::hideLayers() {

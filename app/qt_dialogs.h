@@ -21,12 +21,22 @@ class QtDialogs : public DialogWindows {
   explicit QtDialogs(DialogHost& host) : host_(host) {}
   ~QtDialogs() override;
 
+  // The overlay, the result dialog and the start dialog answer from the
+  // event loop in their step versions; the modal calls wait for that in a
+  // local event loop.
   void dim() override;
+  void dimThen(std::function<void()> laid) override;
   void undim() override;
   int yesNo(const std::string& question) override;
   void message(const std::string& text) override;
+  // The yes/no and message dialogs as steps: the call returns with the
+  // dialog open, and the answer comes from the event loop.
+  void yesNoThen(const std::string& question, std::function<void(int)> answered) override;
+  void messageThen(const std::string& text, std::function<void()> closed) override;
   void result(const std::string& heading, int headingY) override;
+  void resultThen(const std::string& heading, int headingY, std::function<void()> closed) override;
   void start() override;
+  void startThen(std::function<void()> closed) override;
   void prepareStart() override;
   bool screenChanged() override { return host_.screenChanged(); }
   void prepareRestart() override { host_.prepareRestart(); }

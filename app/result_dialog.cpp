@@ -311,15 +311,15 @@ void ResultDialog::act(ResultLogic::Action action) {
     case A::HidePanel:
       panel_->hide();
       break;
-    case A::SwitchPanelLater: {
+    case A::SwitchPanelLater:
+      // Timer2 reopens the panel (onSwitchTimer). Events go on in the
+      // program's own loop meanwhile, not in one of the dialog's: a
+      // "Continue" given during the switch closes the dialog, which takes
+      // Timer2 with it when it goes, and no loop is left waiting for it.
       panel_->hide();
       setCursor(Qt::WaitCursor);
-      QEventLoop loop;
-      connect(timer2_, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
       timer2_->start();
-      loop.exec();
       break;
-    }
     case A::StartRequest:
       setCursor(Qt::WaitCursor);
       panel_->hide();

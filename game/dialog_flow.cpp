@@ -66,40 +66,51 @@ void DialogFlow::showMessageThen(const std::string& text, std::function<void()> 
 
 // ---- The overlay and the dialogs it leads to ---------------------------------------------
 
-void DialogFlow::showEndOverlay(OverlayTarget overlayNext) {
+void DialogFlow::showEndOverlay(OverlayTarget overlayNext) { showEndOverlayThen(overlayNext, [] {}); }
+
+// Each window is a step: the flow goes on when the window answers, at once
+// or later from the event loop.
+void DialogFlow::showEndOverlayThen(OverlayTarget overlayNext, std::function<void()> closed) {
   game_->globals.OverlayNext = overlayNext;
-  windows_.dim();
-  if (overlayNext == OverlayTarget::StartDialog) {
-    waitBuildingStart(kStartDialogWaitMs);
-    view_.inactiveSyms();
-    startDialog();
-  } else if (overlayNext == OverlayTarget::ResultDialog) {
-    time_.wait(kResultDialogWaitMs);
-    resultThenStart();
-  }
-  windows_.undim();
+  auto lift = [this, closed = std::move(closed)] {
+    windows_.undim();
+    closed();
+  };
+  windows_.dimThen([this, overlayNext, lift = std::move(lift)] {
+    if (overlayNext == OverlayTarget::StartDialog) {
+      waitBuildingStart(kStartDialogWaitMs);
+      view_.inactiveSyms();
+      startDialog(lift);
+    } else if (overlayNext == OverlayTarget::ResultDialog) {
+      time_.wait(kResultDialogWaitMs);
+      resultThenStart(lift);
+    } else {
+      lift();
+    }
+  });
 }
 
 // The result dialog; after its "Continue" the start dialog, or after a change
 // of screen the program restarts through the start dialog's close action.
-void DialogFlow::resultThenStart() {
-  if (windows_.programEnded()) return;
+void DialogFlow::resultThenStart(std::function<void()> then) {
+  if (windows_.programEnded()) return then();
   const ProgramValues& g = game_->globals;
   int y = 0;
   const std::string heading = resultHeading(heading_, g.GuestRound == 1, g.LanguageEnglish == 1, &y);
   opened("result", heading);
-  windows_.result(heading, y);
-  view_.refresh();
-  if (windows_.screenChanged()) {
-    windows_.prepareRestart();
-    StartChoices choices = loadChoices();
-    closeStart(choices);
-    return;
-  }
-  waitBuildingStart(kContinueWaitMs);  // after "Continue", before the start dialog
-  view_.inactiveSyms();
-  if (windows_.programEnded()) return;
-  startDialog();
+  windows_.resultThen(heading, y, [this, then = std::move(then)] {
+    view_.refresh();
+    if (windows_.screenChanged()) {
+      windows_.prepareRestart();
+      StartChoices choices = loadChoices();
+      closeStart(choices);
+      return then();
+    }
+    waitBuildingStart(kContinueWaitMs);  // after "Continue", before the start dialog
+    view_.inactiveSyms();
+    if (windows_.programEnded()) return then();
+    startDialog(then);
+  });
 }
 
 // The pause before the start dialog, with the dialog built inside it: the
@@ -111,9 +122,9 @@ void DialogFlow::waitBuildingStart(int ms) {
   time_.wait(static_cast<int>(std::max<std::int64_t>(0, ms - spent)));
 }
 
-void DialogFlow::startDialog() {
+void DialogFlow::startDialog(std::function<void()> then) {
   opened("start", "");
-  windows_.start();
+  windows_.startThen(std::move(then));
 }
 
 // ---- The start dialog's actions --------------------------------------------------------------

@@ -15,9 +15,10 @@
 namespace quarn {
 
 // The windows of the flow, as the program shows them. Every call that shows a
-// window is modal (it returns when the window has closed), except the game's
-// questions and messages as steps (yesNoThen, messageThen), which a window
-// may answer later from its event loop.
+// window is modal (it returns when the window has closed); each has a step
+// version (the ...Then calls), which a window may answer later from its
+// event loop. The flow uses the step versions; by default they make the
+// modal call and answer at once.
 class DialogWindows {
  public:
   virtual ~DialogWindows() = default;
@@ -26,6 +27,12 @@ class DialogWindows {
   // timer (100 ms), having dimmed the content by half and restored the
   // normal pointer.
   virtual void dim() = 0;
+  // The same as a step: `laid` follows when the content is dimmed (by
+  // default dim() is made and `laid` called at once).
+  virtual void dimThen(std::function<void()> laid) {
+    dim();
+    laid();
+  }
   // Takes the overlay away again (the main window takes input again).
   virtual void undim() = 0;
   // The yes/no dialog: 1 yes, 2 no (any other way of closing it is no).
@@ -44,9 +51,18 @@ class DialogWindows {
   // The result dialog with this heading (one or two lines) at y headingY;
   // returns when "Continue" has closed it.
   virtual void result(const std::string& heading, int headingY) = 0;
+  virtual void resultThen(const std::string& heading, int headingY, std::function<void()> closed) {
+    result(heading, headingY);
+    closed();
+  }
   // The start dialog; returns when a game has started from it or the
   // program has ended. Its controls run the flow's start actions.
   virtual void start() = 0;
+  // The same as a step: `closed` follows when the dialog has closed.
+  virtual void startThen(std::function<void()> closed) {
+    start();
+    closed();
+  }
   // The start dialog follows the pause the flow is about to make: a window
   // may build it now, hidden, and the pause is shortened by the time that
   // took, so start() only has to show it at the same moment. Building it
@@ -89,10 +105,15 @@ class DialogFlow : public DialogPort {
   void showMessageThen(const std::string& text, std::function<void()> closed) override;
   void setResultHeading(const std::string& text) override { heading_ = text; }
   // The overlay: dims, then opens the result dialog (7) or the start dialog (2).
+  // Made as a step: with windows that answer later, this returns before the overlay is gone.
   void showEndOverlay(OverlayTarget overlayNext) override;
+  void showEndOverlayThen(OverlayTarget overlayNext, std::function<void()> closed) override;
 
-  // The first overlay after start-up, which opens the start dialog.
-  void firstOverlay() { showEndOverlay(OverlayTarget::StartDialog); }
+  // The first overlay after start-up, which opens the start dialog; `closed`
+  // follows when the overlay has been taken away.
+  void firstOverlay(std::function<void()> closed = [] {}) {
+    showEndOverlayThen(OverlayTarget::StartDialog, std::move(closed));
+  }
 
   // ---- The start dialog's actions ------------------------------------------------------
   // Choices as the start dialog loads them (each time it opens).
@@ -109,9 +130,9 @@ class DialogFlow : public DialogPort {
   const std::string& resultHeadingText() const { return heading_; }
 
  private:
-  void resultThenStart();
+  void resultThenStart(std::function<void()> then);
   void waitBuildingStart(int ms);
-  void startDialog();
+  void startDialog(std::function<void()> then);
   void opened(const std::string& kind, const std::string& text);
 
   DialogWindows& windows_;

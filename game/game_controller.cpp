@@ -259,11 +259,19 @@ Task<T> GameController::step(Wait kind, std::function<void(std::function<void(T)
   co_return value;
 }
 
+// Inside a call that must end with its dialog answered (a game's first turn
+// within the start dialog's click, a window's own event loop) the dialog is
+// the modal call; elsewhere the port may answer later.
 Task<Answer> GameController::askYesNo(const std::string& question, bool endIfSuperseded) {
   // Named, not a temporary of the co_await expression: GCC 12 destroys such
   // temporaries twice.
-  std::function<void(std::function<void(Answer)>)> ask = [this, question](std::function<void(Answer)> answered) {
-    ports_.dialogs.askYesNoThen(question, std::move(answered));
+  const bool withinCall = modalDepth_ > 0;
+  std::function<void(std::function<void(Answer)>)> ask = [this, question,
+                                                          withinCall](std::function<void(Answer)> answered) {
+    if (withinCall)
+      answered(ports_.dialogs.askYesNo(question));
+    else
+      ports_.dialogs.askYesNoThen(question, std::move(answered));
   };
   const Answer a = co_await step<Answer>(Wait::Dialog, std::move(ask));
   if (endIfSuperseded) checkpoint();
@@ -271,25 +279,28 @@ Task<Answer> GameController::askYesNo(const std::string& question, bool endIfSup
 }
 
 Task<> GameController::showMessage(const std::string& text) {
-  std::function<void(std::function<void(int)>)> show = [this, text](std::function<void(int)> closed) {
-    ports_.dialogs.showMessageThen(text, [closed] { closed(0); });
+  const bool withinCall = modalDepth_ > 0;
+  std::function<void(std::function<void(int)>)> show = [this, text, withinCall](std::function<void(int)> closed) {
+    if (withinCall) {
+      ports_.dialogs.showMessage(text);
+      closed(0);
+    } else {
+      ports_.dialogs.showMessageThen(text, [closed] { closed(0); });
+    }
   };
   co_await step<int>(Wait::Dialog, std::move(show));
   checkpoint();
 }
 
+// The overlay and the dialogs it leads to are a step like a question: the
+// sequence goes on when the overlay has been taken away. A game started from
+// its start dialog has superseded this sequence by then, which ends here.
 Task<> GameController::runEndOverlay() {
-  releaseHeldForDialog();
-  ++modalDepth_;
-  try {
-    ports_.dialogs.showEndOverlay(globals.OverlayNext);
-  } catch (...) {
-    --modalDepth_;
-    throw;
-  }
-  --modalDepth_;
+  std::function<void(std::function<void(int)>)> show = [this](std::function<void(int)> closed) {
+    ports_.dialogs.showEndOverlayThen(globals.OverlayNext, [closed] { closed(0); });
+  };
+  co_await step<int>(Wait::Dialog, std::move(show));
   checkpoint();
-  co_return;
 }
 
 Task<> GameController::checkWin() {
@@ -346,9 +357,10 @@ void GameController::Timer1Routine() {
   handleVisible_.fill(true);
 }
 
-// A game starts from the start dialog, inside the dialog's own event loop:
-// the pauses of its first turn are made on the spot, and the dialog closes
-// after them.
+// A game starts from the start dialog's control, from the event loop (the
+// finished game's sequence waits for the overlay meanwhile and ends when it
+// is taken away): the pauses of its first turn are made on the spot, and the
+// dialog closes after them.
 void GameController::Start(MouseButton button, bool guestTicked) {
   ++modalDepth_;
   try {

@@ -7,10 +7,10 @@
 // There is no game loop. A handler runs its steps as a sequence (game/task.h):
 // a completed player turn goes on with the computer's whole turn, whose pauses
 // are steps the time source ends; 300 ms after the turn Timer4 writes the next
-// prompt. An end of game runs its overlay, and a new game may start from
-// inside it: the new game's start ends every sequence of the finished one at
-// its next step (a pause's or a dialog's end), so a finished game never acts
-// on the one that followed it. The program's end does the same
+// prompt. An end of game awaits its overlay, and a new game may start from
+// the start dialog meanwhile: the new game's start ends every sequence of the
+// finished one at its next step (a pause's or a dialog's end), so a finished
+// game never acts on the one that followed it. The program's end does the same
 // (dropSequences, from GameApp::ExitProgram).
 #pragma once
 

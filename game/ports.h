@@ -252,6 +252,15 @@ class DialogPort {
   // opens the result dialog or the start dialog and returns when the
   // overlay has closed; a new game may have started from inside it.
   virtual void showEndOverlay(OverlayTarget overlayNext) = 0;
+  // The same as a step of a game sequence: `closed` is called when the
+  // overlay has been taken away. By default the modal call above is made and
+  // `closed` called at once; a window may return at once instead and call it
+  // from its event loop, so that a game started from the start dialog does
+  // not start inside the finished game's call.
+  virtual void showEndOverlayThen(OverlayTarget overlayNext, std::function<void()> closed) {
+    showEndOverlay(overlayNext);
+    closed();
+  }
 };
 
 // ---- Sound, score keeping, desktop, program ------------------------------------------

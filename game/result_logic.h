@@ -114,7 +114,7 @@ class ResultLogic {
     Ignored,
     ShowPanel,          // set the question of mode() and show the panel
     HidePanel,
-    SwitchPanelLater,   // hide the panel, hourglass, start Timer2 and run events until it fired
+    SwitchPanelLater,   // hide the panel, hourglass, start Timer2; the panel reopens when it fires
     StartRequest,       // hourglass, hide the panel, start Timer1
     Continue,           // "Weiter"/"Continue"
     OpenManual,

@@ -3,6 +3,8 @@
 // change of screen, the start dialog's actions and the dialogs' keys.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "game/dialog_flow.h"
 #include "tests/game_fakes.h"
 #include "tests/state_access.h"
@@ -31,6 +33,15 @@ class LoggedWindows : public DialogWindows {
     log.push_back("prepareStart");
     if (onPrepare) onPrepare();
   }
+  // With later, the overlay, the result and the start dialog answer when
+  // the test calls answerPending(), as a window's event loop would.
+  void dimThen(std::function<void()> laid) override { then(&LoggedWindows::dim, std::move(laid)); }
+  void resultThen(const std::string& heading, int y, std::function<void()> closed) override {
+    result(heading, y);
+    later ? void(pending = std::move(closed)) : closed();
+  }
+  void startThen(std::function<void()> closed) override { then(&LoggedWindows::start, std::move(closed)); }
+  void answerPending() { std::exchange(pending, nullptr)(); }
   bool screenChanged() override { return changed; }
   void prepareRestart() override { log.push_back("prepareRestart"); }
   bool programEnded() override { return ended; }
@@ -41,6 +52,14 @@ class LoggedWindows : public DialogWindows {
   bool ended = false;
   std::function<void()> onStart;
   std::function<void()> onPrepare;  // the time building the start dialog takes
+  bool later = false;
+  std::function<void()> pending;
+
+ private:
+  void then(void (LoggedWindows::*modal)(), std::function<void()> answered) {
+    (this->*modal)();
+    later ? void(pending = std::move(answered)) : answered();
+  }
 };
 
 // The view and the clock log into the same list.
@@ -148,6 +167,33 @@ TEST_F(DialogFlowTest, NothingOpensOnceTheProgramHasEnded) {
   flow.showEndOverlay(OverlayTarget::ResultDialog);
   const std::vector<std::string> expected{"dim", "wait 700", "undim"};
   EXPECT_EQ(windows.log, expected);
+}
+
+// With windows that answer from the event loop, the input that ended a game
+// returns with the overlay up, and the next game starts from the start
+// dialog outside it; the finished game's sequence ends when the overlay goes.
+TEST_F(DialogFlowTest, TheNextGameStartsAfterTheFinishedGamesInputHasReturned) {
+  windows.later = true;
+  settings.write(settings::kColor, "1");
+  game.Start(MouseButton::Left, false);
+  time.advance(400);
+  windows.log.clear();
+  game.KeyDown(Key::Escape);  // nothing placed yet: back to the start dialog
+  EXPECT_EQ(windows.log, std::vector<std::string>{"dim"});
+  EXPECT_TRUE(game.busy());
+  windows.answerPending();
+  EXPECT_EQ(windows.log.back(), "start");
+  EXPECT_EQ(game.gamesStarted(), 1u);
+  flow.startGame(false);  // the start dialog's "Start Game"
+  EXPECT_EQ(game.gamesStarted(), 2u);
+  EXPECT_TRUE(game.busy());  // the finished game's sequence still waits for the overlay
+  windows.answerPending();
+  EXPECT_EQ(windows.log.back(), "undim");
+  EXPECT_FALSE(game.busy());
+  // The new game takes the player's input.
+  time.advance(400);
+  game.ImageMouseDown(10, MouseButton::Left);
+  EXPECT_EQ(game.state().Board[10], kHuman);
 }
 
 TEST_F(DialogFlowTest, YesNoAnswersOnlyYesOrNo) {

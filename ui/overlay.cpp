@@ -164,23 +164,35 @@ void Overlay::initForm() {
 }
 
 void Overlay::lay() {
+  bool laid = false;
+  QEventLoop loop;
+  layThen([&] {
+    laid = true;
+    loop.quit();
+  });
+  if (!laid) loop.exec();
+}
+
+void Overlay::layThen(std::function<void()> laid) {
   outer_ = g_current;
   g_current = this;
   layer_ = std::make_unique<ModalLayer>(parentWidget(), nullptr);
   initForm();
   raise();
   show();
-  QEventLoop loop;
-  QObject::connect(&timer1_, &QTimer::timeout, &loop, &QEventLoop::quit);
+  timer1_.disconnect(this);  // a layer laid again waits for its own Timer1 only
+  QObject::connect(&timer1_, &QTimer::timeout, this, [this, laid = std::move(laid)] {
+    timer1_.stop();
+    alpha_ = transparencyAlpha(50);
+    repaint();
+    if (laid) laid();
+  }, Qt::SingleShotConnection);
   timer1_.start();
-  loop.exec();
-  timer1_.stop();
-  alpha_ = transparencyAlpha(50);
-  repaint();
 }
 
 void Overlay::lift() {
   if (!layer_) return;
+  timer1_.stop();
   layer_.reset();
   hide();
   if (g_current == this) g_current = outer_;

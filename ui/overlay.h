@@ -65,6 +65,10 @@ class Overlay : public QWidget {
   // window's input and returns once its Timer1 has run (100 ms): the layer
   // is then half opaque.
   void lay();
+  // The same as a step: returns at once, and `laid` follows from the event
+  // loop once Timer1 has run and the layer is half opaque. Lifting the
+  // layer before then drops `laid`.
+  void layThen(std::function<void()> laid);
   // Takes the layer away and gives the main window its input back.
   void lift();
 

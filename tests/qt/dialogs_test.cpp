@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -161,6 +162,19 @@ void whenModal(std::function<void(T*)> answer) {
     }
   });
   timer->start();
+}
+
+// The flow's overlay leading to `next`, waited for until it has been taken
+// away: its windows answer from the event loop.
+void runOverlay(DialogFlow& flow, OverlayTarget next) {
+  bool closed = false;
+  QEventLoop loop;
+  flow.showEndOverlayThen(next, [&] {
+    closed = true;
+    loop.quit();
+  });
+  if (!closed) loop.exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed dialogs go
 }
 
 struct WithApplication {
@@ -410,7 +424,7 @@ TEST_F(DialogsTest, OverlaySwallowsTheMainWindowsInputAndOpensTheStartDialog) {
     checked = true;
     QTest::keyClick(d, Qt::Key_Escape);  // closes the program
   });
-  host.flow_.firstOverlay();
+  runOverlay(host.flow_, OverlayTarget::StartDialog);
   EXPECT_TRUE(checked);
   EXPECT_EQ(host.controller.globals.OverlayNext, OverlayTarget::StartDialog);
   EXPECT_EQ(ui::currentOverlay(), nullptr);
@@ -431,7 +445,7 @@ TEST_F(DialogsTest, AGameStartedFromTheOverlaysStartDialogRunsWithTheLayersHidde
     overlayHidden = ui::currentOverlay() && !ui::currentOverlay()->isVisible();
   };
   whenModal<StartDialog>([](StartDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
-  host.flow_.firstOverlay();
+  runOverlay(host.flow_, OverlayTarget::StartDialog);
   EXPECT_TRUE(dialogHidden);
   EXPECT_TRUE(overlayHidden);
   EXPECT_EQ(ui::currentOverlay(), nullptr);
@@ -458,7 +472,7 @@ TEST_F(DialogsTest, OverlayOpensTheResultDialogWithTheGuestLine) {
     host.flow_.setResultHeading(k.english ? "Congratulations, you won this game!"
                                           : "Herzlichen Glückwunsch, Sie haben dieses Spiel gewonnen!");
     whenModal<StartDialog>([](StartDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
-    host.flow_.showEndOverlay(OverlayTarget::ResultDialog);
+    runOverlay(host.flow_, OverlayTarget::ResultDialog);
     EXPECT_EQ(host.results, std::vector<std::string>{k.result});
     // Before the result dialog, and after its "Continue" before the start dialog.
     EXPECT_EQ(host.timeSource.waited, (std::vector<int>{700, 800}));
@@ -493,6 +507,30 @@ TEST_F(DialogsTest, YesNoKeysFollowTheLanguage) {
       EXPECT_EQ(answered[0][0].toInt(), k.answer);
     }
   }
+}
+
+// As steps of a game's sequence the question and the message return with
+// the dialog open; the answer comes later, from the player's click.
+TEST_F(DialogsTest, QuestionsAndMessagesAsStepsAnswerAfterTheCallHasReturned) {
+  english(true);
+  for (Answer expected : {Answer::Yes, Answer::No}) {
+    std::optional<Answer> got;
+    host.flow_.askYesNoThen("Do you want to give up?\r\nThe game will end in a draw.", [&](Answer a) { got = a; });
+    auto* d = dynamic_cast<YesNoDialog*>(ui::modalWidget());
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(got.has_value());
+    QTest::mouseClick(expected == Answer::Yes ? d->yesLink() : d->noLink(), Qt::LeftButton);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(ui::modalWidget(), nullptr);
+  }
+  bool closed = false;
+  host.flow_.showMessageThen("Dieser Zug kann nicht ausgeführt werden.", [&] { closed = true; });
+  auto* m = dynamic_cast<MessageDialog*>(ui::modalWidget());
+  ASSERT_TRUE(m);
+  EXPECT_FALSE(closed);
+  QTest::mouseClick(m->okLink(), Qt::LeftButton);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(ui::modalWidget(), nullptr);
 }
 
 TEST_F(DialogsTest, YesNoLinksAndTheirPlaces) {

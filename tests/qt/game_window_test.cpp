@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
@@ -162,10 +163,12 @@ class Session {
     record("click " + std::to_string(p));
     if (setup_.keys) {
       pressByKeys(p);
+      settle();
       return;
     }
     press(pointCentre(p));
     release(pointCentre(p));
+    settle();
   }
   // The focus point walked to p by the arrow keys (the first shows it), then
   // Space or Enter, by turns.
@@ -182,6 +185,7 @@ class Session {
     moveTo(handleSpot(k) + QPoint(70, 0));
     moveTo(pointCentre(p));
     release(pointCentre(p));
+    settle();
   }
   void dragPiece(int from, int to) {
     record("drag " + std::to_string(from) + " " + std::to_string(to));
@@ -189,10 +193,22 @@ class Session {
     moveTo(pointCentre(to));
     app_->clock().advance(timerSpec(TimerId::Timer13).intervalMs);
     release(pointCentre(to));
+    settle();
   }
   void key(int qtKey, const char* name) {
     record(std::string("key ") + name);
     QTest::keyClick(window().boardBox(), static_cast<Qt::Key>(qtKey));
+    settle();
+  }
+  // What an input began runs on from the event loop (the overlay, the
+  // dialogs after it, their answers): the driver waits until it is over, the
+  // polls answering the dialogs meanwhile, so a step sees all of it.
+  void settle() {
+    QElapsedTimer waited;
+    waited.start();
+    while (!app_->ended() && (game().busy() || ui::currentOverlay() || ui::modalWidget()) &&
+           waited.elapsed() < 30000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   }
   void wait(int ms) {
     record("wait " + std::to_string(ms));
@@ -212,6 +228,7 @@ class Session {
     press(handleSpot(k));
     moveTo(handleSpot(k) + QPoint(80, 0));
     release(handleSpot(k) + QPoint(80, 0));
+    settle();
   }
   // The trace lines from here on.
   std::size_t mark() const { return lines(trace()).size(); }
@@ -644,6 +661,7 @@ TEST(GameWindow, TheCloseSignAsksLikeEscape) {
         x.answerNext(false);
         QTest::mousePress(x.window().closeSign(), Qt::LeftButton);
         QTest::mouseRelease(x.window().closeSign(), Qt::LeftButton);
+        x.settle();
         EXPECT_TRUE(has(x.since(m), "dialog yesno"));
         EXPECT_FALSE(x.app().ended());
         EXPECT_TRUE(x.app().clock().isActive(TimerId::Timer3));

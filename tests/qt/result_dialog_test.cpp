@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -228,9 +229,11 @@ TEST_F(ResultDialogTest, FromWithdrawToCompareThePanelReopensAfterHalfASecond) {
   EXPECT_EQ(d->question()->text(), "Would you like to remove your own rank from the leaderboard?");
   QElapsedTimer clock;
   clock.start();
-  press(d->compareLink());  // returns once the switch timer has fired
+  press(d->compareLink());  // returns at once, with the panel hidden until the switch timer fires
+  EXPECT_FALSE(d->panel()->isVisible());
+  EXPECT_TRUE(d->switchTimer()->isActive());
+  QTRY_VERIFY_WITH_TIMEOUT(d->panel()->isVisible(), 2000);
   EXPECT_GE(clock.elapsed(), 450);
-  EXPECT_TRUE(d->panel()->isVisible());
   EXPECT_EQ(d->question()->text(), "Would you like to determine your own online rank now?");
 
   // The withdraw request from the panel.
@@ -242,6 +245,28 @@ TEST_F(ResultDialogTest, FromWithdrawToCompareThePanelReopensAfterHalfASecond) {
   const QUrlQuery q(host.opened.front());
   EXPECT_EQ(q.queryItemValue("remove"), "1");
   EXPECT_EQ(q.queryItemValue("idxnr"), "00006");
+}
+
+// "Continue" during the switch closes the dialog at once, and the dialog can
+// go (as the flow deletes it after its answer) with no loop of its own left
+// waiting for the switch timer that goes with it.
+TEST_F(ResultDialogTest, ContinueDuringTheSwitchAnswersAndLeavesNothingWaiting) {
+  auto d = open(20, 20);
+  QSignalSpy answered(d.get(), &ResultDialog::answered);
+  press(d->withdrawLink());
+  const int level = QThread::currentThread()->loopLevel();
+  bool switching = false;
+  QTimer::singleShot(0, [&] {
+    switching = d->switchTimer()->isActive();
+    key(d.get(), Qt::Key_Return);
+    if (!answered.isEmpty()) d.reset();
+  });
+  press(d->compareLink());
+  QTRY_VERIFY_WITH_TIMEOUT(!d, 2000);
+  EXPECT_TRUE(switching);
+  EXPECT_EQ(answered.size(), 1);
+  QTest::qWait(600);  // past the switch timer's 500 ms
+  EXPECT_EQ(QThread::currentThread()->loopLevel(), level);
 }
 
 TEST_F(ResultDialogTest, PanelCloseSignPrivacyLinkAndF1) {
