@@ -193,7 +193,7 @@ TEST_F(DialogFlowTest, TheNextGameStartsAfterTheFinishedGamesInputHasReturned) {
   // The new game takes the player's input.
   time.advance(400);
   game.ImageMouseDown(10, MouseButton::Left);
-  EXPECT_EQ(game.state().Board[10], kHuman);
+  EXPECT_EQ(game.state().pos().Board[10], kHuman);
 }
 
 TEST_F(DialogFlowTest, YesNoAnswersOnlyYesOrNo) {
