@@ -58,7 +58,8 @@ int fallbackScan(const Position& pos, int randomStartPoint) {
 
 }  // namespace
 
-Placement ChoosePlacement(ComputerMemory& s, const BoardArray& board, int levelNumber, bool trapMemorySet, RandomSource& rnd) {
+Placement ChoosePlacement(ComputerMemory& s, const BoardArray& board, int levelNumber, bool trapMemorySet,
+                          RandomSource& rnd) {
   const Level& level = levelOf(levelNumber);
   const int r11 = drawOf(rnd, 11);
   const Position pos = Position::of(board);

@@ -176,7 +176,9 @@ PointMask HolderPoints(const BoardArray& board) { return holderPoints(Position::
 
 Move IntelligentMove3(const BoardArray& board) { return firstUnguardedSlide(kRunningMills, Position::of(board)); }
 
-Blockers CheckIsBlocked(const BoardArray& board, int level) { return checkIsBlocked(Position::of(board), levelOf(level)); }
+Blockers CheckIsBlocked(const BoardArray& board, int level) {
+  return checkIsBlocked(Position::of(board), levelOf(level));
+}
 
 SlideChoice IntelligentMove2(const ComputerMemory& s, const BoardArray& board, int HumanThreat) {
   SlideChoice choice;

@@ -196,7 +196,8 @@ Task<> GameController::placingTurn() {
   ports_.view.showComputerLabel(true);
   ports_.view.refresh();
   const int lvl = level();
-  const bool trapMemorySet = readNumber(ports_.settings, settings::kTrapMemory.section, ai::trapMemoryKey(s_.GuestAdd)) == 1;
+  const bool trapMemorySet =
+      readNumber(ports_.settings, settings::kTrapMemory.section, ai::trapMemoryKey(s_.GuestAdd)) == 1;
   const ai::Placement choice =
       s_.computer.choosePlacement(ports_.strategy, s_.pos().Board, lvl, trapMemorySet, ports_.random);
   if (!isPoint(choice.point) || s_.pos().Board[choice.point] != kEmpty) co_return;
