@@ -4,6 +4,7 @@
 // that always finds a point while pieces remain to be placed.
 #include <algorithm>
 
+#include "ai/computer_memory.h"
 #include "ai/levels.h"
 #include "ai/placing_tables.h"
 #include "ai/strategy.h"

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 
+#include "ai/computer_memory.h"
 #include "ai/levels.h"
 #include "ai/sliding_stages.h"
 #include "ai/sliding_tables.h"

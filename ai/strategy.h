@@ -8,9 +8,10 @@
 
 #include "ai/pattern.h"
 #include "base/random.h"
-#include "ai/computer_memory.h"
 
 namespace quarn::ai {
+
+struct ComputerMemory;  // ai/computer_memory.h
 
 // ---- Placing phase ----------------------------------------------------------
 
@@ -77,6 +78,8 @@ SlideChoice IntelligentMove(ComputerMemory& s, const BoardArray& board, int leve
 }  // namespace quarn::ai
 
 namespace quarn::ai {
+
+struct ComputerMemory;  // ai/computer_memory.h
 
 // The computer's decisions as the game asks for them, through its
 // ComputerMind. RuleStrategy hands every question to the rule tables above;

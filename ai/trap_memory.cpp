@@ -2,6 +2,7 @@
 // stage of the placing turn.
 #include "ai/trap_memory.h"
 
+#include "ai/computer_memory.h"
 #include "ai/strategy.h"
 #include "base/settings.h"
 

@@ -13,9 +13,10 @@
 #include <string>
 
 #include "ai/rule_match.h"
-#include "ai/computer_memory.h"
 
 namespace quarn::ai {
+
+struct ComputerMemory;  // ai/computer_memory.h
 
 // A ring corner, its two middle points and the far corners of the two ring
 // mills through it; middle[i] and far[i] lie on the same mill.

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "ai/computer_memory.h"
 #include "ai/strategy.h"
 #include "rules/rules.h"
 

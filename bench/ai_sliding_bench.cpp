@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ai/computer_memory.h"
 #include "ai/strategy.h"
 #include "base/random.h"
 #include "rules/board.h"

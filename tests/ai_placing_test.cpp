@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/computer_memory.h"
 #include "ai/placing_tables.h"
 #include "ai/strategy.h"
 #include "ai/trap_memory.h"

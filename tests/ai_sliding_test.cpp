@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/computer_memory.h"
 #include "ai/levels.h"
 #include "ai/pattern.h"
 #include "ai/sliding_stages.h"
