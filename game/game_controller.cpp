@@ -258,9 +258,9 @@ Task<T> GameController::step(Wait kind, std::function<void(std::function<void(T)
   co_return value;
 }
 
-// Inside a call that must end with its dialog answered (a game's first turn
-// within the start dialog's click, a window's own event loop) the dialog is
-// the modal call; elsewhere the port may answer later.
+// Inside a call that must end with its dialog answered (a window's own event
+// loop, a port that answers within its call) the dialog is the modal call;
+// elsewhere the port may answer later.
 Task<Answer> GameController::askYesNo(const std::string& question, bool endIfSuperseded) {
   // Named, not a temporary of the co_await expression: GCC 12 destroys such
   // temporaries twice.
