@@ -123,10 +123,13 @@ void QtDialogs::startThen(std::function<void()> closed) {
   dialog->open();
 }
 
+// Hidden, they also let the input through: what the player does during the
+// first turn reaches the game, which holds it while the turn pauses, as
+// input queued during the turn always reached the board after it.
 void QtDialogs::hideLayers() {
   if (overlays_.empty()) return;
-  if (StartDialog* dialog = openStartDialog()) dialog->hide();
-  overlays_.back()->hide();
+  if (StartDialog* dialog = openStartDialog()) dialog->finish();
+  overlays_.back()->hideLettingInputThrough();
 }
 
 }  // namespace quarn

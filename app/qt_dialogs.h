@@ -43,8 +43,8 @@ class QtDialogs : public DialogWindows {
   bool programEnded() override { return host_.programEnded(); }
 
   // A game starts from the start dialog: the dialog and the overlay are
-  // hidden before its first turn (the overlay keeps the main window's input
-  // until the flow lifts it).
+  // hidden before its first turn and take no input any more; the flow lifts
+  // the overlay after that turn.
   void hideLayers();
 
  private:

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 
 
 namespace quarn {
@@ -234,7 +235,13 @@ void StartDialog::startLinkPressed(Qt::MouseButton button) {
   }
   timer2_.stop();
   const bool guest = guestBox_->isChecked();
-  host_.flow().startGame(guest);
+  // The click returns while the first turn waits; the dialog closes after it.
+  host_.flow().startGame(guest, [dialog = QPointer<StartDialog>(this)] {
+    if (dialog) dialog->gameStarted();
+  });
+}
+
+void StartDialog::gameStarted() {
   guestBox_->setChecked(false);
   choices_.setGuest(false);
   unsetCursor();

@@ -88,6 +88,7 @@ class StartDialog : public DialogPanel {
   void fullPass();  // Timer1: the main window's full rendering pass
   void warmUp();    // Timer2: clears the pending sound and warms the sound player up
   void withBusyPointer(const std::function<void()>& work);
+  void gameStarted();  // the started game's first turn is over: the dialog closes
 
   DialogHost& host_;
   StartChoices choices_;

@@ -134,7 +134,9 @@ StartChoices DialogFlow::loadChoices() {
                       game_->globals.GuestRound);
 }
 
-void DialogFlow::startGame(bool guestTicked) { game_->Start(MouseButton::Left, guestTicked); }
+void DialogFlow::startGame(bool guestTicked, std::function<void()> started) {
+  game_->Start(MouseButton::Left, guestTicked, std::move(started));
+}
 
 int DialogFlow::designStep(StartChoices& choices) {
   GameState& s = game_->state();

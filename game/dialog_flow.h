@@ -118,8 +118,9 @@ class DialogFlow : public DialogPort {
   // ---- The start dialog's actions ------------------------------------------------------
   // Choices as the start dialog loads them (each time it opens).
   StartChoices loadChoices();
-  // "Start Game": the game starts; returns when its first turn is done.
-  void startGame(bool guestTicked);
+  // "Start Game": the game starts; `started` follows when its first turn is
+  // done (at once when nothing in it waits).
+  void startGame(bool guestTicked, std::function<void()> started = {});
   // "Change design": the game's variables reset, the next design chosen, the
   // board emptied (the new design shows no pieces) and the next rendering
   // pass told to stop after the board. Returns the new design.

@@ -104,7 +104,7 @@ void GameController::supersede() {
     if (seq.get() != current()) seq->superseded = true;
 }
 
-void GameController::run(Task<> task) {
+void GameController::run(Task<> task, std::function<void()> then) {
   if (runDepth_ == 0) ended_.clear();
   ++runDepth_;
   struct Leave {
@@ -114,6 +114,7 @@ void GameController::run(Task<> task) {
   auto owned = std::make_unique<Sequence>();
   Sequence* seq = owned.get();
   seq->task = std::move(task);
+  seq->then = std::move(then);
   running_.push_back(std::move(owned));
   seq->task.start([this, seq] { sequenceEnded(seq); });
   if (!seq->ended) return;
@@ -131,6 +132,8 @@ void GameController::sequenceEnded(Sequence* seq) {
     running_.erase(it);
     break;
   }
+  if (dropped_) return;
+  if (seq->then) std::exchange(seq->then, nullptr)();
   if (dropped_) return;
   // The line that follows the sequence's input comes before what was held.
   if (running_.empty() && afterHeld_) afterHeld_(false);
@@ -259,9 +262,9 @@ Task<T> GameController::step(Wait kind, std::function<void(std::function<void(T)
   co_return value;
 }
 
-// Inside a call that must end with its dialog answered (a game's first turn
-// within the start dialog's click, a window's own event loop) the dialog is
-// the modal call; elsewhere the port may answer later.
+// Inside a call that must end with its dialog answered (a window's own event
+// loop, a port that answers within its call) the dialog is the modal call;
+// elsewhere the port may answer later.
 Task<Answer> GameController::askYesNo(const std::string& question, bool endIfSuperseded) {
   // Named, not a temporary of the co_await expression: GCC 12 destroys such
   // temporaries twice.
@@ -359,17 +362,11 @@ void GameController::Timer1Routine() {
 
 // A game starts from the start dialog's control, from the event loop (the
 // finished game's sequence waits for the overlay meanwhile and ends when it
-// is taken away): the pauses of its first turn are made on the spot, and the
-// dialog closes after them.
-void GameController::Start(MouseButton button, bool guestTicked) {
-  ++modalDepth_;
-  try {
-    run(startGame(button, guestTicked));
-  } catch (...) {
-    --modalDepth_;
-    throw;
-  }
-  --modalDepth_;
+// is taken away). Its first turn is a sequence like any other: the control's
+// call returns at its first pause, and the dialog closes in `started`, after
+// that turn, as it always has.
+void GameController::Start(MouseButton button, bool guestTicked, std::function<void()> started) {
+  run(startGame(button, guestTicked), std::move(started));
 }
 
 Task<> GameController::startGame(MouseButton button, bool guestTicked) {

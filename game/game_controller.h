@@ -63,8 +63,11 @@ class GameController : public TimerSink, private RulesPort {
   // The game reset when the window is loaded.
   void LoadWindow();
   // The start dialog's "Spiel starten": left button only. guestTicked is the
-  // dialog's guest box; the dialog unticks it and closes itself afterwards.
-  void Start(MouseButton button, bool guestTicked);
+  // dialog's guest box; the dialog unticks it and closes itself afterwards,
+  // in `started`, which follows when the game's start with its first turn is
+  // over (within this call when nothing in it waits) and before the input
+  // and ticks held meanwhile come.
+  void Start(MouseButton button, bool guestTicked, std::function<void()> started = {});
   // Lays out the player's nine drag handles (Timer1's routine).
   void Timer1Routine();
 
@@ -127,6 +130,7 @@ class GameController : public TimerSink, private RulesPort {
     Wait wait = Wait::None;
     bool ended = false;
     bool superseded = false;  // a new game began, or the program ended
+    std::function<void()> then;  // what follows its end, before anything held
   };
   // An input or a tick that waits for delivery.
   struct Held {
@@ -140,7 +144,8 @@ class GameController : public TimerSink, private RulesPort {
     std::function<void()> resume;
   };
   // Runs a sequence; it goes on by itself after its pauses and dialogs.
-  void run(Task<> task);
+  // `then` follows its end, before what was held during it is delivered.
+  void run(Task<> task, std::function<void()> then = {});
   bool superseded() const;  // of the sequence under way
   void checkpoint() const;  // ends the sequence under way when it is superseded
   void supersede();

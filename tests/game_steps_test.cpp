@@ -33,6 +33,25 @@ TEST_F(Steps, AClickReturnsWhileTheComputerThinksAndTheTurnEndsFromTheClock) {
   EXPECT_TRUE(time.isActive(TimerId::Timer4));
 }
 
+// The computer's first turn of a game is steps too: the start returns while
+// the computer thinks, the start dialog's end follows the turn, and a click
+// made meanwhile comes after both, through the input lock of a fresh start.
+TEST_F(Steps, AGameStartReturnsDuringTheComputersFirstTurnAndEndsAfterIt) {
+  settings.write(settings::kColor, "0");
+  int heldWhenStarted = -1;
+  game.Start(MouseButton::Left, false, [this, &heldWhenStarted] { heldWhenStarted = delivered_; });
+  EXPECT_TRUE(game.holding());
+  EXPECT_EQ(heldWhenStarted, -1);
+  EXPECT_EQ(log.count(MoveKind::Place), 0);
+  click(0);
+  time.advance(3000);
+  EXPECT_FALSE(game.busy());
+  EXPECT_EQ(log.count(MoveKind::Place), 1);
+  EXPECT_EQ(heldWhenStarted, 0);
+  EXPECT_EQ(delivered_, 1);
+  EXPECT_EQ(log.count(MoveKind::HumanPlace), 0);
+}
+
 TEST_F(Steps, InputDuringAPauseComesAfterTheTurnInItsOrderThroughTheSameGuards) {
   start(1);
   settle();

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QMouseEvent>
 #include <QWindow>
+#include <utility>
 #include <vector>
 
 #include "game/geometry.h"
@@ -176,6 +177,7 @@ void Overlay::lay() {
 void Overlay::layThen(std::function<void()> laid) {
   outer_ = g_current;
   g_current = this;
+  laid_ = true;
   layer_ = std::make_unique<ModalLayer>(parentWidget(), nullptr);
   initForm();
   raise();
@@ -191,11 +193,16 @@ void Overlay::layThen(std::function<void()> laid) {
 }
 
 void Overlay::lift() {
-  if (!layer_) return;
+  if (!std::exchange(laid_, false)) return;
   timer1_.stop();
   layer_.reset();
   hide();
   if (g_current == this) g_current = outer_;
+}
+
+void Overlay::hideLettingInputThrough() {
+  layer_.reset();
+  hide();
 }
 
 void Overlay::paintEvent(QPaintEvent*) {

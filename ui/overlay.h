@@ -71,6 +71,9 @@ class Overlay : public QWidget {
   void layThen(std::function<void()> laid);
   // Takes the layer away and gives the main window its input back.
   void lift();
+  // Hides the layer and gives the main window its input back; it stays the
+  // current overlay until it is lifted.
+  void hideLettingInputThrough();
 
   // The opacity of the layer, 0 (invisible, before Timer1) or 128.
   int alpha() const { return alpha_; }
@@ -84,7 +87,8 @@ class Overlay : public QWidget {
   int alpha_ = 0;
   QTimer timer1_;  // Timer1: the pause before the layer dims
   Overlay* outer_ = nullptr;
-  std::unique_ptr<ModalLayer> layer_;  // while laid
+  bool laid_ = false;
+  std::unique_ptr<ModalLayer> layer_;  // while laid and taking the input
 };
 
 // SetTransparent's opacity: (100 - percent) * 2.55 rounded to a byte.

@@ -389,9 +389,13 @@ TEST_F(DialogsTest, AGuestStartShowsTheMessageAndRunsAPendingFullPassFirst) {
     message = m->message()->text().toStdString();
     QTest::mouseClick(m->okLink(), Qt::LeftButton);
   });
+  // The click returns with the message open; the start dialog closes after
+  // the message's answer, when the game's start is over.
   QTest::mouseClick(d.startLink(), Qt::LeftButton);
   EXPECT_EQ(host.calls.front(), "runRenderPass");
   EXPECT_FALSE(d.fullPassPending());
+  EXPECT_TRUE(d.guestBox()->isChecked());
+  QTRY_VERIFY_WITH_TIMEOUT(!message.empty(), 2000);
   EXPECT_EQ(message, "This round is played as guest and will not be counted.");
   EXPECT_EQ(host.controller.globals.GuestRound, 1);
   EXPECT_FALSE(d.guestBox()->isChecked());
