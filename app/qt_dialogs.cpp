@@ -45,10 +45,10 @@ void QtDialogs::undim() {
   overlays_.pop_back();
 }
 
-int QtDialogs::yesNo(const std::string& question) {
+Answer QtDialogs::yesNo(const std::string& question) {
   YesNoDialog dialog(host_);
   dialog.setMessage(question);
-  const int answer = dialog.ask();
+  const Answer answer = dialog.ask();
   host_.afterAnswer();
   return answer;
 }
@@ -61,15 +61,15 @@ void QtDialogs::message(const std::string& text) {
 
 // The board line follows the answer, as after any input; the dialog goes
 // away once the call that answered is over.
-void QtDialogs::yesNoThen(const std::string& question, std::function<void(int)> answered) {
+void QtDialogs::yesNoThen(const std::string& question, std::function<void(Answer)> answered) {
   auto* dialog = new YesNoDialog(host_);
   dialog->setMessage(question);
   QObject::connect(
       dialog, &YesNoDialog::answered, dialog,
-      [this, dialog, answered = std::move(answered)](int answer) {
+      [this, dialog, answered = std::move(answered)](Answer answer) {
         dialog->deleteLater();
         host_.afterAnswer();
-        answered(answer == 1 ? 1 : 2);
+        answered(answer == Answer::Yes ? Answer::Yes : Answer::No);
       },
       Qt::SingleShotConnection);
   dialog->open();

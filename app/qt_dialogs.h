@@ -27,11 +27,11 @@ class QtDialogs : public DialogWindows {
   void dim() override;
   void dimThen(std::function<void()> laid) override;
   void undim() override;
-  int yesNo(const std::string& question) override;
+  Answer yesNo(const std::string& question) override;
   void message(const std::string& text) override;
   // The yes/no and message dialogs as steps: the call returns with the
   // dialog open, and the answer comes from the event loop.
-  void yesNoThen(const std::string& question, std::function<void(int)> answered) override;
+  void yesNoThen(const std::string& question, std::function<void(Answer)> answered) override;
   void messageThen(const std::string& text, std::function<void()> closed) override;
   void result(const std::string& heading, int headingY) override;
   void resultThen(const std::string& heading, int headingY, std::function<void()> closed) override;

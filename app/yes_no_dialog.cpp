@@ -52,23 +52,23 @@ YesNoDialog::YesNoDialog(DialogHost& host)
     no_->move(264 + wider, 80);
   }
   yes_->onPress = [this](Qt::MouseButton b) {
-    if (b == Qt::LeftButton) answer(1);
+    if (b == Qt::LeftButton) answer(Answer::Yes);
   };
   no_->onPress = [this](Qt::MouseButton b) {
-    if (b == Qt::LeftButton) answer(2);
+    if (b == Qt::LeftButton) answer(Answer::No);
   };
   move(centredIn(host.mainWindow(), size()));
 }
 
 void YesNoDialog::setMessage(const std::string& text) { message_->setText(dialogText(text)); }
 
-int YesNoDialog::ask() {
-  answer_ = 0;
+Answer YesNoDialog::ask() {
+  answer_ = Answer::None;
   runModal(&YesNoDialog::answered);
-  return answer_ == 1 ? 1 : 2;  // closed any other way: no
+  return answer_ == Answer::Yes ? Answer::Yes : Answer::No;  // closed any other way: no
 }
 
-void YesNoDialog::answer(int value) {
+void YesNoDialog::answer(Answer value) {
   answer_ = value;
   finish();
   emit answered(value);
@@ -76,7 +76,7 @@ void YesNoDialog::answer(int value) {
 
 void YesNoDialog::keyPressEvent(QKeyEvent* event) {
   const Key key = ui::gameKey(event->key());
-  if (const int a = yesNoKeyAnswer(key, english_)) {
+  if (const Answer a = yesNoKeyAnswer(key, english_); a != Answer::None) {
     answer(a);
     return;
   }

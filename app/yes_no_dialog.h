@@ -1,6 +1,6 @@
 // The yes/no dialog: a question in the program's own look with the links
 // "Ja" and "Nein" ("Yes", "No"), inside the main window. Its answer is the
-// signal answered: 1 yes, 2 no.
+// signal answered: Answer::Yes or Answer::No.
 #pragma once
 
 #include <string>
@@ -23,30 +23,30 @@ class YesNoDialog : public DialogPanel {
   explicit YesNoDialog(DialogHost& host);
   // Replaces the question (a line break may be "\r\n" or "\n").
   void setMessage(const std::string& text);
-  // Shows the dialog modally and returns the answer (2 also when it was
+  // Shows the dialog modally and returns the answer (No also when it was
   // closed any other way: the program ended meanwhile).
-  int ask();
-  // The answer given since the dialog opened: 1 yes, 2 no, 0 none yet.
-  int result() const { return answer_; }
+  Answer ask();
+  // The answer given since the dialog opened, None while there is none.
+  Answer result() const { return answer_; }
 
   QLabel* message() const { return message_; }
   LinkLabel* yesLink() const { return yes_; }
   LinkLabel* noLink() const { return no_; }
 
  signals:
-  // A link or key answered: 1 yes, 2 no. The dialog has closed.
-  void answered(int answer);
+  // A link or key answered: Yes or No. The dialog has closed.
+  void answered(quarn::Answer answer);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void answer(int value);
+  void answer(Answer value);
 
   DialogHost& host_;
   bool english_;
-  int answer_ = 0;
+  Answer answer_ = Answer::None;
   QLabel* message_ = nullptr;
   LinkLabel* yes_ = nullptr;
   LinkLabel* no_ = nullptr;

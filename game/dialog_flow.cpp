@@ -15,16 +15,21 @@ std::string resultHeading(const std::string& heading, bool guestRound, bool engl
   return heading + "\n" + std::string(texts::kNotCountedLine.in(english));
 }
 
-int yesNoKeyAnswer(Key key, bool english) {
+Answer yesNoKeyAnswer(Key key, bool english) {
   switch (key) {
-    case Key::Enter: return 1;
-    case Key::Y: return english ? 1 : 0;
-    case Key::J: return english ? 0 : 1;
+    case Key::Enter: return Answer::Yes;
+    case Key::Y: return english ? Answer::Yes : Answer::None;
+    case Key::J: return english ? Answer::None : Answer::Yes;
     case Key::N:
-    case Key::Escape: return 2;
-    default: return 0;
+    case Key::Escape: return Answer::No;
+    default: return Answer::None;
   }
 }
+
+namespace {
+// What the game takes from the yes/no dialog: yes, or else no.
+Answer yesOrNo(Answer a) { return a == Answer::Yes ? Answer::Yes : Answer::No; }
+}  // namespace
 
 bool messageKeyCloses(Key key) { return key == Key::Enter || key == Key::Escape; }
 
@@ -46,7 +51,7 @@ void DialogFlow::opened(const std::string& kind, const std::string& text) {
 
 Answer DialogFlow::askYesNo(const std::string& question) {
   opened("yesno", question);
-  return windows_.yesNo(question) == 1 ? Answer::Yes : Answer::No;
+  return yesOrNo(windows_.yesNo(question));
 }
 
 void DialogFlow::showMessage(const std::string& text) {
@@ -56,7 +61,7 @@ void DialogFlow::showMessage(const std::string& text) {
 
 void DialogFlow::askYesNoThen(const std::string& question, std::function<void(Answer)> answered) {
   opened("yesno", question);
-  windows_.yesNoThen(question, [answered = std::move(answered)](int a) { answered(a == 1 ? Answer::Yes : Answer::No); });
+  windows_.yesNoThen(question, [answered = std::move(answered)](Answer a) { answered(yesOrNo(a)); });
 }
 
 void DialogFlow::showMessageThen(const std::string& text, std::function<void()> closed) {

@@ -35,13 +35,13 @@ class DialogWindows {
   }
   // Takes the overlay away again (the main window takes input again).
   virtual void undim() = 0;
-  // The yes/no dialog: 1 yes, 2 no (any other way of closing it is no).
-  virtual int yesNo(const std::string& question) = 0;
+  // The yes/no dialog: Answer::Yes or Answer::No (any other way of closing it is No).
+  virtual Answer yesNo(const std::string& question) = 0;
   // The message dialog with its "Ok".
   virtual void message(const std::string& text) = 0;
   // The same two as steps: the call returns at once (or when the window is
   // modal, when it has closed) and `answered` follows the answer.
-  virtual void yesNoThen(const std::string& question, std::function<void(int)> answered) {
+  virtual void yesNoThen(const std::string& question, std::function<void(Answer)> answered) {
     answered(yesNo(question));
   }
   virtual void messageThen(const std::string& text, std::function<void()> closed) {
@@ -81,9 +81,9 @@ class DialogWindows {
 // counted follows; headingY is 18 for two lines, 21 for one.
 std::string resultHeading(const std::string& heading, bool guestRound, bool english, int* headingY);
 
-// Keys in the yes/no dialog by edition: 1 yes ("Y" in English, "J" in German,
-// Enter), 2 no ("N", Esc), 0 nothing.
-int yesNoKeyAnswer(Key key, bool english);
+// Keys in the yes/no dialog by edition: Yes ("Y" in English, "J" in German,
+// Enter), No ("N", Esc), None for a key that answers nothing.
+Answer yesNoKeyAnswer(Key key, bool english);
 // Keys that close the message dialog: Enter and Esc.
 bool messageKeyCloses(Key key);
 

@@ -45,7 +45,7 @@ using quarn::TracePrinter;
 class ModalDriver {
  public:
   virtual ~ModalDriver() = default;
-  virtual int yesNo(const std::string& question) = 0;  // 1 yes, 2 no
+  virtual Answer yesNo(const std::string& question) = 0;  // Yes or No
   virtual void message(const std::string& text) = 0;
   virtual void resultDialog() = 0;  // returns when "Continue" closes it
   // Returns when a game has been started from it; its close ends the program.
@@ -89,7 +89,7 @@ class SimWindows : public DialogWindows {
   void setDriver(ModalDriver* driver) { driver_ = driver; }
   void dim() override { time_.advance(DialogFlow::kOverlayTimerMs); }
   void undim() override {}
-  int yesNo(const std::string& question) override { return driver_ ? driver_->yesNo(question) : 2; }
+  Answer yesNo(const std::string& question) override { return driver_ ? driver_->yesNo(question) : Answer::No; }
   void message(const std::string& text) override {
     if (driver_) driver_->message(text);
   }

@@ -162,14 +162,14 @@ Parsed parse(const std::vector<std::string>& args) {
 // Answers the question a turn may ask; ends the run at the end overlay.
 class TurnDriver : public ModalDriver {
  public:
-  explicit TurnDriver(int answer) : answer_(answer) {}
-  int yesNo(const std::string&) override { return answer_; }
+  explicit TurnDriver(Answer answer) : answer_(answer) {}
+  Answer yesNo(const std::string&) override { return answer_; }
   void message(const std::string&) override {}
   void resultDialog() override { throw RunEnded{}; }
   void startDialog() override { throw RunEnded{}; }
 
  private:
-  int answer_;
+  Answer answer_;
 };
 
 const std::string* optionValue(const Parsed& p, const char* option) {
@@ -202,10 +202,10 @@ Position position(const Parsed& p) {
 
 int runTurn(const Parsed& p, std::ostream& out) {
   const Position pos = position(p);
-  int answer = 2;
+  Answer answer = Answer::No;
   if (const std::string* a = optionValue(p, "--answer")) {
     if (*a != "yes" && *a != "no") throw UsageError("--answer needs yes or no, not '" + *a + "'");
-    answer = *a == "yes" ? 1 : 2;
+    answer = *a == "yes" ? Answer::Yes : Answer::No;
   }
 
   Harness h(p.common, &out);

@@ -212,6 +212,12 @@ void ScriptRunner::dragPiece(int from, int to) {
 
 // ---- Modal windows ------------------------------------------------------------------------
 
+namespace {
+// A modal window's answer inside the runner is a number, 0 while it is open;
+// the yes/no dialog's two answers are 1 and 2.
+int yesNoCode(Answer a) { return a == Answer::Yes ? 1 : a == Answer::No ? 2 : 0; }
+}  // namespace
+
 int ScriptRunner::modal(Modal kind) {
   Command c;
   while (next(c)) {
@@ -231,7 +237,7 @@ int ScriptRunner::inModal(const Command& c, Modal kind) {
   if (c.name == "key") {
     switch (kind) {
       case Modal::YesNo:
-        return yesNoKeyAnswer(c.key, english);
+        return yesNoCode(yesNoKeyAnswer(c.key, english));
       case Modal::Message:
         return messageKeyCloses(c.key) ? 1 : 0;
       case Modal::Result: {
@@ -258,8 +264,8 @@ int ScriptRunner::inModal(const Command& c, Modal kind) {
     return 0;
   }
   if (c.name == "answer") {
-    if (kind == Modal::YesNo && c.word == "yes") return 1;
-    if (kind == Modal::YesNo && c.word == "no") return 2;
+    if (kind == Modal::YesNo && c.word == "yes") return yesNoCode(Answer::Yes);
+    if (kind == Modal::YesNo && c.word == "no") return yesNoCode(Answer::No);
     if (kind == Modal::Message && c.word == "ok") return 1;
     if (kind == Modal::Result && c.word == "continue") return 1;
     if (kind == Modal::Start && c.word == "close") h_.flow().closeStart(*start_);
@@ -285,7 +291,9 @@ int ScriptRunner::inModal(const Command& c, Modal kind) {
   throw ScriptError(line_, "'" + c.name + "' while the " + std::string(modalName(kind)) + " dialog is open");
 }
 
-int ScriptRunner::yesNo(const std::string&) { return modal(Modal::YesNo); }
+Answer ScriptRunner::yesNo(const std::string&) {
+  return modal(Modal::YesNo) == yesNoCode(Answer::Yes) ? Answer::Yes : Answer::No;
+}
 void ScriptRunner::message(const std::string&) { modal(Modal::Message); }
 void ScriptRunner::resultDialog() {
   // The dialog loads the counters each time it is shown.

@@ -29,7 +29,7 @@ class ScriptRunner : public ModalDriver {
   // ScriptError for a bad line.
   void run();
 
-  int yesNo(const std::string& question) override;
+  Answer yesNo(const std::string& question) override;
   void message(const std::string& text) override;
   void resultDialog() override;
   void startDialog() override;

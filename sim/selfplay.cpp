@@ -40,10 +40,10 @@ class BuiltInPlayer : public ModalDriver {
     }
   }
 
-  int yesNo(const std::string&) override {
+  Answer yesNo(const std::string&) override {
     const bool yes = abandoning_ || drawOf(rng_, 2) == 0;
     note(yes ? "answer yes" : "answer no");
-    return yes ? 1 : 2;
+    return yes ? Answer::Yes : Answer::No;
   }
   void message(const std::string&) override { note("answer ok"); }
   void resultDialog() override { note("answer continue"); }

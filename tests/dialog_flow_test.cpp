@@ -17,7 +17,7 @@ class LoggedWindows : public DialogWindows {
  public:
   void dim() override { log.push_back("dim"); }
   void undim() override { log.push_back("undim"); }
-  int yesNo(const std::string&) override {
+  Answer yesNo(const std::string&) override {
     log.push_back("yesno");
     return answer;
   }
@@ -47,7 +47,7 @@ class LoggedWindows : public DialogWindows {
   bool programEnded() override { return ended; }
 
   std::vector<std::string> log;
-  int answer = 1;
+  Answer answer = Answer::Yes;
   bool changed = false;
   bool ended = false;
   std::function<void()> onStart;
@@ -197,7 +197,8 @@ TEST_F(DialogFlowTest, TheNextGameStartsAfterTheFinishedGamesInputHasReturned) {
 }
 
 TEST_F(DialogFlowTest, YesNoAnswersOnlyYesOrNo) {
-  for (const auto& [given, returned] : {std::pair{1, Answer::Yes}, {2, Answer::No}, {0, Answer::No}}) {
+  for (const auto& [given, returned] :
+       {std::pair{Answer::Yes, Answer::Yes}, {Answer::No, Answer::No}, {Answer::None, Answer::No}}) {
     windows.answer = given;
     EXPECT_EQ(flow.askYesNo("?"), returned);
   }
@@ -231,10 +232,11 @@ TEST_F(DialogFlowTest, StartActions) {
 TEST(DialogKeys, YesNoAndMessageKeysByEdition) {
   struct Case {
     Key key;
-    int english, german;  // 1 yes, 2 no, 0 nothing
+    Answer english, german;
   };
-  const Case cases[] = {{Key::Enter, 1, 1}, {Key::Y, 1, 0}, {Key::J, 0, 1},     {Key::N, 2, 2},
-                        {Key::Escape, 2, 2}, {Key::F1, 0, 0}, {Key::Other, 0, 0}};
+  constexpr Answer Y = Answer::Yes, N = Answer::No, None = Answer::None;
+  const Case cases[] = {{Key::Enter, Y, Y}, {Key::Y, Y, None},    {Key::J, None, Y},       {Key::N, N, N},
+                        {Key::Escape, N, N}, {Key::F1, None, None}, {Key::Other, None, None}};
   for (const Case& c : cases) {
     EXPECT_EQ(yesNoKeyAnswer(c.key, true), c.english);
     EXPECT_EQ(yesNoKeyAnswer(c.key, false), c.german);

@@ -490,12 +490,13 @@ TEST_F(DialogsTest, YesNoKeysFollowTheLanguage) {
   struct Case {
     bool english;
     Qt::Key key;
-    int answer;  // 0: the dialog stays open
+    Answer answer;  // None: the dialog stays open
   };
+  constexpr Answer Y = Answer::Yes, N = Answer::No, None = Answer::None;
   const Case cases[] = {
-      {true, Qt::Key_Y, 1},      {true, Qt::Key_J, 0},      {false, Qt::Key_J, 1},     {false, Qt::Key_Y, 0},
-      {true, Qt::Key_N, 2},      {false, Qt::Key_N, 2},     {true, Qt::Key_Return, 1}, {false, Qt::Key_Enter, 1},
-      {true, Qt::Key_Escape, 2}, {false, Qt::Key_Escape, 2}, {true, Qt::Key_X, 0},
+      {true, Qt::Key_Y, Y},      {true, Qt::Key_J, None},    {false, Qt::Key_J, Y},     {false, Qt::Key_Y, None},
+      {true, Qt::Key_N, N},      {false, Qt::Key_N, N},      {true, Qt::Key_Return, Y}, {false, Qt::Key_Enter, Y},
+      {true, Qt::Key_Escape, N}, {false, Qt::Key_Escape, N}, {true, Qt::Key_X, None},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.english) + " " + QKeySequence(k.key).toString().toStdString());
@@ -505,10 +506,10 @@ TEST_F(DialogsTest, YesNoKeysFollowTheLanguage) {
     QSignalSpy answered(&d, &YesNoDialog::answered);
     QTest::keyClick(&d, k.key);
     EXPECT_EQ(d.result(), k.answer);
-    EXPECT_EQ(d.isVisible(), k.answer == 0);
-    ASSERT_EQ(answered.size(), k.answer == 0 ? 0 : 1);
-    if (k.answer) {
-      EXPECT_EQ(answered[0][0].toInt(), k.answer);
+    EXPECT_EQ(d.isVisible(), k.answer == None);
+    ASSERT_EQ(answered.size(), k.answer == None ? 0 : 1);
+    if (k.answer != None) {
+      EXPECT_EQ(answered[0][0].value<Answer>(), k.answer);
     }
   }
 }

@@ -28,7 +28,7 @@ class NoWindows : public DialogWindows {
  public:
   void dim() override {}
   void undim() override {}
-  int yesNo(const std::string&) override { return 2; }
+  Answer yesNo(const std::string&) override { return Answer::No; }
   void message(const std::string&) override {}
   void result(const std::string&, int) override {}
   void start() override {}
