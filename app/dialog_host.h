@@ -29,7 +29,7 @@ class DialogHost {
   // ---- The program ------------------------------------------------------------------
   // The main window: parent of the overlay and of every dialog, which lie inside it.
   virtual QWidget* mainWindow() = 0;
-  // The game: the program-wide values in globals (LanguageEnglish, AppFolder).
+  // The game: the program-wide values in globals (the edition, AppFolder).
   virtual GameController& game() = 0;
   // The between-games flow: the start dialog's actions.
   virtual DialogFlow& flow() = 0;

@@ -105,7 +105,7 @@ QString GameApp::assetsFolder(const QString& appFolder) {
 
 int GameApp::startUp() {
   ProgramValues& g = game_->globals;
-  g.LanguageEnglish = options_.english ? 1 : 0;
+  g.edition = options_.english ? Edition::English : Edition::German;
   window_->flags().LayoutFrozen = 1;
   g.FirstStart = 1;
   window_->setLanguageEnglish(options_.english);

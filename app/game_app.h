@@ -125,7 +125,7 @@ class GameApp : public QObject,
   void prepareRestart() override;
 
   RandomSource& random() override { return *random_; }
-  bool english() override { return game_->globals.LanguageEnglish == 1; }
+  bool english() override { return game_->globals.english(); }
   void openUrl(const QUrl& url) override;
   void openManual() override;
   QString programFolder() override { return appFolder_; }

@@ -30,7 +30,7 @@ class ResultDialogHost {
   virtual QWidget* mainWindow() = 0;
   virtual SettingsStore& settings() = 0;
   virtual RandomSource& random() = 0;
-  // LanguageEnglish.
+  // The game's edition is English.
   virtual bool english() = 0;
   // Hand a web address to the desktop (the browser); nothing is waited for.
   virtual void openUrl(const QUrl& url) = 0;

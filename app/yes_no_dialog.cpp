@@ -25,7 +25,7 @@ void paintSingleBorder(QWidget* w) {
 }
 
 YesNoDialog::YesNoDialog(DialogHost& host)
-    : DialogPanel(host.mainWindow()), host_(host), english_(host.game().globals.LanguageEnglish == 1) {
+    : DialogPanel(host.mainWindow()), host_(host), english_(host.game().globals.english()) {
   setFixedSize(kWidth, kHeight);
   applyDialogPalette(this);
 

@@ -101,7 +101,7 @@ void DialogFlow::resultThenStart(std::function<void()> then) {
   if (windows_.programEnded()) return then();
   const ProgramValues& g = game_->globals;
   int y = 0;
-  const std::string heading = resultHeading(heading_, g.GuestRound == 1, g.LanguageEnglish == 1, &y);
+  const std::string heading = resultHeading(heading_, g.GuestRound == 1, g.english(), &y);
   opened("result", heading);
   windows_.resultThen(heading, y, [this, then = std::move(then)] {
     view_.refresh();
@@ -135,7 +135,7 @@ void DialogFlow::startDialog(std::function<void()> then) {
 // ---- The start dialog's actions --------------------------------------------------------------
 
 StartChoices DialogFlow::loadChoices() {
-  return StartChoices(settings_, game_->globals.LanguageEnglish == 1, sound_.playerAvailable(),
+  return StartChoices(settings_, game_->globals.english(), sound_.playerAvailable(),
                       game_->globals.GuestRound);
 }
 

@@ -34,16 +34,16 @@ GameController::~GameController() = default;
 
 void GameController::setStatus(std::string_view text, bool computerTurn) {
   Label3_ = std::string(text);
-  computerTurnShownIn_ = computerTurn ? (globals.LanguageEnglish == 1 ? 1 : 0) : -1;
+  computerTurnShownIn_ = computerTurn ? std::optional(globals.edition) : std::nullopt;
   ports_.view.setStatus(Label3_);
   if (ports_.observer) ports_.observer->statusSet(Label3_);
 }
 
 bool GameController::showsComputerTurn() const {
-  return computerTurnShownIn_ == (globals.LanguageEnglish == 1 ? 1 : 0);
+  return computerTurnShownIn_ == globals.edition;
 }
 
-bool GameController::showsAnyComputerTurn() const { return computerTurnShownIn_ >= 0; }
+bool GameController::showsAnyComputerTurn() const { return computerTurnShownIn_.has_value(); }
 
 void GameController::restartTimer(TimerId id) {
   timerStop(id);
@@ -501,7 +501,7 @@ Task<> GameController::Timer4Tick() {
     prompt = text(texts::kPlacePrompt);
   s_.DropTarget = kNone;
   s_.DragSource = kNone;
-  if (moveLimitOn()) prompt += movesLeftSuffix(kMoveLimit - s_.pos().MoveCount, globals.LanguageEnglish == 1);
+  if (moveLimitOn()) prompt += movesLeftSuffix(kMoveLimit - s_.pos().MoveCount, globals.english());
   setStatus(prompt);
   ports_.view.showComputerLabel(false);
   ports_.view.clearDrawings();
@@ -657,7 +657,7 @@ void GameController::QuickExit() {
 
 void GameController::OpenManual() {
   ports_.view.setPointer(Pointer::Busy);
-  ports_.desktop.open(globals.AppFolder + std::string(texts::kManual.in(globals.LanguageEnglish == 1)));
+  ports_.desktop.open(globals.AppFolder + std::string(texts::kManual.in(globals.english())));
   ports_.view.setPointer(Pointer::Normal);
 }
 

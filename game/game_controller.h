@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ namespace quarn {
 
 // Values that belong to the whole program rather than to one game.
 struct ProgramValues {
-  int LanguageEnglish = 1;  // 1: English texts, else German
+  Edition edition = Edition::English;
+  bool english() const { return edition == Edition::English; }
   Answer DialogAnswer = Answer::None;
   OverlayTarget OverlayNext = OverlayTarget::StartDialog;
   int GuestRound = 0;
@@ -245,7 +247,7 @@ class GameController : public TimerSink, private RulesPort {
   // Helpers
   // Label3's one setter; computerTurn: the text is the computer's-turn text.
   void setStatus(std::string_view text, bool computerTurn = false);
-  std::string text(const TextPair& t) const { return std::string(t.in(globals.LanguageEnglish == 1)); }
+  std::string text(const TextPair& t) const { return std::string(t.in(globals.english())); }
   void restartTimer(TimerId id);
   int level();
   void record(MoveKind kind, int from, int to = kNoPoint);
@@ -257,7 +259,7 @@ class GameController : public TimerSink, private RulesPort {
   std::unique_ptr<GameState> state_;
   GameState& s_;
   std::string Label3_;           // Label3: the status line
-  int computerTurnShownIn_ = -1;  // Label3 shows the computer's turn: 1 in English, 0 in German, -1 not
+  std::optional<Edition> computerTurnShownIn_;  // Label3 shows the computer's turn in this edition
   std::string Label2_ = "0:00";  // Label2: the game clock
   std::array<std::array<int, kPiecesPerSide>, 3> controlPoint_{};  // [side][index]
   std::array<bool, kPiecesPerSide> handleVisible_{};

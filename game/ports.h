@@ -224,6 +224,8 @@ class NullView : public ViewPort {
 
 // The yes/no dialog's answer, as DialogAnswer keeps it (None: not asked yet).
 enum class Answer { None = 0, Yes = 1, No = 2 };
+// The edition the program runs in: its texts, keys and manual.
+enum class Edition { German, English };
 // The window the end overlay leads to (OverlayNext).
 enum class OverlayTarget { StartDialog = 2, ResultDialog = 7 };
 

@@ -41,7 +41,7 @@ Harness::Harness(const CommonOptions& options, std::ostream* out)
                   &printer_}) {
   flow_.setGame(game_);
   time_.setSink(&game_);
-  game_.globals.LanguageEnglish = options.german ? 0 : 1;
+  game_.globals.edition = options.german ? Edition::German : Edition::English;
 }
 
 void applyPosition(GameState& s, const Position& pos) {

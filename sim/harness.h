@@ -124,7 +124,7 @@ class Harness {
   SettingsStore& settings() { return settings_; }
   RandomSource& random() { return random_; }
   DesktopPort& desktop() { return desktop_; }
-  bool english() const { return game_.globals.LanguageEnglish == 1; }
+  bool english() const { return game_.globals.english(); }
 
   // The program's start-up: the window's game reset, the drag handles and,
   // through the overlay, the start dialog.

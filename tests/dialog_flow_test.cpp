@@ -119,7 +119,7 @@ TEST_F(DialogFlowTest, TheResultOverlayLeadsThroughTheResultToTheStartDialog) {
   };
   for (const Case& c : cases) {
     windows.log.clear();
-    game.globals.LanguageEnglish = c.english ? 1 : 0;
+    game.globals.edition = c.english ? Edition::English : Edition::German;
     game.globals.GuestRound = c.guest;
     flow.setResultHeading(c.english ? "The computer won this game." : "Der Computer hat dieses Spiel gewonnen.");
     flow.showEndOverlay(OverlayTarget::ResultDialog);

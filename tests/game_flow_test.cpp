@@ -115,7 +115,7 @@ TEST_F(Prompt, ByPhasePieceCountAndLimit) {
     }
     pos().MoveCount = c.moveCount;
     settings.write(settings::kLimit, c.limit ? "1" : "0");
-    game.globals.LanguageEnglish = c.english ? 1 : 0;
+    game.globals.edition = c.english ? Edition::English : Edition::German;
     time.start(TimerId::Timer4);
     time.advance(300);
     EXPECT_EQ(game.status(), c.prompt);
@@ -127,7 +127,7 @@ TEST_F(Prompt, ByPhasePieceCountAndLimit) {
 // computer's turn; it agrees with the line's text in both editions.
 TEST_F(Prompt, TheComputersTurnFlagAgreesWithTheText) {
   for (const bool english : {true, false}) {
-    game.globals.LanguageEnglish = english ? 1 : 0;
+    game.globals.edition = english ? Edition::English : Edition::German;
     start(0);  // the computer begins
     int seen = 0;
     const auto agree = [&] {
@@ -146,7 +146,7 @@ TEST_F(Prompt, TheComputersTurnFlagAgreesWithTheText) {
     }
     EXPECT_GT(seen, 0);
     // Asked in the other edition, the text is not that edition's.
-    game.globals.LanguageEnglish = english ? 0 : 1;
+    game.globals.edition = english ? Edition::German : Edition::English;
     EXPECT_EQ(game.showsComputerTurn(), game.status() == texts::kComputerTurn.in(!english));
   }
 }

@@ -8,15 +8,15 @@ namespace {
 
 using PlayerInput = GameFixture;
 
-// The refusals as the player reads them, per edition (1 English, 0 German).
+// The refusals as the player reads them, per edition.
 struct Refusals {
-  int english;
+  Edition edition;
   std::string moveNotAllowed, clickOpponent, cannotRemove;
 };
 const Refusals kRefusals[] = {
-    {1, "This move cannot be made.", "Click on one of your opponent´s pieces to remove it.",
+    {Edition::English, "This move cannot be made.", "Click on one of your opponent´s pieces to remove it.",
      "This piece cannot be removed at the moment."},
-    {0, "Dieser Zug kann nicht ausgeführt werden.", "Klicken Sie auf einen Stein Ihres Gegners, um ihn zu entfernen.",
+    {Edition::German, "Dieser Zug kann nicht ausgeführt werden.", "Klicken Sie auf einen Stein Ihres Gegners, um ihn zu entfernen.",
      "Das Entfernen dieses Steins ist zur Zeit nicht möglich."},
 };
 
@@ -33,7 +33,7 @@ TEST_F(PlayerInput, RefusedMovesInTheEditionsLanguage) {
       {{0, 1, 3}, {5, 16, 17, 18}, 0, 5},             // jumping: onto a computer piece
   };
   for (const Refusals& r : kRefusals) {
-    game.globals.LanguageEnglish = r.english;
+    game.globals.edition = r.edition;
     for (const Case& c : cases) {
       dialogs.messages.clear();
       position(c.human, c.computer);
@@ -82,7 +82,7 @@ TEST_F(PlayerInput, RemovalRefusesEmptyOwnAndProtectedPieces) {
   // The player closes 1-4-2 with 14 -> 4; the computer holds the mill
   // 18-16-21 and a free piece on 9.
   for (const Refusals& r : kRefusals) {
-    game.globals.LanguageEnglish = r.english;
+    game.globals.edition = r.edition;
     dialogs.messages.clear();
     position({1, 2, 14, 6}, {16, 18, 21, 9});
     pos().RemovalPending = 0;

@@ -114,7 +114,7 @@ TEST_F(Keys, EndQuitsOnlyWithQuickExit) {
 TEST_F(Keys, F1OpensTheManualOfTheLanguage) {
   game.globals.AppFolder = "/opt/quarn/";
   game.KeyDown(Key::F1);
-  game.globals.LanguageEnglish = 0;
+  game.globals.edition = Edition::German;
   game.KeyDown(Key::F1);
   EXPECT_EQ(desktop.opened,
             (std::vector<std::string>{"/opt/quarn/Docs/Operation_Manual.pdf", "/opt/quarn/Docs/Bedienungsanleitung.pdf"}));

@@ -90,7 +90,7 @@ class WindowTree : public ::testing::TestWithParam<bool> {
     AppOptions options = testAppOptions(store_, home_, random_, sound_, trace_);
     options.english = GetParam();
     app_ = std::make_unique<GameApp>(options);
-    app_->game().globals.LanguageEnglish = GetParam() ? 1 : 0;  // as start-up sets it
+    app_->game().globals.edition = GetParam() ? Edition::English : Edition::German;  // as start-up sets it
   }
   MemorySettings store_;
   QTemporaryDir home_;

@@ -183,7 +183,7 @@ struct WithApplication {
 
 class DialogsTest : public ::testing::Test, WithApplication {
  protected:
-  void english(bool on) { host.controller.globals.LanguageEnglish = on ? 1 : 0; }
+  void english(bool on) { host.controller.globals.edition = on ? Edition::English : Edition::German; }
   std::string setting(const Setting& s) { return host.store.read(s).value_or("-"); }
 
   FakeHost host;

@@ -61,7 +61,7 @@ class PictureHost : public DialogHost {
  public:
   PictureHost(const QString& programDir, bool english) {
     controller.globals.AppFolder = programDir.toStdString() + "/";
-    controller.globals.LanguageEnglish = english ? 1 : 0;
+    controller.globals.edition = english ? Edition::English : Edition::German;
     flow_.setGame(controller);
     window.resize(kWindowWidth, kWindowHeight);
   }
