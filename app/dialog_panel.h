@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "ui/overlay.h"
 
@@ -30,6 +32,26 @@ class DialogPanel : public QWidget {
   // layer taken away. The concrete dialog emits its answer after this.
   void finish();
   bool isOpen() const { return layer_ != nullptr; }
+
+  // Opens a dialog made with new and returns at once: at its answer the
+  // dialog is finished, goes away once the call that answered is over, and
+  // `then` runs, with the answer's arguments if it takes them.
+  template <class D, class... A, class F>
+  void openThen(void (D::*answered)(A...), F then) {
+    auto* dialog = static_cast<D*>(this);
+    QObject::connect(
+        dialog, answered, dialog,
+        [dialog, then = std::move(then)](A... args) mutable {
+          dialog->finish();
+          dialog->deleteLater();
+          if constexpr (std::is_invocable_v<F&, A...>)
+            then(args...);
+          else
+            then();
+        },
+        Qt::SingleShotConnection);
+    open();
+  }
 
   // Hiding an open dialog (a game starting from the start dialog hides it
   // before its first turn) hands the focus back first, so that no key

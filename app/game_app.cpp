@@ -226,15 +226,7 @@ void GameApp::showResultDialogThen(const QString& heading, int headingY, std::fu
   window_->releaseGameImages();
   auto* dialog = new ResultDialog(*this, window_.get());
   dialog->setHeading(heading, headingY);
-  connect(
-      dialog, &ResultDialog::answered, dialog,
-      [dialog, closed = std::move(closed)] {
-        dialog->finish();
-        dialog->deleteLater();
-        closed();
-      },
-      Qt::SingleShotConnection);
-  dialog->open();
+  dialog->openThen(&ResultDialog::answered, std::move(closed));
 }
 
 // ---- ResultDialogHost ------------------------------------------------------------------------

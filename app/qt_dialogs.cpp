@@ -64,28 +64,18 @@ void QtDialogs::message(const std::string& text) {
 void QtDialogs::yesNoThen(const std::string& question, std::function<void(Answer)> answered) {
   auto* dialog = new YesNoDialog(host_);
   dialog->setMessage(question);
-  QObject::connect(
-      dialog, &YesNoDialog::answered, dialog,
-      [this, dialog, answered = std::move(answered)](Answer answer) {
-        dialog->deleteLater();
-        host_.afterAnswer();
-        answered(answer == Answer::Yes ? Answer::Yes : Answer::No);
-      },
-      Qt::SingleShotConnection);
-  dialog->open();
+  dialog->openThen(&YesNoDialog::answered, [this, answered = std::move(answered)](Answer answer) {
+    host_.afterAnswer();
+    answered(answer == Answer::Yes ? Answer::Yes : Answer::No);
+  });
 }
 
 void QtDialogs::messageThen(const std::string& text, std::function<void()> closed) {
   auto* dialog = new MessageDialog(host_, text);
-  QObject::connect(
-      dialog, &MessageDialog::answered, dialog,
-      [this, dialog, closed = std::move(closed)] {
-        dialog->deleteLater();
-        host_.afterAnswer();
-        closed();
-      },
-      Qt::SingleShotConnection);
-  dialog->open();
+  dialog->openThen(&MessageDialog::answered, [this, closed = std::move(closed)] {
+    host_.afterAnswer();
+    closed();
+  });
 }
 
 void QtDialogs::result(const std::string& heading, int headingY) {
@@ -112,15 +102,7 @@ void QtDialogs::startThen(std::function<void()> closed) {
   StartDialog* dialog = prepared_.data();
   prepared_ = nullptr;
   if (!dialog) dialog = new StartDialog(host_);
-  QObject::connect(
-      dialog, &StartDialog::answered, dialog,
-      [dialog, closed = std::move(closed)] {
-        dialog->finish();
-        dialog->deleteLater();
-        closed();
-      },
-      Qt::SingleShotConnection);
-  dialog->open();
+  dialog->openThen(&StartDialog::answered, std::move(closed));
 }
 
 // Hidden, they also let the input through: what the player does during the
