@@ -82,7 +82,7 @@ GameApp::GameApp(const AppOptions& options)
     if (!game_->busy() && std::exchange(boardDue_, false)) printBoard();
   });
   window_->setGameState(&game_->state());
-  window_->setPassDrawn([this](bool skipped, bool frozen) { game_->state().passDrawn(skipped, frozen); });
+  window_->setPassDrawn([this](bool skipped, bool frozen) { game_->passDrawn(skipped, frozen); });
   window_->setDragTimerQuery([this] { return time_.isActive(TimerId::Timer13); });
   view_->setEnterGameHook([this] { windows_.hideLayers(); });
 

@@ -155,7 +155,7 @@ void BM_ComputerTurn(benchmark::State& state) {
   const std::vector<GameState> start = positions(placing);
   NullView view;
   Rig rig(view, level);
-  GameState& s = rig.game().state();
+  GameState& s = stateOf(rig.game());
   std::size_t i = 0;
   std::int64_t moved = 0;  // turns that changed the board, to see that they played
   for (auto _ : state) {
@@ -248,7 +248,7 @@ void BM_GameStart(benchmark::State& state) {
   controller = &rig.game();
   rig.settings().write(settings::kDesign, std::to_string(kDesign));
   window.setGameState(&rig.game().state());
-  window.setPassDrawn([&](bool skipped, bool frozen) { rig.game().state().passDrawn(skipped, frozen); });
+  window.setPassDrawn([&](bool skipped, bool frozen) { rig.game().passDrawn(skipped, frozen); });
   rig.game().LoadWindow();
   rig.game().Timer1Routine();
   window.RenderPass(rig.game().state());

@@ -1,5 +1,6 @@
 # The ownership check: the position and the rules' counters change only in
-# rules/, the computer's memory only in ai/. Each file of tests/ownership/
+# rules/, the computer's memory only in ai/, the flow's flags and the
+# player's drag only in game/. Each file of tests/ownership/
 # stands for a folder's code; it is compiled once as it is (it must build)
 # and once per write it tries (each must fail with the compiler's read-only
 # or private-member error, so that no unrelated error can pass the check).
@@ -9,7 +10,7 @@ set(_own_cases
     "ai\;OK" "ai\;POSITION" "ai\;POSITION_FIELD"
     "game\;OK" "game\;POSITION" "game\;POSITION_FIELD" "game\;MEMORY" "game\;MEMORY_FIELD")
 if(QUARN_BUILD_GUI)
-  list(APPEND _own_cases "ui\;OK" "ui\;MEMORY" "ui\;MEMORY_FIELD")
+  list(APPEND _own_cases "ui\;OK" "ui\;MEMORY" "ui\;MEMORY_FIELD" "ui\;FLOW" "ui\;INPUT")
 endif()
 foreach(c ${_own_cases})
   list(GET c 0 folder)

@@ -144,7 +144,7 @@ void DialogFlow::startGame(bool guestTicked, std::function<void()> started) {
 }
 
 int DialogFlow::designStep(StartChoices& choices) {
-  GameState& s = game_->state();
+  GameState& s = game_->s_;
   ResetVars(s);
   const int design = choices.stepDesign();
   s.rules.clearBoard();

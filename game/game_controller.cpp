@@ -39,6 +39,12 @@ void GameController::setStatus(std::string_view text, bool computerTurn) {
   if (ports_.observer) ports_.observer->statusSet(Label3_);
 }
 
+void GameController::passDrawn(bool skipped, bool frozen) { s_.passDrawn(skipped, frozen); }
+
+void GameController::setUpPosition(const std::function<void(Rules&, ai::ComputerMind&)>& setUp) {
+  setUp(s_.rules, s_.computer);
+}
+
 bool GameController::showsComputerTurn() const {
   return computerTurnShownIn_ == globals.edition;
 }

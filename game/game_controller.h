@@ -30,6 +30,11 @@
 
 namespace quarn {
 
+class Rules;
+namespace ai {
+class ComputerMind;
+}
+
 // Values that belong to the whole program rather than to one game.
 struct ProgramValues {
   Edition edition = Edition::English;
@@ -49,8 +54,13 @@ class GameController : public TimerSink, private RulesPort {
   GameController(const GameController&) = delete;
   GameController& operator=(const GameController&) = delete;
 
-  GameState& state() { return s_; }
+  // The state is the controller's to change; the window and the tools read it.
   const GameState& state() const { return s_; }
+  // A rendering pass used up the trail's marks (FlowFlags::passDrawn).
+  void passDrawn(bool skipped, bool frozen);
+  // A position to play on (a script's start position): the rules and the
+  // computer's mind set themselves up through their own steps.
+  void setUpPosition(const std::function<void(Rules&, ai::ComputerMind&)>& setUp);
   ProgramValues globals;
 
   const std::string& status() const { return Label3_; }  // the status line
@@ -258,6 +268,9 @@ class GameController : public TimerSink, private RulesPort {
   // it depend on its parts' headers.
   std::unique_ptr<GameState> state_;
   GameState& s_;
+  // The between-games flow, in game/ too, resets and steps the state.
+  friend class DialogFlow;
+  friend struct StateTestAccess;  // the tests' set-up of a game's state
   std::string Label3_;           // Label3: the status line
   std::optional<Edition> computerTurnShownIn_;  // Label3 shows the computer's turn in this edition
   std::string Label2_ = "0:00";  // Label2: the game clock

@@ -44,18 +44,20 @@ Harness::Harness(const CommonOptions& options, std::ostream* out)
   game_.globals.edition = options.german ? Edition::German : Edition::English;
 }
 
-void applyPosition(GameState& s, const Position& pos) {
+void applyPosition(GameController& game, const Position& pos) {
   BoardArray board{};
   for (int q = 0; q < kPoints; ++q) board[q] = static_cast<PointValue>(pos.board[q] - '0');
-  s.rules.setUp(board, pos.humanPlaced, pos.computerPlaced, pos.moveCount, pos.giveUp);
-  s.computer.setUp(pos.trapWatch, pos.openingPlan, pos.randomStartPoint, pos.forcedJump);
+  game.setUpPosition([&](Rules& rules, ai::ComputerMind& computer) {
+    rules.setUp(board, pos.humanPlaced, pos.computerPlaced, pos.moveCount, pos.giveUp);
+    computer.setUp(pos.trapWatch, pos.openingPlan, pos.randomStartPoint, pos.forcedJump);
+  });
 }
 
 void Harness::startGame(bool guest) {
   bool positioned = false;
   if (startPosition_) {
     view_.afterReset = [this, &positioned] {
-      applyPosition(game_.state(), *startPosition_);
+      applyPosition(game_, *startPosition_);
       positioned = true;
     };
   }

@@ -64,7 +64,7 @@ struct Position {
 
 // Sets the position on the state; the mill baselines are the complete mills
 // on the board, so only a mill closed afterwards counts.
-void applyPosition(GameState& s, const Position& pos);
+void applyPosition(GameController& game, const Position& pos);
 
 // The view, which draws nothing and sets a waiting position once a game
 // start has reset the game, before the first turn.
@@ -114,7 +114,7 @@ class Harness {
   Harness(const CommonOptions& options, std::ostream* out);
 
   GameController& game() { return game_; }
-  GameState& state() { return game_.state(); }
+  const GameState& state() const { return game_.state(); }
   Output& output() { return out_; }
   VirtualTime& time() { return time_; }
   SimWindows& dialogs() { return windows_; }

@@ -211,7 +211,7 @@ int runTurn(const Parsed& p, std::ostream& out) {
   Harness h(p.common, &out);
   TurnDriver driver(answer);
   h.dialogs().setDriver(&driver);
-  applyPosition(h.state(), pos);
+  applyPosition(h.game(), pos);
   try {
     h.game().ComputerZug();
   } catch (const RunEnded&) {

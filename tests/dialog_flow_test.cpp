@@ -207,7 +207,7 @@ TEST_F(DialogFlowTest, YesNoAnswersOnlyYesOrNo) {
 TEST_F(DialogFlowTest, StartActions) {
   settings.write("Settings", "Design", "10");
   settings.write("Settings", "Color", "1");
-  GameState& s = game.state();
+  GameState& s = stateOf(game);
   posOf(s).Board[5] = kHuman;
   posOf(s).Board[9] = kComputer;
   memoryOf(s).TrapWatch = 1;

@@ -174,10 +174,10 @@ class GameFixture : public ::testing::Test {
  protected:
   GameFixture() { time.setSink(&game); }
 
-  GameState& s() { return game.state(); }
+  GameState& s() { return stateOf(game); }
   // The position and the computer's memory, for a test to set up.
-  BoardState& pos() { return posOf(game.state()); }
-  ai::ComputerMemory& mem() { return memoryOf(game.state()); }
+  BoardState& pos() { return posOf(stateOf(game)); }
+  ai::ComputerMemory& mem() { return memoryOf(stateOf(game)); }
 
   // A game started from the start dialog; color 1 lets the player begin.
   void start(int color) {

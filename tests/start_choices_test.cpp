@@ -241,7 +241,7 @@ TEST(StartChoicesInTheDriver, ChooseCommandsWriteAndTheDesignStepEmptiesTheBoard
 
   std::ostringstream events;
   sim::Harness h(sim::CommonOptions{}, &events);
-  memoryOf(h.state()).TrapWatch = 3;
+  memoryOf(stateOf(h.game())).TrapWatch = 3;
   std::istringstream script("start\nwait 400\nclick 5\nkey Escape\nanswer yes\nanswer continue\nchoose design\n");
   sim::ScriptRunner(h, script).run();
   EXPECT_EQ(posOf(h.state()).Board, BoardArray{});

@@ -15,8 +15,8 @@ int readsTheState(GameState& s) {
   return s.pos().Board[0] + s.memory().ForcedJump;
 }
 
-void writesTheState(GameController& game) {
-  GameState& s = game.state();
+// As the controller's own code holds it: the whole state, not const.
+void writesTheState(GameState& s) {
 #if defined(QUARN_WRITE_POSITION)
   s.pos().Board[3] = kComputer;
 #elif defined(QUARN_WRITE_POSITION_FIELD)

@@ -105,7 +105,7 @@ class WindowTree : public ::testing::TestWithParam<bool> {
 TEST_P(WindowTree, FollowsTheGame) {
   const bool english = GetParam();
   ui::MainWindow& w = app_->window();
-  GameState& s = app_->game().state();
+  GameState& s = stateOf(app_->game());
   QAccessibleInterface* board = QAccessible::queryAccessibleInterface(w.boardBox());
   ASSERT_EQ(board->childCount(), 24);
   EXPECT_EQ(board->text(QAccessible::Name), english ? QStringLiteral("board") : QStringLiteral("Spielbrett"));

@@ -108,7 +108,7 @@ class FakeHost : public DialogHost {
     const GameState& s = controller.state();
     const bool empty = std::count(posOf(s).Board.begin(), posOf(s).Board.end(), kEmpty) == kPoints;
     calls.push_back(std::string(s.QuitEarly ? "runRenderPass quitEarly" : "runRenderPass") + (empty ? "" : " pieces"));
-    controller.state().QuitEarly = 0;
+    stateOf(controller).QuitEarly = 0;
   }
   void setComputerLabelColour(const QColor& c) override { calls.push_back("label " + c.name().toStdString()); }
   void showResultDialog(const QString& heading, int headingY) override {
@@ -277,9 +277,9 @@ TEST_F(DialogsTest, EachChoiceWritesAtOnce) {
 
 TEST_F(DialogsTest, DesignStepPreviewsAndDelaysTheFullPass) {
   host.store.write(settings::kDesign, "10");
-  memoryOf(host.controller.state()).TrapWatch = 1;
-  posOf(host.controller.state()).HumanPlaced = 4;
-  posOf(host.controller.state()).Board[3] = kHuman;
+  memoryOf(stateOf(host.controller)).TrapWatch = 1;
+  posOf(stateOf(host.controller)).HumanPlaced = 4;
+  posOf(stateOf(host.controller)).Board[3] = kHuman;
   StartDialog d(host);
   d.show();
   host.calls.clear();

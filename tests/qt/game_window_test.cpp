@@ -704,7 +704,7 @@ TEST(GameWindow, TheDesignStepEmptiesTheBoardAndClearsTheTrapWatch) {
   bool stepped = false;
   setup.onStartDialog = [&stepped](Session& x, StartDialog& d) {
     if (posOf(x.game().state()).HumanPlaced == 0) return false;  // the first start dialog
-    memoryOf(x.game().state()).TrapWatch = 1;
+    memoryOf(stateOf(x.game())).TrapWatch = 1;
     const std::string design = readSetting(x.store(), settings::kDesign);
     QTest::mousePress(d.designLink(), Qt::LeftButton);
     QTest::mouseRelease(d.designLink(), Qt::LeftButton);
@@ -825,7 +825,7 @@ TEST(SelectedPiece, RingFollowsTheSelectionAndTheDrag) {
   Session::Setup setup = playerBegins();
   bool played = false;
   setup.steps = {[&played](Session& x) {
-    GameState& s = x.game().state();
+    GameState& s = stateOf(x.game());
     // The player on 1, 2, 6, 11, the computer on 3, 5, 7, 13; 4 (between 1 and 2) is empty.
     posOf(s).Board.fill(kEmpty);
     for (int p : {1, 2, 6, 11}) posOf(s).Board[p] = kHuman;

@@ -304,7 +304,7 @@ class Monkey {
     recent_.push_back(std::move(line));
     if (recent_.size() > 120) recent_.pop_front();
   }
-  GameState& state() { return app_->game().state(); }
+  GameState& state() { return stateOf(app_->game()); }
   ui::MainWindow& window() { return app_->window(); }
 
   // ---- The modal windows ------------------------------------------------------------------
