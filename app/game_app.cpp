@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QEventLoop>
 #include <QProcess>
 #include <QScreen>
 #include <QUrl>
@@ -15,6 +14,7 @@
 #include "app/dialog_style.h"
 #include "app/profile_file.h"
 #include "app/sound_launcher.h"
+#include "ui/wait_step.h"
 #include "game/game_state.h"
 #include "game/texts.h"
 
@@ -209,13 +209,7 @@ void GameApp::runRenderPass() { window_->RenderPass(game_->state()); }
 void GameApp::setComputerLabelColour(const QColor& colour) { window_->setComputerLabelColour(colour); }
 
 void GameApp::showResultDialog(const QString& heading, int headingY) {
-  bool over = false;
-  QEventLoop loop;
-  showResultDialogThen(heading, headingY, [&over, &loop] {
-    over = true;
-    loop.quit();
-  });
-  if (!over) loop.exec();
+  ui::waitForStep([&](std::function<void()> closed) { showResultDialogThen(heading, headingY, std::move(closed)); });
 }
 
 // The dialog answers from the event loop and goes away once the call that

@@ -1,32 +1,16 @@
 #include "app/qt_dialogs.h"
 
-#include <QEventLoop>
-
 #include "app/message_dialog.h"
 #include "app/start_dialog.h"
 #include "app/yes_no_dialog.h"
+#include "ui/wait_step.h"
 
 namespace quarn {
 
 QtDialogs::~QtDialogs() { delete prepared_.data(); }
 
-namespace {
-
-// Waits in a local event loop until the step `begin` starts has answered.
-void waitFor(const std::function<void(std::function<void()>)>& begin) {
-  bool over = false;
-  QEventLoop loop;
-  begin([&over, &loop] {
-    over = true;
-    loop.quit();
-  });
-  if (!over) loop.exec();
-}
-
-}  // namespace
-
 void QtDialogs::dim() {
-  waitFor([this](std::function<void()> laid) { dimThen(std::move(laid)); });
+  ui::waitForStep([this](std::function<void()> laid) { dimThen(std::move(laid)); });
 }
 
 void QtDialogs::dimThen(std::function<void()> laid) {
@@ -66,7 +50,7 @@ void QtDialogs::yesNoThen(const std::string& question, std::function<void(Answer
   dialog->setMessage(question);
   dialog->openThen(&YesNoDialog::answered, [this, answered = std::move(answered)](Answer answer) {
     host_.afterAnswer();
-    answered(answer == Answer::Yes ? Answer::Yes : Answer::No);
+    answered(answer);
   });
 }
 
@@ -93,7 +77,7 @@ void QtDialogs::prepareStart() {
 }
 
 void QtDialogs::start() {
-  waitFor([this](std::function<void()> closed) { startThen(std::move(closed)); });
+  ui::waitForStep([this](std::function<void()> closed) { startThen(std::move(closed)); });
 }
 
 // The dialog answers after the first turn of a game started from it, or

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/geometry.h"
+#include "ui/wait_step.h"
 
 namespace quarn::ui {
 
@@ -165,13 +166,7 @@ void Overlay::initForm() {
 }
 
 void Overlay::lay() {
-  bool laid = false;
-  QEventLoop loop;
-  layThen([&] {
-    laid = true;
-    loop.quit();
-  });
-  if (!laid) loop.exec();
+  waitForStep([this](std::function<void()> laid) { layThen(std::move(laid)); });
 }
 
 void Overlay::layThen(std::function<void()> laid) {

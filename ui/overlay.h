@@ -10,7 +10,6 @@
 #pragma once
 
 #include <QColor>
-#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
