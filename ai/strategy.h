@@ -75,12 +75,6 @@ struct SlideChoice {
 // outlast the turn.
 SlideChoice IntelligentMove(ComputerMemory& s, const BoardArray& board, int level, RandomSource& rnd);
 
-}  // namespace quarn::ai
-
-namespace quarn::ai {
-
-struct ComputerMemory;  // ai/computer_memory.h
-
 // The computer's decisions as the game asks for them, through its
 // ComputerMind. RuleStrategy hands every question to the rule tables above;
 // tests put a scripted strategy in its place to reach positions that the
